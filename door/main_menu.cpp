@@ -1,0 +1,73 @@
+#include "door/main_menu.h"
+
+#include "door/auto_msg.h"
+#include "door/door_end.h"
+#include "door/editor.h"
+#include "door/say.h"
+#include "doorkit/caller_info.h"
+#include "doorkit/door_io.h"
+#include "doorkit/drop_file.h"
+#include "doorkit/host/exit_chain.h"
+
+namespace {
+
+char MenuChoice = ' ';
+
+void ShowBanner() {
+    SayLn(11, "            Welcome to the Corvalis Door v4 for Vantor");
+    SayLn(15, "                                 By Kaldoren");
+    DoorNewLine();
+    DoorNewLine();
+    DoorNewLine();
+}
+
+void OptionLine(char letter, std::string_view rest) {
+    Say(14, "<");
+    Say(11, std::string_view(&letter, 1));
+    Say(14, ">");
+    SayLn(3, rest);
+}
+
+void MainMenu() {
+    do {
+        SayLn(3, "What would you like to do? ");
+        DoorNewLine();
+        OptionLine('R', "ead OLD Auto Message");
+        OptionLine('W', "rite NEW Auto Message");
+        Str255 bbsName = ProperCase(CallerInfo.BbsName);
+        OptionLine('Q', Str255("uit to ") + bbsName);
+        DoorNewLine();
+        Say(3, "What do you want to do ");
+        Say(14, "<");
+        Say(11, "RWQ");
+        Say(14, ">");
+        Say(15, " ? ");
+        AskKey(MenuChoice, "RWQ");
+        DoorNewLine();
+        if (MenuChoice == 'W') {
+            Say(3, "You may now write a new auto-msg for ");
+            SayLn(11, bbsName);
+            WriteAutoMessage();
+        } else if (MenuChoice == 'R') {
+            ReadAutoMessage();
+        }
+    } while (MenuChoice != 'Q');
+}
+
+} // namespace
+
+void MainBlock() {
+    // Standard output is the local console from the start (host layer).
+    SavedExitProc = host::ExitProc;
+    ExitReport();
+    CallerInfo.Node = '1';
+    LoadDropFile(CallerInfo.Node, "");
+    if (!FossilCheck()) {
+        EndDoor();
+    }
+    SayLn(11, "Fossil installed");
+    DoorClearScreen();
+    ShowBanner();
+    MainMenu();
+    EndDoor();
+}

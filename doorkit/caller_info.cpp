@@ -1,0 +1,3 @@
+#include "doorkit/caller_info.h"
+
+CallerInfoRecord CallerInfo;

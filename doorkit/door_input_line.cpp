@@ -1,0 +1,76 @@
+#include "doorkit/door_input_line.h"
+
+#include "doorkit/door_keys.h"
+#include "doorkit/door_output.h"
+
+namespace {
+
+enum class KeyClass { Ignored, RubOut, End, Text };
+
+KeyClass ClassOf(std::uint8_t key) {
+    if (key == 8 || key == 16 || key == 127) {
+        return KeyClass::RubOut;
+    }
+    if (key == 13) {
+        return KeyClass::End;
+    }
+    if (key == 7 || key == 10 || key == 11 || key == 12 || (key >= 29 && key <= 126)) {
+        return KeyClass::Text;
+    }
+    return KeyClass::Ignored; // 1-6, 9, 14, 15, 17-28, 128-255
+}
+
+void EchoInCurrentColor(char c) {
+    const ColorAttr& cur = DoorState.CurrentColor;
+    DoorWrite(cur.Background, cur.Foreground, cur.Blink, std::string_view(&c, 1));
+}
+
+} // namespace
+
+Str255 DoorInputLine(std::string_view mask, std::int16_t upper, std::int16_t maxLen) {
+    Str255 line;
+    for (;;) {
+        std::uint8_t key = DoorGetKey();
+        while (DoorState.ExtendedKey) {
+            key = DoorGetKey();
+        }
+        KeyClass kind = ClassOf(key);
+        if (kind == KeyClass::End) {
+            break;
+        }
+        if (kind == KeyClass::RubOut) {
+            if (!line.empty()) {
+                line.pop_back();
+                DoorBackChar(' ');
+            }
+        } else if (kind == KeyClass::Text) {
+            char c = static_cast<char>(key);
+            if (upper == 1 && c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 32);
+            }
+            if (static_cast<int>(line.size()) == maxLen || line.size() >= 254) {
+                EchoInCurrentColor(Bel);
+            } else {
+                line += c;
+                EchoInCurrentColor(mask.empty() ? c : mask[0]);
+            }
+        }
+    }
+    DoorNewLine();
+    return line;
+}
+
+Str255 ProperCase(std::string_view text) {
+    Str255 s(text);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (i == 0 || s[i - 1] == ' ' || s[i - 1] == '-') {
+            if (c >= 'a' && c <= 'z') {
+                s[i] = static_cast<char>(c - 32);
+            }
+        } else if (c >= 'A' && c <= 'Z') {
+            s[i] = static_cast<char>(c + 32);
+        }
+    }
+    return s;
+}

@@ -1,0 +1,128 @@
+#include "doorkit/door_output.h"
+
+#include "doorkit/caller_info.h"
+#include "doorkit/door_keys.h"
+#include "doorkit/fossil.h"
+#include "doorkit/host/local_console.h"
+
+DoorStateRecord DoorState;
+
+namespace {
+
+bool GraphicsOn() {
+    return CallerInfo.Graphics;
+}
+
+// One byte to the line (remote mode) and the local copy.
+void SendBoth(char c) {
+    if (!CallerInfo.LocalMode) {
+        DoorSendChar(c);
+    }
+    host::LocalWrite(c);
+}
+
+} // namespace
+
+Text<12> AnsiColorText(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
+    char bright = '0';
+    if (foreground > 7) {
+        foreground = static_cast<std::uint8_t>(foreground - 8);
+        bright = '1';
+    }
+    Text<12> seq;
+    seq += Esc;
+    seq += '[';
+    if (blink == 1) {
+        seq += bright;
+        seq += ";5";
+    } else {
+        seq += "0;";
+        seq += bright;
+    }
+    seq += ";3";
+    seq += AnsiColorMap[foreground & 7];
+    seq += ";4";
+    seq += AnsiColorMap[background & 7];
+    seq += 'm';
+    return seq;
+}
+
+void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
+    Text<12> seq = AnsiColorText(background, foreground, blink);
+    if (!GraphicsOn()) {
+        return;
+    }
+    for (char c : seq.view()) {
+        SendBoth(c);
+    }
+}
+
+void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,
+                std::uint8_t foreground, std::uint8_t blink) {
+    Str255 s(text);
+    if (mode.substr(0, 5) == "CrLf") {
+        s += Cr;
+        s += Lf;
+    }
+    CheckWatch();
+    ColorAttr& current = DoorState.CurrentColor;
+    if (foreground != current.Foreground || background != current.Background ||
+        blink != current.Blink) {
+        current = ColorAttr{background, foreground, blink};
+        CheckWatch();
+        DoorSetColor(background, foreground, blink);
+    }
+    for (char c : s.view()) {
+        if (!CallerInfo.LocalMode) {
+            DoorSendChar(c);
+            if (c != Bel) {
+                host::LocalWrite(c); // the bell sounds at the caller's end only
+            }
+        } else {
+            host::LocalWrite(c);
+        }
+    }
+    CheckWatch();
+}
+
+void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
+               std::string_view text) {
+    DoorOutput(text, "NoCrLf", background, foreground, blink);
+}
+
+void DoorWriteLn(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
+                 std::string_view text) {
+    DoorOutput(text, "CrLf", background, foreground, blink);
+}
+
+void DoorNewLine() {
+    if (!CallerInfo.LocalMode) {
+        DoorSendChar(Cr);
+        DoorSendChar(Lf);
+    }
+    host::LocalWrite(Cr);
+    host::LocalWrite(Lf);
+}
+
+void DoorBackChar(char ch) {
+    if (!CallerInfo.LocalMode) {
+        CheckWatch();
+        DoorSendChar(Bs);
+        DoorSendChar(ch);
+        DoorSendChar(Bs);
+    }
+    host::LocalWrite(Bs);
+    host::LocalWrite(ch);
+    host::LocalWrite(Bs);
+}
+
+void DoorClearScreen() {
+    host::LocalTextAttr = 0x07;
+    Text<4> clear;
+    if (CallerInfo.Graphics) {
+        clear = "\x1b[2J";
+    } else {
+        clear = "\f";
+    }
+    DoorWrite(0, 15, 0, clear.view());
+}

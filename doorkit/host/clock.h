@@ -1,0 +1,32 @@
+// The host's clock (local time, TZ honoured) and blocking delays.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+struct ClockReading {
+    int Year = 0;      // four digits
+    int Month = 0;     // 1-12
+    int Day = 0;       // 1-31
+    int DayOfWeek = 0; // 0 = Sunday
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+    int Hundredths = 0;
+};
+
+ClockReading ReadClock();
+
+// Milliseconds of a steady clock, for deadlines.
+std::int64_t SteadyMs();
+
+// Waits `ms` milliseconds, blocked in the kernel. The line keeps draining
+// its output meanwhile and a hang-up signal ends the program.
+void Delay(unsigned ms);
+
+// Tests replace the clock with their own; null restores the system clock.
+using ClockSource = ClockReading (*)();
+void SetClockSource(ClockSource source);
+
+} // namespace host

@@ -1,0 +1,30 @@
+// The built-in FOSSIL-style line driver: ports 0 to 3 (COM1 to COM4), bound
+// by FOSSIL_COM1 to FOSSIL_COM4, with the five functions the door asks of a
+// FOSSIL driver and the same status bits.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+constexpr std::uint16_t LineCarrier = 1u << 7;      // modem status: carrier detect
+constexpr std::uint16_t LineDataReady = 1u << 8;    // line status: received data waiting
+constexpr std::uint16_t LineOutputEmpty = 1u << 14; // line status: nothing of ours queued
+
+// Function 04h: true when the driver answered (AX = 1954h).
+bool LineInitialize(std::uint8_t port);
+// Function 05h.
+void LineDeinitialize(std::uint8_t port);
+// Function 03h: the status word.
+std::uint16_t LineStatus(std::uint8_t port);
+// Function 02h: waits until a byte has arrived.
+std::uint8_t LineReceive(std::uint8_t port);
+// Function 01h: queues the byte, waiting only while the queue is full.
+void LineTransmit(std::uint8_t port, std::uint8_t ch);
+
+// Some port is bound to `stdio`: standard input and output belong to the
+// caller, the local console goes to standard error (or nowhere), and there
+// is no local keyboard.
+bool StdioLineBound();
+
+} // namespace host

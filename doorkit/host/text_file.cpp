@@ -1,0 +1,76 @@
+#include "doorkit/host/text_file.h"
+
+namespace host {
+
+namespace {
+constexpr int CtrlZ = 26;
+constexpr int Cr = 13;
+constexpr int Lf = 10;
+} // namespace
+
+int TextReader::Open(std::string_view name, LineRule rule) {
+    rule_ = rule;
+    pos_ = len_ = 0;
+    atEnd_ = false;
+    error_ = DosOk;
+    return file_.OpenRead(name);
+}
+
+int TextReader::Peek(int& byte) {
+    if (pos_ == len_ && !atEnd_) {
+        std::size_t got = 0;
+        error_ = file_.Read(buffer_.data(), buffer_.size(), got);
+        pos_ = 0;
+        len_ = got;
+        if (error_ != DosOk || got == 0) {
+            atEnd_ = true;
+        }
+    }
+    byte = pos_ < len_ ? static_cast<unsigned char>(buffer_[pos_]) : -1;
+    return error_;
+}
+
+bool TextReader::Eof() {
+    int b = 0;
+    Peek(b);
+    return b < 0 || b == CtrlZ;
+}
+
+int TextReader::ReadLine(Str255& line) {
+    line.clear();
+    int b = 0;
+    for (;;) {
+        if (int err = Peek(b); err != DosOk) {
+            return err;
+        }
+        if (b < 0 || b == CtrlZ) {
+            return DosOk; // the Ctrl-Z stays: it ends the file for good
+        }
+        Advance();
+        if (b == Cr) {
+            Peek(b);
+            if (b == Lf) {
+                Advance();
+            }
+            return error_;
+        }
+        if (b == Lf && rule_ == LineRule::AnyLineEnd) {
+            return DosOk;
+        }
+        line.push_back(static_cast<char>(b)); // past 255 the rest is skipped
+    }
+}
+
+int ReadFirstLine(std::string_view name, LineRule rule, Str255& line) {
+    TextReader reader;
+    line.clear();
+    if (int err = reader.Open(name, rule); err != DosOk) {
+        return err;
+    }
+    if (int err = reader.ReadLine(line); err != DosOk) {
+        return err;
+    }
+    return reader.Close();
+}
+
+} // namespace host

@@ -1,0 +1,47 @@
+// Text files read line by line.
+#pragma once
+
+#include "doorkit/host/bounded_text.h"
+#include "doorkit/host/dos_files.h"
+
+#include <array>
+#include <cstddef>
+
+namespace host {
+
+enum class LineRule {
+    // A line ends at CR; a LF right after it is skipped; a LF anywhere else
+    // belongs to the line (auto.msg, whose LF is message content).
+    CrOnly,
+    // CR LF, CR or LF alone ends a line (files written by hosts and shells).
+    AnyLineEnd,
+};
+
+// Both rules: a Ctrl-Z ends the file, a line longer than 255 bytes keeps its
+// first 255 and the rest up to its end is skipped.
+class TextReader {
+  public:
+    int Open(std::string_view name, LineRule rule);
+    // At the physical end of the file or at a Ctrl-Z.
+    bool Eof();
+    // Reads one line; at the end of the file the line is empty.
+    int ReadLine(Str255& line);
+    int Close() { return file_.Close(); }
+
+  private:
+    int Peek(int& byte); // -1 at the end
+    void Advance() { ++pos_; }
+
+    DosFile file_;
+    LineRule rule_ = LineRule::CrOnly;
+    std::array<char, 4096> buffer_{};
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool atEnd_ = false;
+    int error_ = 0;
+};
+
+// Reads the first line of a text file (an empty file gives an empty line).
+int ReadFirstLine(std::string_view name, LineRule rule, Str255& line);
+
+} // namespace host

@@ -1,0 +1,37 @@
+// The door started in a node directory with standard input and output as
+// pipes: the local byte stream from the banner to the menu prompt.
+#include "tests/harness/caller_harness.h"
+
+#include <gtest/gtest.h>
+
+using harness::NodeDir;
+using harness::Program;
+using harness::StartOptions;
+using harness::Visible;
+
+namespace {
+
+const std::string Menu = "What would you like to do? \r\n"
+                         "\r\n"
+                         "<R>ead OLD Auto Message\r\n"
+                         "<W>rite NEW Auto Message\r\n"
+                         "<Q>uit to \r\n"
+                         "\r\n"
+                         "What do you want to do <RWQ> ? ";
+
+const std::string Banner = "Fossil installed\r\n\f"
+                           "            Welcome to the Corvalis Door v4 for Vantor\r\n"
+                           "                                 By Kaldoren\r\n"
+                           "\r\n\r\n\r\n";
+
+} // namespace
+
+TEST(MainMenuLocal, BannerMenuAndAcceptedKeyOverPipes) {
+    NodeDir node;
+    StartOptions opts;
+    opts.directory = node.Path();
+    opts.stdinBytes = "x1R";
+    Program door(opts);
+    ASSERT_TRUE(door.AwaitLocal(Menu + "R\r\n\r\n" + Menu)) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.LocalBytes(), Banner + Menu + "R\r\n\r\n" + Menu) << Visible(door.LocalBytes());
+}
