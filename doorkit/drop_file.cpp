@@ -1,8 +1,12 @@
 #include "doorkit/drop_file.h"
 
+#include "doorkit/sysop_info.h"
+
 // Filled in with the drop-file loader; until then the door runs in local
 // mode from the start values.
-void LoadDropFile(char, std::string_view) {}
+void LoadDropFile(char, std::string_view) {
+    ShowSysopInfo();
+}
 Str255 CheckDropPath(std::string_view path) {
     return Str255(path);
 }

@@ -187,6 +187,14 @@ bool LocalKeyAvailable() {
     return !kb.keys.empty();
 }
 
+bool LocalKeyboardEnded() {
+    Ready();
+    if (kb.keys.empty()) {
+        Fill(false);
+    }
+    return kb.keys.empty() && kb.ended;
+}
+
 std::uint8_t LocalReadKey() {
     Ready();
     while (kb.keys.empty()) {

@@ -15,6 +15,10 @@ bool LocalKeyAvailable();
 // next call, its scan code.
 std::uint8_t LocalReadKey();
 
+// Standard input has ended (or there is no local keyboard) and no key is
+// left: LocalReadKey would wait for ever.
+bool LocalKeyboardEnded();
+
 // Puts a terminal standard input in raw mode (restored at exit).
 void KeyboardStart();
 

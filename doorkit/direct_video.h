@@ -1,0 +1,20 @@
+// Direct screen writing: characters and attributes straight into the local
+// text screen, frames, filled boxes and the exploding box.
+#pragma once
+
+#include "doorkit/host/bounded_text.h"
+
+#include <cstdint>
+#include <string_view>
+
+void WriteAt(std::uint8_t x, std::uint8_t y, std::uint8_t attr, std::string_view text);
+std::uint8_t MakeAttr(std::uint8_t fg, std::uint8_t bg);
+Text<80> FillText(std::int16_t len, char ch);
+void ClearRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 std::int16_t fg, std::int16_t bg);
+void DrawFrame(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t fg,
+               std::int16_t bg, std::int16_t style);
+void DrawBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t fg,
+             std::int16_t bg, std::int16_t style);
+void ExplodeBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t fg,
+                std::int16_t bg, std::int16_t style);
