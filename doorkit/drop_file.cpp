@@ -12,18 +12,7 @@
 
 namespace {
 
-constexpr std::size_t DorInfoLines = 12;
 constexpr std::size_t FlagsOffset = 361; // A, B, C, D at 361 to 364
-
-// Hosts on this platform write DORINFO with LF alone as often as CR LF.
-void ReadDorInfo(std::string_view name, std::array<Str255, DorInfoLines>& lines) {
-    host::TextReader reader;
-    host::Check(reader.Open(name, host::LineRule::AnyLineEnd), host::RunOp::Open, name);
-    for (Str255& line : lines) {
-        host::Check(reader.ReadLine(line), host::RunOp::Read, name);
-    }
-    host::Check(reader.Close(), host::RunOp::Close, name);
-}
 
 void ReadExitInfoRecord(std::string_view name) {
     host::DosFile file;
@@ -37,7 +26,32 @@ void ReadExitInfoRecord(std::string_view name) {
     CallerInfo.FlagsD = FlagText(CallerInfo.ExitInfo[FlagsOffset + 3]);
 }
 
-void FillFromDorInfo(const std::array<Str255, DorInfoLines>& lines) {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Hosts on this platform write DORINFO with LF alone as often as CR LF.
+void ReadDorInfo(std::string_view name, DorInfoText& lines) {
+    host::TextReader reader;
+    host::Check(reader.Open(name, host::LineRule::AnyLineEnd), host::RunOp::Open, name);
+    for (Str255& line : lines) {
+        host::Check(reader.ReadLine(line), host::RunOp::Read, name);
+    }
+    host::Check(reader.Close(), host::RunOp::Close, name);
+}
+
+void FillFromDorInfo(const DorInfoText& lines) {
     CallerInfo.BbsName = lines[0];
     const Str255& port = lines[3];
     if (port == "COM0") {
@@ -58,21 +72,6 @@ void FillFromDorInfo(const std::array<Str255, DorInfoLines>& lines) {
     CallerInfo.Security = DropFileNumber(lines[10]);
     CallerInfo.TimeLeft = static_cast<std::int16_t>(DropFileNumber(lines[11]));
 }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
 
 std::uint16_t DropFileNumber(std::string_view text) {
     std::size_t i = 0;
@@ -163,7 +162,7 @@ void LoadDropFile(char node, std::string_view path) {
     if (!FileExists(dorInfoName)) {
         EndWith(ExitCode::ExitNoDorInfo);
     }
-    std::array<Str255, DorInfoLines> lines;
+    DorInfoText lines;
     ReadDorInfo(dorInfoName, lines);
 
     if (!FileExists(CallerInfo.ExitInfoName)) {

@@ -3,6 +3,7 @@
 
 #include "doorkit/host/bounded_text.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -11,6 +12,12 @@
 // Returns only on success: a missing file or directory ends the door with
 // exit code 5, 4 or 6, a file that cannot be read with a run-time error.
 void LoadDropFile(char node, std::string_view path);
+
+// The first twelve lines of a DORINFO file; missing lines are empty.
+using DorInfoText = std::array<Str255, 12>;
+void ReadDorInfo(std::string_view name, DorInfoText& lines);
+// Fills the caller's fields from the lines.
+void FillFromDorInfo(const DorInfoText& lines);
 
 // Makes sure the directory exists (exit code 6 when it does not) and returns
 // it with one trailing backslash; the current directory is left as it was.
