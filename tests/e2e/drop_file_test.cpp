@@ -5,6 +5,7 @@
 #include "tests/harness/exitinfo_records.h"
 
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -172,4 +173,19 @@ TEST(DropFilesE2E, CapitalNamesAndLfLineEnds) {
     EXPECT_EQ(door.Wait(), 1) << Visible(door.LocalBytes());
     EXPECT_EQ(node.List(), "DORINFO1.DEF\nEXITINFO.BBS\n");
     ExpectConvertedBack(node.Read("EXITINFO.BBS"), original);
+}
+
+// Gone by the time the door ends: the report has been given for the run's
+// own code, and the process ends at once with 4, without the release line.
+TEST(DropFilesE2E, ExitInfoMissingAtTheBackConversionEndsWithFour) {
+    NodeDir node;
+    LayOut(node, "COM0", harness::QbbsExitInfo());
+    Program door(In(node));
+    ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
+    std::remove((node / "exitinfo.bbs").c_str());
+    door.SendLocal("Q");
+    EXPECT_EQ(door.Wait(), 4) << Visible(door.LocalBytes());
+    EXPECT_TRUE(door.LocalBytes().ends_with("Halt code = 0\r\nNormal Exit\r\n" + ToQbbs))
+        << Visible(door.LocalBytes());
+    EXPECT_FALSE(node.Exists("exitinfo.bbs"));
 }
