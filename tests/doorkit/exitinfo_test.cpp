@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using harness::NodeDir;
 using harness::QbbsExitInfo;
@@ -140,4 +142,22 @@ TEST_F(ExitInfo, FailedWriteLeavesTheOldFileWhole) {
                 "Runtime error 101");
     EXPECT_EQ(node.List(), "EXITINFO.BBS\n");
     EXPECT_EQ(node.Read("EXITINFO.BBS"), qbbs);
+}
+
+// A drop file linked in from the host's own node directory stays a link, and
+// the host's file is the one converted.
+TEST_F(ExitInfo, LinkedDropFileStaysALink) {
+    node.MakeDir("host");
+    std::string qbbs = QbbsExitInfo();
+    node.Write("host/EXITINFO.BBS", qbbs);
+    ASSERT_EQ(symlink((node / "host/EXITINFO.BBS").c_str(), name.c_str()), 0);
+    ConvertExitInfoToRa(name);
+    EXPECT_EQ(node.Read("host/EXITINFO.BBS").size(), 476u);
+    ConvertExitInfoToQbbs(name);
+    struct stat st {};
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(node.List("host"), "EXITINFO.BBS\n");
+    EXPECT_EQ(harness::CommonPartDiff(node.Read("host/EXITINFO.BBS"), qbbs), "");
+    EXPECT_EQ(node.Read("host/EXITINFO.BBS").size(), 644u);
 }
