@@ -189,3 +189,19 @@ TEST(DropFilesE2E, ExitInfoMissingAtTheBackConversionEndsWithFour) {
         << Visible(door.LocalBytes());
     EXPECT_FALSE(node.Exists("exitinfo.bbs"));
 }
+
+// Found by the directory search but not a file that opens: a run-time error
+// with the DOS error as code, not "not found".
+TEST(DropFilesE2E, DorInfoThatCannotBeOpenedIsARunTimeError) {
+    NodeDir node;
+    node.MakeDir("dorinfo1.def");
+    node.Write("exitinfo.bbs", harness::RaExitInfo());
+    Program door(In(node));
+    EXPECT_EQ(door.Wait(), 5);
+    EXPECT_EQ(door.LocalBytes().rfind("Program terminated\r\nRun-time error occurred\r\n"
+                                      "Exitcode = 5\r\n",
+                                      0),
+              0u)
+        << Visible(door.LocalBytes());
+    EXPECT_TRUE(door.LocalBytes().ends_with(Release)) << Visible(door.LocalBytes());
+}
