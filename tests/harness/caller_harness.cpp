@@ -172,6 +172,19 @@ Program::Program(const StartOptions& options) {
     envp.push_back(nullptr);
     std::string program = options.program.empty() ? TOVRI_DOOR_PATH : options.program;
 
+    // Keys given at the start are in the pipe and the socket before the
+    // program runs, whatever the scheduler does.
+    if (!options.stdinBytes.empty() && options.stdinBytes.size() <= 65536) {
+        stdinFd_ = in[1];
+        SendLocal(options.stdinBytes);
+        stdinFd_ = -1;
+    }
+    if (!options.lineBytes.empty() && sock[0] >= 0) {
+        lineFd_ = sock[0];
+        SendLine(options.lineBytes);
+        lineFd_ = -1;
+    }
+
     pid_ = fork();
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
@@ -206,7 +219,7 @@ Program::Program(const StartOptions& options) {
     if (lineFd_ >= 0) {
         SetNonBlocking(lineFd_);
     }
-    if (!options.stdinBytes.empty()) {
+    if (options.stdinBytes.size() > 65536) {
         SendLocal(options.stdinBytes);
     }
     if (options.closeStdin) {

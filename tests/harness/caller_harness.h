@@ -56,6 +56,9 @@ struct StartOptions {
     std::map<std::string, std::string> env; // added to (or replacing) the environment
     std::string stdinBytes;                 // written to standard input at start
     bool closeStdin = false;                // close standard input after stdinBytes
+    // Sent on the line before the program starts, so that they are waiting
+    // when it first looks (stdinBytes are in place by then too).
+    std::string lineBytes;
 };
 
 class Program {
