@@ -3,8 +3,6 @@
 #include "doorkit/host/local_console.h"
 
 #include <algorithm>
-#include <cstring>
-#include <langinfo.h>
 #include <string>
 
 namespace host {
@@ -13,14 +11,6 @@ namespace {
 
 constexpr int Cells = ScreenColumns * ScreenRows;
 constexpr std::int32_t Unknown = -1;
-
-// The PC's glyphs for the control codes 0-31 and 127.
-constexpr const char* ControlGlyphs[32] = {
-    " ",      "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",
-    "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",
-    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
-    "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC"};
-constexpr const char* DeleteGlyph = "\u2302";
 
 struct Screen {
     std::array<std::uint8_t, ScreenBytes> memory{};
@@ -42,12 +32,6 @@ Screen screen;
 
 std::int32_t CellValue(int c) {
     return screen.memory[2 * c] | screen.memory[2 * c + 1] << 8;
-}
-
-// Known once the console has looked at its terminal (it sets the locale).
-bool TerminalIsUtf8() {
-    static const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    return utf8;
 }
 
 void AppendNumber(std::string& out, int n) {
@@ -75,7 +59,7 @@ void Draw(int lo, int hi) {
     if (!LocalIsTerminal()) {
         return;
     }
-    bool utf8 = TerminalIsUtf8();
+    bool utf8 = LocalIsUtf8();
     std::string out = "\x1b"
                       "7";
     int cursor = Unknown; // the cell the terminal's cursor is on
@@ -168,20 +152,18 @@ void ScreenFrameDone() {
 }
 
 std::string_view ScreenGlyph(std::uint8_t ch, bool utf8) {
+    // Without UTF-8 each byte goes as it is, control codes as blanks.
     static const std::array<char, 256> bytes = [] {
         std::array<char, 256> b{};
-        for (int i = 0; i < 256; ++i) {
-            b[i] = static_cast<char>(i);
+        b.fill(' ');
+        for (int i = 32; i < 256; ++i) {
+            if (i != 127) {
+                b[i] = static_cast<char>(i);
+            }
         }
         return b;
     }();
-    if (ch < 32) {
-        return utf8 ? ControlGlyphs[ch] : " ";
-    }
-    if (ch == 127) {
-        return utf8 ? DeleteGlyph : " ";
-    }
-    if (ch >= 128 && utf8) {
+    if (utf8) {
         return Cp437ToUtf8(ch);
     }
     return std::string_view(&bytes[ch], 1);

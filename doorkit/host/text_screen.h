@@ -48,9 +48,9 @@ using ScreenFrameHook = void (*)();
 void SetScreenFrameHook(ScreenFrameHook hook);
 void ScreenFrameDone();
 
-// The terminal bytes that show code page 437 character `ch` in a cell: its
-// Unicode form on a UTF-8 terminal, otherwise the byte itself, with control
-// codes as their PC glyphs (or a blank) so they never act on the terminal.
+// The terminal bytes that show code page 437 character `ch` in a cell: the
+// character a PC screen shows, in UTF-8 on a UTF-8 terminal, otherwise the
+// byte itself with control codes as blanks, so none acts on the terminal.
 std::string_view ScreenGlyph(std::uint8_t ch, bool utf8);
 
 } // namespace host
