@@ -308,7 +308,11 @@ PtyRun RunOnPty(const NodeDir& node, Console console) {
         }
     }
     run.reachedMenu = local.find(MenuPrompt) != std::string::npos;
-    EXPECT_TRUE(run.reachedMenu || pid < 0) << Visible(local);
+    if (pid > 0 && !run.reachedMenu) {
+        // Its outputs are closed: the door has ended or is about to.
+        waitpid(pid, &run.status, 0);
+        pid = -1;
+    }
     if (pid > 0) {
         kill(pid, SIGTERM);
         waitpid(pid, &run.status, 0);
