@@ -17,6 +17,7 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace host {
@@ -30,6 +31,8 @@ using detail::LinePort;
 constexpr std::uint8_t PortCount = 4;
 // While output cannot drain, a wait still ends this often to look again.
 constexpr int DrainWaitMs = 60000;
+// How often a busy door looks at the line for input.
+constexpr std::int64_t LookIntervalUs = 1000;
 
 LinePort ports[PortCount];
 LinePort noPort; // a port number past COM4: nothing attached
@@ -172,11 +175,26 @@ void Receive(LinePort& p) {
     }
 }
 
-void Service(LinePort& p) {
+std::int64_t NowUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// Sends what is queued and takes what has come. While the door is busy
+// (writing a screen polls the status before every byte) the kernel is asked
+// for input and the modem lines at most once a millisecond; every wait
+// polls the line anyway, so nothing that comes meanwhile is missed.
+void Service(LinePort& p, bool fresh) {
     if (!Served(p) || !p.carrier) {
         return;
     }
     Flush(p);
+    std::int64_t now = NowUs();
+    if (!fresh && now - p.lookedAtUs < LookIntervalUs) {
+        return;
+    }
+    p.lookedAtUs = now;
     Receive(p);
     if (p.modemLines && p.carrier && !detail::DcdOn(p.in.fd)) {
         Lost(p);
@@ -207,6 +225,7 @@ void Detach(LinePort& p) {
     p.carrier = false;
     p.modemLines = false;
     p.afterCr = false;
+    p.lookedAtUs = -1000000;
     p.input.clear();
     p.output.clear();
 }
@@ -229,7 +248,7 @@ std::uint16_t LineStatus(std::uint8_t port) {
         // No driver: the port as the BIOS sees it with the call still on.
         return HangupPending() ? LineOutputEmpty : LineCarrier | LineOutputEmpty;
     }
-    Service(p);
+    Service(p, false);
     std::uint16_t status = 0;
     // A hang-up signal from the host drops the carrier, as a modem's
     // hang-up does, so the door ends the way a lost call ends.
@@ -251,7 +270,7 @@ std::uint8_t LineReceive(std::uint8_t port) {
         if (!p.input.empty()) {
             return p.input.pop();
         }
-        Service(p);
+        Service(p, true);
         if (!p.input.empty()) {
             continue;
         }
@@ -278,12 +297,13 @@ void LineTransmit(std::uint8_t port, std::uint8_t ch) {
     if (!p.carrier || p.output.room() < need) {
         return;
     }
+    // The byte goes out at the next status poll or wait, so that bytes
+    // queued together leave together.
     if (p.telnet != nullptr) {
         detail::TelnetSend(p, ch);
     } else {
         p.output.push(ch);
     }
-    Flush(p);
 }
 
 bool StdioLineBound() {
@@ -312,7 +332,11 @@ int LinePollSetup(pollfd* fds, bool wantInput, bool& readyNow) {
     int n = 0;
     for (std::uint8_t i = 0; i < PortCount; ++i) {
         LinePort& p = ports[i];
-        if (!p.attached || !Served(p) || !p.carrier) {
+        if (!p.attached || !Served(p)) {
+            continue;
+        }
+        Flush(p);
+        if (!p.carrier) {
             continue;
         }
         if (wantInput && !p.input.empty()) {
@@ -353,6 +377,7 @@ void LinePollDone(const pollfd* fds, int count) {
         }
         bool outOnly = pollEntries[k].output && fds[k].fd != p.in.fd;
         if (!outOnly && (r & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
+            p.lookedAtUs = NowUs();
             Receive(p);
         }
         if (r & POLLOUT) {

@@ -77,7 +77,8 @@ struct LinePort {
     bool carrier = false;
     bool modemLines = false; // the device reports DCD (TIOCMGET works)
     telnet_t* telnet = nullptr;
-    bool afterCr = false; // telnet: the last data byte was CR
+    bool afterCr = false;               // telnet: the last data byte was CR
+    std::int64_t lookedAtUs = -1000000; // when the kernel was last asked for input
     ByteRing<4096> input;
     ByteRing<16384> output;
 };

@@ -105,7 +105,7 @@ TEST_F(Watch, TheIdleCountdownRingsOnceThenThriceAndEndsWithThree) {
             }
             FakeClock::StandAt(9, 9);
             CheckWatch(); // the warning
-            if (line.Take() != "\a" || DoorState.IdleCount != 1) {
+            if (!OutputEmpty() || line.Take() != "\a" || DoorState.IdleCount != 1) {
                 _exit(9);
             }
             FakeClock::StandAt(9, 10);

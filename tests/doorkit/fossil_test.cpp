@@ -36,6 +36,7 @@ TEST_F(Fossil, ThePortComesFromTheCallerRecord) {
     }
     EXPECT_EQ(FossilReceive(), 'k');
     DoorSendChar('\xff');
+    EXPECT_TRUE(OutputEmpty()); // the status poll sends it
     EXPECT_EQ(line.Take(), "\xff");
     FossilDeinit();
     FossilDeinit();
@@ -77,7 +78,9 @@ TEST_F(Fossil, BufferedSendingQueuesWithoutWaiting) {
     for (char c : std::string("hello")) {
         DoorSendChar(c);
     }
-    EXPECT_EQ(line.TakeCount(5), "hello");
+    EXPECT_EQ(line.Take(100), ""); // queued together ...
+    EXPECT_TRUE(OutputEmpty());
+    EXPECT_EQ(line.Take(), "hello"); // ... and gone together at the next status poll
 }
 
 } // namespace

@@ -25,10 +25,12 @@ std::string AllBytes() {
     return s;
 }
 
+// Queued bytes leave at the next status poll, as the door's watch polls it.
 void TransmitAll(std::uint8_t port, std::string_view bytes) {
     for (char c : bytes) {
         LineTransmit(port, static_cast<std::uint8_t>(c));
     }
+    LineStatus(port);
 }
 
 std::string ReceiveWaiting(std::uint8_t port) {
@@ -97,7 +99,7 @@ TEST_F(LineFd, PortsAreBoundByTheirOwnVariables) {
     EXPECT_TRUE(LineInitialize(2));
     EXPECT_EQ(LineStatus(0) & LineCarrier, 0); // COM1 unset
     EXPECT_TRUE(LineStatus(2) & LineCarrier);
-    LineTransmit(2, 'A');
+    TransmitAll(2, "A");
     EXPECT_EQ(line.Take(), "A");
 }
 

@@ -82,6 +82,7 @@ TEST_F(LineTcp, TheDoorConnectsAndBytesPassBothWays) {
     for (char c : std::string("hi\xff\r\n", 5)) {
         LineTransmit(0, static_cast<std::uint8_t>(c));
     }
+    LineStatus(0);
     char buf[16];
     ssize_t n = 0;
     for (int i = 0; i < 50 && n < 5; ++i) {

@@ -92,6 +92,7 @@ TEST_F(LineTelnet, AByte255GoesOutDoubledAndNothingElseChanges) {
         all += static_cast<char>(b);
         LineTransmit(0, static_cast<std::uint8_t>(b));
     }
+    LineStatus(0);
     std::string expected = all.substr(0, 255) + "\xff\xff";
     EXPECT_EQ(line.TakeCount(expected.size()), expected);
 }

@@ -116,6 +116,7 @@ TEST_F(LineTty, BytesPassUntranslatedAndUnechoed) {
     for (char c : out) {
         LineTransmit(0, static_cast<std::uint8_t>(c));
     }
+    LineStatus(0);
     EXPECT_EQ(TakeFromMaster(out.size()), out);
     std::string in("x\ry\n\xe9\xff\x03\x11\x7f", 9);
     ASSERT_EQ(write(master_, in.data(), in.size()), static_cast<ssize_t>(in.size()));
