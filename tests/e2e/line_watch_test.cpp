@@ -28,6 +28,9 @@ StartOptions Sped(const NodeDir& node, LineKind kind) {
     opts.env["FAKETIME"] = "@2024-12-21 09:05:00 x60";
     opts.env["FAKETIME_DONT_RESET"] = "1";
     opts.env["TZ"] = "UTC";
+    // A door built with AddressSanitizer wants its runtime first in the
+    // library list; libfaketime comes first here. Others ignore this.
+    opts.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     return opts;
 }
 
