@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct ReplaceCase {
     std::string result;
     bool tooLong = false;
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplaceTextTable : public ::testing::TestWithParam<ReplaceCase> {};
 

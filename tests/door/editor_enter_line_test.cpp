@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using editor_test::LocalSession;
@@ -47,6 +48,10 @@ struct EntryCase {
     std::string shown; // the local copy
     std::string carry = {};
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EnterLineKeys : public ::testing::TestWithParam<EntryCase> {};
 
