@@ -61,6 +61,7 @@ inline std::string Saved() {
 struct Session {
     int exitCode = -1;
     std::string shown; // the caller's screen: the line, or the local copy in local mode
+    std::string local; // the local console
 };
 
 class EditorNode {
@@ -96,7 +97,8 @@ class EditorNode {
         }
         Session s;
         s.exitCode = door.Wait(60s);
-        s.shown = line == harness::LineKind::None ? door.LocalBytes() : door.LineBytes();
+        s.local = door.LocalBytes();
+        s.shown = line == harness::LineKind::None ? s.local : door.LineBytes();
         return s;
     }
 

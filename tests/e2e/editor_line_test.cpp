@@ -41,6 +41,7 @@ TEST(EditorOverTheLine, ColouredLineListedAndSaved) {
     screen.Raw("\r\n").Put(15, "Saving your Auto-Message......" + Times(30, Rub) +
                                    "Your Auto-Message is now saved" + Times(30, Rub));
     EXPECT_EQ(Visible(TypedPart(s.shown)), Visible(screen.Bytes()));
+    EXPECT_EQ(Visible(TypedPart(s.local)), Visible(TypedPart(s.shown)));
     ExpectMessage(node.Gfile("auto.msg"), FileLines({stored}));
 }
 
