@@ -210,6 +210,17 @@ TEST(EnterLineGraphics, TabStopsFallOnBytePositions) {
     EXPECT_EQ(Visible(line.view()), Visible("a\x03\x02 b" + Hard));
 }
 
+TEST(EnterLineGraphics, TabNearTheByteLimit) {
+    LocalSession s;
+    CallerInfo.Graphics = true;
+    // 76 codes and a letter: p is 154. One blank reaches the stop at 155;
+    // the next Tab would fill the line to 159 bytes and does nothing.
+    s.Keys(Times(76, CtrlP + "2") + "a" + Tab + Tab + Enter);
+    Str255 line;
+    s.Run([&] { line = EnterLine(); });
+    EXPECT_EQ(Visible(line.view()), Visible(Times(76, "\x03\x02") + "a " + Hard));
+}
+
 TEST(EnterLineGraphics, CarriedWordWithColourCodeEchoedRaw) {
     LocalSession s;
     CallerInfo.Graphics = true;
