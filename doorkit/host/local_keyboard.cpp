@@ -220,6 +220,16 @@ void KeyboardStart() {
     }
 }
 
+void KeyboardRebind() {
+    detail::KeyboardRelease();
+    kb.ready = false;
+    kb.fd = STDIN_FILENO;
+    kb.terminal = false;
+    kb.ended = false;
+    kb.keys.clear();
+    kb.pending.clear();
+}
+
 bool LocalKeyAvailable() {
     Ready();
     if (kb.keys.empty()) {
