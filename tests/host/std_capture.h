@@ -5,6 +5,7 @@
 #include "doorkit/host/local_console.h"
 #include "doorkit/host/local_keyboard.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
@@ -13,7 +14,8 @@
 
 namespace stdcapture {
 
-// What the program writes to standard output, as the local console.
+// What the program writes to standard output, as the local console. The test
+// framework's own printing goes on to the real standard output meanwhile.
 class CapturedStdout {
   public:
     CapturedStdout() {
@@ -22,7 +24,10 @@ class CapturedStdout {
             throw std::runtime_error("pipe failed");
         }
         read_ = p[0];
+        std::fflush(stdout);
         saved_ = dup(STDOUT_FILENO);
+        framework_ = stdout;
+        stdout = fdopen(dup(saved_), "w");
         dup2(p[1], STDOUT_FILENO);
         close(p[1]);
         fcntl(read_, F_SETFL, O_NONBLOCK);
@@ -38,6 +43,8 @@ class CapturedStdout {
     // Standard output back as it was (before test failures are printed).
     void Restore() {
         if (saved_ >= 0) {
+            std::fclose(stdout);
+            stdout = framework_;
             dup2(saved_, STDOUT_FILENO);
             close(saved_);
             saved_ = -1;
@@ -58,6 +65,7 @@ class CapturedStdout {
   private:
     int read_ = -1;
     int saved_ = -1;
+    FILE* framework_ = nullptr;
 };
 
 // Keys typed on the local keyboard, which is then not a terminal.
