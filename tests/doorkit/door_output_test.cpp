@@ -141,9 +141,9 @@ TEST_F(DoorOutputTest, EverySequenceIsTwelveBytesAndBlinkIsExactlyOne) {
     for (int bg = 0; bg < 8; ++bg) {
         for (int fg = 0; fg < 16; ++fg) {
             for (int blink = 0; blink < 3; ++blink) {
-                Text<12> seq = AnsiColorText(static_cast<std::uint8_t>(bg),
-                                             static_cast<std::uint8_t>(fg),
-                                             static_cast<std::uint8_t>(blink));
+                Text<12> seq =
+                    AnsiColorText(static_cast<std::uint8_t>(bg), static_cast<std::uint8_t>(fg),
+                                  static_cast<std::uint8_t>(blink));
                 EXPECT_TRUE(seq.full());
             }
         }
@@ -188,10 +188,9 @@ TEST_F(DoorOutputTest, TheLineEndIsCutWithTheTextAt255) {
         std::string end;
     };
     const Case cases[] = {
-        {253, "CrLf", "\r\n"}, {254, "CrLf", "\r"},  {255, "CrLf", ""},
-        {300, "CrLf", ""},     {0, "CrLf", "\r\n"},  {10, "NoCrLf", ""},
-        {10, "crlf", ""},      {10, "CrLfX", ""},    {10, "CrLf ", ""},
-        {10, "CrL", ""},       {10, "", ""},
+        {253, "CrLf", "\r\n"}, {254, "CrLf", "\r"}, {255, "CrLf", ""}, {300, "CrLf", ""},
+        {0, "CrLf", "\r\n"},   {10, "NoCrLf", ""},  {10, "crlf", ""},  {10, "CrLfX", ""},
+        {10, "CrLf ", ""},     {10, "CrL", ""},     {10, "", ""},
     };
     for (const Case& c : cases) {
         DoorOutput(std::string(c.length, 't'), c.mode, 0, 15, 0);
@@ -240,8 +239,8 @@ TEST_F(RemoteOutputTest, TheLineAndTheLocalCopyGetTheSameBytes) {
     DoorWrite(0, 15, 0, "a");
     DoorWriteLn(0, 11, 0, "Fossil installed");
     DoorWrite(3, 0, 0, std::string(254, 'x'));
-    std::string expected = "a" + LightCyan + "Fossil installed\r\n" + "\x1b[0;0;30;46m" +
-                           std::string(254, 'x');
+    std::string expected =
+        "a" + LightCyan + "Fossil installed\r\n" + "\x1b[0;0;30;46m" + std::string(254, 'x');
     EXPECT_EQ(Line(), expected);
     EXPECT_EQ(Local(), expected);
 }
