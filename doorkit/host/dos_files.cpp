@@ -257,6 +257,15 @@ int DosFile::Close() {
 
 int ReplaceFile(std::string_view name, std::string_view bytes) {
     std::string target = HostPath(name);
+    // A name that is a link (a drop file linked in from the host's node
+    // directory, say) keeps being one: the file it points to is replaced.
+    struct stat link {};
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr); real != nullptr) {
+            target = real;
+            std::free(real);
+        }
+    }
     std::string::size_type slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -12,10 +12,9 @@ using harness::Visible;
 
 namespace {
 
-// A node as TOVRI.BAT leaves it for a local call. The BBS name is left empty
-// so that the menu's last line reads the same however it is cased.
-void LayOutNode(const NodeDir& node, std::string_view graphics) {
-    node.Write("dorinfo1.def", harness::DorInfo("", "COM0", "SYSOP", "", graphics));
+// A node as TOVRI.BAT leaves it for a local call.
+void LayOutNode(const NodeDir& node, std::string_view graphics, std::string_view bbsName = "") {
+    node.Write("dorinfo1.def", harness::DorInfo(bbsName, "COM0", "SYSOP", "", graphics));
     node.Write("exitinfo.bbs", std::string(476, '\0'));
     node.MakeDir("gfiles");
     node.Write("gfiles/sysop.log", "");
@@ -105,11 +104,17 @@ TEST(MainMenuLocal, WithGraphicsEveryColourChangeIsSentOnce) {
         optionLine('W', "rite NEW Auto Message") + optionLine('Q', "uit to ") + "\r\n" +
         "What do you want to do " + Yellow + "<" + LightCyan + "RWQ" + Yellow + ">" + White +
         " ? " + Yellow + "Q\r\n" + "\r\n";
-    if (door.AwaitLocal("Fossil installed") && door.LocalBytes().rfind("Fossil", 0) == 0) {
-        GTEST_SKIP() << "no drop-file loader in this build: graphics stay off";
-    }
     ASSERT_TRUE(door.AwaitLocal(shown)) << Visible(door.LocalBytes());
     EXPECT_EQ(door.LocalBytes().substr(0, shown.size()), shown) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.Wait(), 0);
+}
+
+TEST(MainMenuLocal, TheBbsNameIsShownInProperCase) {
+    NodeDir node;
+    LayOutNode(node, "0", "THE DEMO-BOARD bbs");
+    Program door = StartDoor(node, "q");
+    const std::string quitLine = "<Q>uit to The Demo-Board Bbs\r\n";
+    ASSERT_TRUE(door.AwaitLocal(quitLine)) << Visible(door.LocalBytes());
     EXPECT_EQ(door.Wait(), 0);
 }
 
