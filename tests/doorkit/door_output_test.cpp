@@ -7,20 +7,27 @@
 #include "doorkit/fossil.h"
 #include "doorkit/host/clock.h"
 #include "doorkit/host/local_console.h"
+#include "doorkit/host/poll_sources.h"
 #include "doorkit/host/waiting.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/host/std_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using harness::Visible;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -56,7 +63,8 @@ class DoorOutputTest : public testing::Test {
 };
 
 // The same with the caller on a line: FOSSIL_COM1 bound to one end of a
-// socketpair, the test holding the other.
+// socketpair, the test holding the other and reading it all the time, as a
+// caller's terminal does.
 class RemoteOutputTest : public DoorOutputTest {
   protected:
     void SetUp() override {
@@ -65,6 +73,7 @@ class RemoteOutputTest : public DoorOutputTest {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
         caller_ = sv[0];
         door_ = sv[1];
+        reader_ = std::thread([this] { ReadLine(); });
         setenv("FOSSIL_COM1", ("fd:" + std::to_string(door_)).c_str(), 1);
         host::SetClockSource(Noon);
         DoorState.LastMinute = 12 * 60; // no minute change during the test
@@ -79,36 +88,58 @@ class RemoteOutputTest : public DoorOutputTest {
         if (DoorState.FossilPresent) {
             FossilDeinit();
         }
+        host::detail::LineRelease();
         CallerInfo.LocalMode = true;
         host::SetClockSource(nullptr);
         unsetenv("FOSSIL_COM1");
+        stop_ = true;
+        reader_.join();
         close(caller_);
         close(door_);
         DoorOutputTest::TearDown();
     }
 
-    // What has reached the caller so far.
-    std::string Line() {
+    // What has reached the caller since the last call: at least `atLeast`
+    // bytes, or whatever came within a generous time.
+    std::string Line(std::size_t atLeast) {
         while (!OutputEmpty()) {
             host::WaitForEvents(0, 100);
         }
-        std::string got;
-        char buf[4096];
-        for (;;) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, 5s, [&] { return received_.size() >= atLeast && Unread() == 0; });
+        return std::exchange(received_, std::string());
+    }
+    std::string Line(const std::string& expected) { return Line(expected.size()); }
+
+  private:
+    int Unread() const {
+        int n = 0;
+        ioctl(caller_, FIONREAD, &n);
+        return n;
+    }
+    void ReadLine() {
+        while (!stop_) {
             pollfd p{caller_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) {
-                return got;
+            if (poll(&p, 1, 20) <= 0) {
+                continue;
             }
-            ssize_t n = read(caller_, buf, sizeof buf);
-            if (n <= 0) {
-                return got;
+            std::lock_guard lock(mutex_);
+            char buf[4096];
+            ssize_t n = recv(caller_, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) {
+                received_.append(buf, static_cast<size_t>(n));
             }
-            got.append(buf, static_cast<size_t>(n));
+            arrived_.notify_all();
         }
     }
 
     int caller_ = -1;
     int door_ = -1;
+    std::thread reader_;
+    std::atomic<bool> stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::string received_;
 };
 
 struct ColorExample {
@@ -241,7 +272,7 @@ TEST_F(RemoteOutputTest, TheLineAndTheLocalCopyGetTheSameBytes) {
     DoorWrite(3, 0, 0, std::string(254, 'x'));
     std::string expected =
         "a" + LightCyan + "Fossil installed\r\n" + "\x1b[0;0;30;46m" + std::string(254, 'x');
-    EXPECT_EQ(Line(), expected);
+    EXPECT_EQ(Line(expected), expected);
     EXPECT_EQ(Local(), expected);
 }
 
@@ -250,7 +281,7 @@ TEST_F(RemoteOutputTest, TheSixColourExamplesOnTheLine) {
     for (const ColorExample& e : SixExamples) {
         DoorState.CurrentColor = ColorAttr{7, 7, 7};
         DoorWrite(e.background, e.foreground, e.blink, "x");
-        EXPECT_EQ(Line(), e.sequence + "x") << Visible(e.sequence);
+        EXPECT_EQ(Line(e.sequence + "x"), e.sequence + "x") << Visible(e.sequence);
         EXPECT_EQ(Local(), e.sequence + "x");
     }
 }
@@ -258,14 +289,14 @@ TEST_F(RemoteOutputTest, TheSixColourExamplesOnTheLine) {
 TEST_F(RemoteOutputTest, GraphicsOffSendsNoEscapeToTheLine) {
     DoorWrite(1, 6, 1, "x");
     DoorWriteLn(0, 12, 0, "");
-    EXPECT_EQ(Line(), "x\r\n");
+    EXPECT_EQ(Line(3), "x\r\n");
     EXPECT_EQ(Local(), "x\r\n");
     EXPECT_EQ(DoorState.CurrentColor.Foreground, 12);
 }
 
 TEST_F(RemoteOutputTest, BelReachesTheCallerButIsNotEchoedLocally) {
     DoorWrite(0, 15, 0, "a\ab\a");
-    EXPECT_EQ(Line(), "a\ab\a");
+    EXPECT_EQ(Line(4), "a\ab\a");
     EXPECT_EQ(Local(), "ab");
 }
 
@@ -273,18 +304,18 @@ TEST_F(RemoteOutputTest, ClearScreenGoesToBothSides) {
     CallerInfo.Graphics = true;
     DoorWrite(0, 11, 0, "");
     DoorClearScreen();
-    EXPECT_EQ(Line(), LightCyan + White + "\x1b[2J");
+    EXPECT_EQ(Line(28), LightCyan + White + "\x1b[2J");
     EXPECT_EQ(Local(), LightCyan + White + "\x1b[2J");
     CallerInfo.Graphics = false;
     DoorClearScreen();
-    EXPECT_EQ(Line(), "\f");
+    EXPECT_EQ(Line(1), "\f");
     EXPECT_EQ(Local(), "\f");
 }
 
 TEST_F(RemoteOutputTest, NewLineAndBackCharGoToBothSides) {
     DoorNewLine();
     DoorBackChar(' ');
-    EXPECT_EQ(Line(), "\r\n\b \b");
+    EXPECT_EQ(Line(5), "\r\n\b \b");
     EXPECT_EQ(Local(), "\r\n\b \b");
 }
 
@@ -297,5 +328,5 @@ TEST_F(RemoteOutputTest, LocalModeSendsNothingToTheLine) {
     DoorClearScreen();
     EXPECT_EQ(Local(), LightCyan + "a\a\r\n\b \b" + White + "\x1b[2J");
     CallerInfo.LocalMode = false;
-    EXPECT_EQ(Line(), "");
+    EXPECT_EQ(Line(0), "");
 }
