@@ -23,11 +23,17 @@ host::ClockReading FixedClock() {
 } // namespace
 
 TEST(Clock, ReadsTheLocalTimeOfDayAndDate) {
-    // Taken twice around the reading so a second boundary cannot fool it.
+    // The system clock read around the reading, so a second boundary cannot
+    // fool it (time() may lag the fine clock by a tick, so not that one).
+    auto now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        time_t before = time(nullptr);
+        time_t before = now();
         host::ClockReading r = host::ReadClock();
-        time_t after = time(nullptr);
+        time_t after = now();
         if (before != after) {
             continue;
         }
