@@ -25,6 +25,14 @@ void SaveAutoMessage(std::span<const Str255> lines) {
     // a failed save leaves the old message whole and another node reading
     // it sees the old message or the new one, never a part.
     Str255 fileName = GfilesPath + "auto.msg";
+    // A message the sysop made read-only stays, as when it was written over
+    // in place.
+    {
+        host::DosFile old;
+        if (old.OpenReadWrite(fileName) == host::DosAccessDenied) {
+            host::RunError(host::DosAccessDenied, host::RunOp::Create, fileName);
+        }
+    }
     host::Check(host::ReplaceFile(fileName, bytes), host::RunOp::Create, fileName);
     FlashStatus("Your Auto-Message is now saved");
 }

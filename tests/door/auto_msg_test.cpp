@@ -398,3 +398,24 @@ TEST(SaveAutoMessageFails, InAReadOnlyDirectoryAsAccessDenied) {
     EXPECT_EQ(at.Message(), OldMessage);
     EXPECT_EQ(at.node.List("gfiles"), "auto.msg\n");
 }
+
+TEST(SaveAutoMessageFails, WhenAutoMsgIsReadOnlyAsAccessDenied) {
+    SaveNode at;
+    at.node.Write("gfiles/auto.msg", OldMessage);
+    // Root writes any file: the save runs as an ordinary user then, in a
+    // directory that user may write in.
+    chmod(at.node.Path().c_str(), 0755);
+    chmod(at.gfiles.c_str(), 0777);
+    chmod((at.gfiles + "/auto.msg").c_str(), 0444);
+    ChildRun run = Save(at, Lines({"new"}), [] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(99);
+        }
+    });
+    if (run.code == 99) {
+        GTEST_SKIP() << "cannot run as an ordinary user here";
+    }
+    ExpectFailedSave(run, 5);
+    EXPECT_EQ(at.Message(), OldMessage);
+    EXPECT_EQ(at.node.List("gfiles"), "auto.msg\n");
+}
