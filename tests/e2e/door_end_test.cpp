@@ -119,3 +119,19 @@ TEST(Quit, WithoutTheGfilesDirectoryARunTimeErrorAndNoFarewell) {
     EXPECT_EQ(after.find("Thanks"), std::string::npos);
     EXPECT_EQ(door.ErrorBytes(), "");
 }
+
+TEST(Quit, OnTheLineTheCallerGetsTheFarewellAndNothingOfTheReport) {
+    for (bool g : {false, true}) {
+        DoorNode at(g, "COM1");
+        auto options = at.Options("", LineKind::Fd);
+        auto clock = FrozenClock("2024-12-21 14:05:09");
+        options.env.insert(clock.begin(), clock.end());
+        Program door(options);
+        door.SendLine("q");
+        EXPECT_EQ(door.Wait(), 0);
+        EXPECT_EQ(AfterChoice(door.LineBytes(), 'Q'), Farewell(g)) << Visible(door.LineBytes());
+        EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'), Farewell(g) + NormalReport + ReleaseLine)
+            << Visible(door.LocalBytes());
+        ExpectLogLine(at.ReadGfiles("sysop.log"), "14:05:09", !clock.empty());
+    }
+}

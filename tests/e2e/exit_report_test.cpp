@@ -76,3 +76,47 @@ TEST(ExitReportEnd, ARunTimeErrorReportsItsNumberAndLocation) {
     ExpectRunTimeReport(AfterChoice(door.LocalBytes(), 'R'), 2, 1);
     EXPECT_EQ(door.ErrorBytes(), ""); // the report took the platform's place
 }
+
+// A caller on the line: the report of each ending stays on the local side.
+TEST(ExitReportEnd, OnTheLineAHangUpReportsCarrierLostLocallyOnly) {
+    DoorNode at(true, "COM1");
+    Program door(at.Options("", LineKind::Fd));
+    ASSERT_TRUE(door.AwaitLine("? ")) << Visible(door.LineBytes());
+    door.HangUp();
+    EXPECT_EQ(door.Wait(), 1);
+    std::string local = door.LocalBytes();
+    std::string report = HaltReport(1, "Carrier Lost!");
+    ASSERT_GE(local.size(), report.size()) << Visible(local);
+    EXPECT_EQ(local.substr(local.size() - report.size()), report) << Visible(local);
+    EXPECT_EQ(at.node.List("bbs/gfiles"), "");
+}
+
+TEST(ExitReportEnd, OnTheLineTheTimeLimitReportsTimeLimitExceeded) {
+    // One minute left, and the first check of the clock sees a new minute.
+    DoorNode at(false, "COM1");
+    at.Door("dorinfo1.def", harness::DorInfo("VELLORAN BBS", "COM1", "JOE", "CALLER", "0", "1"));
+    auto options = at.Options("", LineKind::Fd);
+    auto clock = FrozenClock("2024-12-21 12:00:30");
+    if (clock.empty()) {
+        GTEST_SKIP() << "libfaketime is not installed";
+    }
+    options.env.insert(clock.begin(), clock.end());
+    Program door(options);
+    EXPECT_EQ(door.Wait(), 2);
+    std::string local = door.LocalBytes();
+    std::string report = HaltReport(2, "Time Limit Exceeded");
+    ASSERT_GE(local.size(), report.size()) << Visible(local);
+    EXPECT_EQ(local.substr(local.size() - report.size()), report) << Visible(local);
+    EXPECT_EQ(door.LineBytes().find("Program terminated"), std::string::npos);
+    EXPECT_EQ(door.LineBytes().find("Halt code"), std::string::npos);
+}
+
+TEST(ExitReportEnd, OnTheLineARunTimeErrorIsReportedLocallyOnly) {
+    DoorNode at(true, "COM1");
+    ASSERT_EQ(unlink((at.DoorDir() + "/tovri4.cfg").c_str()), 0);
+    Program door(at.Options("", LineKind::Fd));
+    door.SendLine("R");
+    EXPECT_EQ(door.Wait(), 2);
+    ExpectRunTimeReport(AfterChoice(door.LocalBytes(), 'R'), 2, 1);
+    EXPECT_EQ(AfterChoice(door.LineBytes(), 'R'), "") << Visible(door.LineBytes());
+}

@@ -27,37 +27,73 @@ std::vector<std::string> ColoursShown(bool g) {
     };
 }
 
-// R, any key for the pause, then Q.
+// R, any key for the pause, then Q: typed at the local keyboard by a local
+// caller, or sent on the line by a caller on COM1.
 struct ReadRun {
     int code;
     std::string local;
+    std::string line;
 };
 
-ReadRun ReadAndQuit(const DoorNode& at) {
-    Program door(at.Options("R Q"));
+ReadRun ReadAndQuit(const DoorNode& at, bool onLine = false, const std::string& keys = "R Q") {
+    Program door(onLine ? at.Options("", LineKind::Fd) : at.Options(keys));
+    if (onLine) {
+        door.SendLine(keys);
+    }
     int code = door.Wait();
-    return {code, door.LocalBytes()};
+    return {code, door.LocalBytes(), door.LineBytes()};
 }
 
-class ReadColours : public testing::TestWithParam<bool> {};
+struct Viewing {
+    bool graphics;
+    bool onLine;
+};
+
+void PrintTo(const Viewing& v, std::ostream* os) {
+    *os << (v.graphics ? "graphics" : "no graphics") << (v.onLine ? ", on the line" : ", local");
+}
+
+class ReadColours : public testing::TestWithParam<Viewing> {};
 
 } // namespace
 
 TEST_P(ReadColours, ShowsTheStoredLinesWithTheirColourCodesAndMarks) {
-    bool g = GetParam();
-    DoorNode at(g);
+    bool g = GetParam().graphics;
+    bool onLine = GetParam().onLine;
+    DoorNode at(g, onLine ? "COM1" : "COM0");
     at.Gfiles("auto.msg", Fixture("automsg/colours.msg"));
-    ReadRun run = ReadAndQuit(at);
+    ReadRun run = ReadAndQuit(at, onLine);
     EXPECT_EQ(run.code, 0) << Visible(run.local);
     std::string expected = Viewer(g, ColoursShown(g));
     std::string seen = AfterChoice(run.local, 'R').substr(0, expected.size());
     EXPECT_EQ(seen, expected) << Visible(seen) << "\nwanted\n" << Visible(expected);
+    if (onLine) {
+        // The caller gets the same bytes as the local copy.
+        seen = AfterChoice(run.line, 'R').substr(0, expected.size());
+        EXPECT_EQ(seen, expected) << Visible(seen) << "\nwanted\n" << Visible(expected);
+    } else {
+        EXPECT_EQ(run.line, "");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Graphics, ReadColours, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("On") : std::string("Off");
+INSTANTIATE_TEST_SUITE_P(Graphics, ReadColours,
+                         testing::Values(Viewing{false, false}, Viewing{true, false},
+                                         Viewing{false, true}, Viewing{true, true}),
+                         [](const testing::TestParamInfo<Viewing>& info) {
+                             return std::string(info.param.graphics ? "On" : "Off") +
+                                    (info.param.onLine ? "OnTheLine" : "Local");
                          });
+
+TEST(ReadMessage, ABellInTheMessageSoundsAtTheCallersEndOnly) {
+    DoorNode at(false, "COM1");
+    at.Gfiles("auto.msg", "ding\x07!\x01\r\n");
+    ReadRun run = ReadAndQuit(at, true);
+    EXPECT_EQ(run.code, 0);
+    std::string onLine = Viewer(false, {Shown("ding\x07!\x01")});
+    std::string local = Viewer(false, {Shown("ding!\x01")});
+    EXPECT_EQ(AfterChoice(run.line, 'R').substr(0, onLine.size()), onLine) << Visible(run.line);
+    EXPECT_EQ(AfterChoice(run.local, 'R').substr(0, local.size()), local) << Visible(run.local);
+}
 
 // How the lines of auto.msg are read: only CR ends a line, a LF after it is
 // skipped, a Ctrl-Z ends the file, a long line keeps its first 255 bytes.
