@@ -374,16 +374,12 @@ bool HasNothingOfTheScreen(const std::string& bytes) {
     return true;
 }
 
-// The caller's first bytes are the door's first words to the caller; a
-// door that lost its caller before saying anything sent nothing at all.
+// The golden caller has -5 minutes left, so with a live line the door ends
+// at its first check (time limit) before it says a word: the caller's line
+// carries nothing at all, and nothing of the screen.
 void CheckLine(const PtyRun& run) {
-    if (run.reachedMenu) {
-        EXPECT_EQ(run.line.rfind("Fossil installed\r\n", 0), 0u) << Visible(run.line);
-    } else {
-        EXPECT_EQ(run.line, "") << Visible(run.line);
-    }
-    EXPECT_TRUE(HasNothingOfTheScreen(run.line)) << Visible(run.line);
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+    EXPECT_EQ(run.line, "") << Visible(run.line);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << run.status;
 }
 
 TEST(SysopScreen, DrawnOnTheLocalTerminalThenClearedAndNotOnTheLine) {
@@ -410,16 +406,10 @@ TEST(SysopScreen, PipedStandardOutputReceivesNoneOfIt) {
     opts.line = harness::LineKind::Fd;
     opts.env["OUTBUFF"] = "on";
     harness::Program door(opts);
-    bool reachedMenu = door.AwaitLocal(MenuPrompt, std::chrono::seconds(20));
-    if (reachedMenu) {
-        door.AwaitLine(MenuPrompt, std::chrono::seconds(20));
-    }
-    door.HangUp();
-    EXPECT_EQ(door.Wait(std::chrono::seconds(20)), 1);
-    // The conversion's progress line, then straight on to the door's next
-    // words: to the caller, or the exit report of a door whose caller is gone.
-    std::string next = reachedMenu ? "Fossil installed\r\n" : "Program terminated\r\n";
-    EXPECT_EQ(door.LocalBytes().rfind(Converting + next, 0), 0u) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.Wait(std::chrono::seconds(20)), 2);
+    // The conversion's progress line, then straight on to the exit report.
+    EXPECT_EQ(door.LocalBytes().rfind(Converting + "Program terminated\r\n", 0), 0u)
+        << Visible(door.LocalBytes());
     EXPECT_TRUE(HasNothingOfTheScreen(door.LocalBytes())) << Visible(door.LocalBytes());
     EXPECT_TRUE(HasNothingOfTheScreen(door.LineBytes())) << Visible(door.LineBytes());
 }
