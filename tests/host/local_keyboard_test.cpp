@@ -210,6 +210,21 @@ TEST(LocalKeyboard, RawModeIsGivenBackWhenASignalKills) {
     }
 }
 
+TEST(LocalKeyboard, ASignalTheHostIgnoresStaysIgnored) {
+    ptytest::Pty pty;
+    Reports reports;
+    pty.Fork({STDIN_FILENO}, [&] {
+        signal(SIGINT, SIG_IGN);
+        KeyReader(reports.WriteEnd(), 1, [] { host::Halt(0); });
+    });
+    reports.ParentSide();
+    ASSERT_EQ(reports.Next(1), "R");
+    pty.Signal(SIGINT);
+    pty.Send("k");
+    EXPECT_EQ(reports.Next(1), "k");
+    EXPECT_EQ(pty.Wait(), 0);
+}
+
 TEST(LocalKeyboard, RawModeIsGivenBackAtAnOrdinaryExit) {
     ptytest::Pty pty;
     termios before = pty.Modes();
