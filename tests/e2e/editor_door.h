@@ -58,54 +58,6 @@ inline std::string Saved() {
            "Your Auto-Message is now saved" + Times(30, Rub);
 }
 
-struct Session {
-    int exitCode = -1;
-    std::string shown; // the caller's screen: the line, or the local copy in local mode
-    std::string local; // the local console
-};
-
-class EditorNode {
-  public:
-    explicit EditorNode(bool graphics = false, std::string_view port = "COM0") {
-        dir_.Write("dorinfo1.def",
-                   harness::DorInfo("TEST BBS", port, "JOHN", "DOE", graphics ? "1" : "0"));
-        dir_.Write("exitinfo.bbs", std::string(476, '\0'));
-        dir_.MakeDir("gfiles");
-        dir_.Write("tovri4.cfg", dir_.Path() + "/gfiles/\r\n");
-        dir_.Write("usernum.tvr", "12\r\n");
-    }
-
-    const harness::NodeDir& Dir() const { return dir_; }
-    std::string Gfile(std::string_view name) const {
-        return dir_.Read("gfiles/" + std::string(name));
-    }
-    bool HasGfile(std::string_view name) const {
-        return dir_.Exists("gfiles/" + std::string(name));
-    }
-
-    // Runs the door with the keys typed ahead and waits for its end.
-    Session Run(std::string_view keys, harness::LineKind line = harness::LineKind::None) const {
-        harness::StartOptions opts;
-        opts.directory = dir_.Path();
-        opts.line = line;
-        if (line == harness::LineKind::None) {
-            opts.stdinBytes = std::string(keys);
-        }
-        harness::Program door(opts);
-        if (line != harness::LineKind::None) {
-            door.SendLine(keys);
-        }
-        Session s;
-        s.exitCode = door.Wait(60s);
-        s.local = door.LocalBytes();
-        s.shown = line == harness::LineKind::None ? s.local : door.LineBytes();
-        return s;
-    }
-
-  private:
-    harness::NodeDir dir_;
-};
-
 // The bytes of the first editor run: from its first line up to the main menu
 // that follows it (or the end, when the door ended in the editor).
 inline std::string EditorPart(const std::string& shown) {
@@ -134,6 +86,68 @@ inline std::string TypedPart(const std::string& shown) {
     }
     return shown.substr(from, to - from);
 }
+
+struct Session {
+    int exitCode = -1;
+    std::string shown; // the caller's screen: the line, or the local copy in local mode
+    std::string local; // the local console
+};
+
+// Where the caller sits: on the line (COM1, bound to a socketpair), or at
+// the local keyboard (COM0), where the local console is the screen.
+enum class Side { Line, Local };
+
+class EditorNode {
+  public:
+    explicit EditorNode(bool graphics = false, Side side = Side::Line) : side_(side) {
+        dir_.Write("dorinfo1.def",
+                   harness::DorInfo("TEST BBS", side == Side::Line ? "COM1" : "COM0", "JOHN", "DOE",
+                                    graphics ? "1" : "0"));
+        dir_.Write("exitinfo.bbs", std::string(476, '\0'));
+        dir_.MakeDir("gfiles");
+        dir_.Write("tovri4.cfg", dir_.Path() + "/gfiles/\r\n");
+        dir_.Write("usernum.tvr", "12\r\n");
+    }
+
+    const harness::NodeDir& Dir() const { return dir_; }
+    std::string Gfile(std::string_view name) const {
+        return dir_.Read("gfiles/" + std::string(name));
+    }
+
+    harness::StartOptions Options() const {
+        harness::StartOptions opts;
+        opts.directory = dir_.Path();
+        opts.line = side_ == Side::Line ? harness::LineKind::Fd : harness::LineKind::None;
+        return opts;
+    }
+
+    // Runs the door with the keys typed ahead and waits for its end. On the
+    // line, the local console must carry the same editor bytes.
+    Session Run(std::string_view keys) const {
+        harness::StartOptions opts = Options();
+        if (side_ == Side::Local) {
+            opts.stdinBytes = std::string(keys);
+        }
+        harness::Program door(opts);
+        if (side_ == Side::Line) {
+            door.SendLine(keys);
+        }
+        Session s;
+        s.exitCode = door.Wait(60s);
+        s.local = door.LocalBytes();
+        s.shown = side_ == Side::Local ? s.local : door.LineBytes();
+        // Past the door's end the local console has its exit report as well.
+        std::string seen = TypedPart(s.shown);
+        EXPECT_EQ(harness::Visible(TypedPart(s.local).substr(0, seen.size())),
+                  harness::Visible(seen))
+            << "the local copy";
+        return s;
+    }
+
+  private:
+    Side side_;
+    harness::NodeDir dir_;
+};
 
 // The expected screen with ANSI graphics: a colour sequence goes out only
 // when the colour changes.

@@ -5,24 +5,22 @@
 
 #include <gtest/gtest.h>
 
-using harness::LineKind;
 using harness::Visible;
 using namespace editor_e2e;
 
 namespace {
 
 TEST(EditorOverTheLine, ColouredLineListedAndSaved) {
-    EditorNode node(true, "COM1");
+    EditorNode node(true);
     const std::string ctrlP = "\x10";
     Session s = node.Run("W"
                          "Hi " +
-                             ctrlP +
-                             "3there\r"
-                             "/EX\r"
-                             "ln"
-                             "S"
-                             "Q",
-                         LineKind::Fd);
+                         ctrlP +
+                         "3there\r"
+                         "/EX\r"
+                         "ln"
+                         "S"
+                         "Q");
     EXPECT_EQ(s.exitCode, 0);
 
     const std::string stored = "Hi \x03\x03there" + Hard;
@@ -41,7 +39,6 @@ TEST(EditorOverTheLine, ColouredLineListedAndSaved) {
     screen.Raw("\r\n").Put(15, "Saving your Auto-Message......" + Times(30, Rub) +
                                    "Your Auto-Message is now saved" + Times(30, Rub));
     EXPECT_EQ(Visible(TypedPart(s.shown)), Visible(screen.Bytes()));
-    EXPECT_EQ(Visible(TypedPart(s.local)), Visible(TypedPart(s.shown)));
     ExpectMessage(node.Gfile("auto.msg"), FileLines({stored}));
 }
 

@@ -27,20 +27,23 @@ struct TypedLine {
 };
 
 TEST(EditorTyping, LinesThenSave) {
-    EditorNode node;
-    Session s = node.Run("W"
-                         "Hello\r"
-                         "\r"
-                         "World\r"
-                         "/ES\r"
-                         "Q");
-    EXPECT_EQ(s.exitCode, 0);
-    EXPECT_EQ(Visible(EditorPart(s.shown)),
-              Visible(Opening() + "Hello\r\n\r\nWorld\r\n/ES\r\n" + Saved()));
-    ExpectMessage(node.Gfile("auto.msg"), FileLines({"Hello" + Hard, Hard, "World" + Hard}));
-    // The main menu comes back, and Q ends the door normally.
-    EXPECT_NE(s.shown.find(Saved() + MainMenuStart), std::string::npos) << Visible(s.shown);
-    EXPECT_NE(s.shown.find("Thanks for using this Vantor utility"), std::string::npos);
+    for (Side side : {Side::Line, Side::Local}) {
+        SCOPED_TRACE(side == Side::Line ? "on the line" : "at the local keyboard");
+        EditorNode node(false, side);
+        Session s = node.Run("W"
+                             "Hello\r"
+                             "\r"
+                             "World\r"
+                             "/ES\r"
+                             "Q");
+        EXPECT_EQ(s.exitCode, 0);
+        EXPECT_EQ(Visible(EditorPart(s.shown)),
+                  Visible(Opening() + "Hello\r\n\r\nWorld\r\n/ES\r\n" + Saved()));
+        ExpectMessage(node.Gfile("auto.msg"), FileLines({"Hello" + Hard, Hard, "World" + Hard}));
+        // The main menu comes back, and Q ends the door normally.
+        EXPECT_NE(s.shown.find(Saved() + MainMenuStart), std::string::npos) << Visible(s.shown);
+        EXPECT_NE(s.shown.find("Thanks for using this Vantor utility"), std::string::npos);
+    }
 }
 
 TEST(EditorTyping, EditingKeysWithoutGraphics) {
@@ -102,9 +105,7 @@ TEST(EditorTyping, WordWrapCarriesTheWordBeingTyped) {
 
 TEST(EditorTyping, WarningAfterLine20AndMenuAfterLine25) {
     EditorNode node;
-    harness::StartOptions opts;
-    opts.directory = node.Dir().Path();
-    harness::Program door(opts);
+    harness::Program door(node.Options());
     std::string keys = "W", echo;
     for (int i = 1; i <= 25; ++i) {
         keys += "L" + std::to_string(i) + "\r";
@@ -113,13 +114,12 @@ TEST(EditorTyping, WarningAfterLine20AndMenuAfterLine25) {
             echo += "=5 lines left =\r\n";
         }
     }
-    door.SendLocal(keys);
+    door.SendLine(keys);
     // The menu opens with no further key.
-    ASSERT_TRUE(door.AwaitLocal("L25\r\n" + MenuPrompt, 30s)) << Visible(door.LocalBytes());
-    door.SendLocal("SQ");
+    ASSERT_TRUE(door.AwaitLine("L25\r\n" + MenuPrompt, 30s)) << Visible(door.LineBytes());
+    door.SendLine("SQ");
     EXPECT_EQ(door.Wait(60s), 0);
-    EXPECT_EQ(Visible(TypedPart(door.LocalBytes())),
-              Visible(echo + MenuPrompt + "S\r\n" + Saved()));
+    EXPECT_EQ(Visible(TypedPart(door.LineBytes())), Visible(echo + MenuPrompt + "S\r\n" + Saved()));
     std::string stored;
     for (int i = 1; i <= 25; ++i) {
         stored += "L" + std::to_string(i) + Hard + "\r\n";
