@@ -13,8 +13,8 @@
 namespace {
 
 [[noreturn]] void WriteFailed(const std::string& name, int dosError) {
-    std::string detail = "cannot write " + name + ": " + DosErrorText(dosError) +
-                         " (host path " + host::HostPath(name) + ")";
+    std::string detail = "cannot write " + name + ": " + DosErrorText(dosError) + " (host path " +
+                         host::HostPath(name) + ")";
     host::RunError(dosError, host::RunOp::Create, detail);
 }
 
