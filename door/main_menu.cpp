@@ -8,6 +8,7 @@
 #include "doorkit/door_io.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/host/exit_chain.h"
+#include "doorkit/host/local_console.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void MainMenu() {
 } // namespace
 
 void MainBlock() {
-    // Standard output is the local console from the start (host layer).
+    host::OpenLocalOutput();
     SavedExitProc = host::ExitProc;
     ExitReport();
     CallerInfo.Node = '1';

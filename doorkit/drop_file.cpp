@@ -1,25 +1,179 @@
 #include "doorkit/drop_file.h"
 
+#include "doorkit/caller_info.h"
+#include "doorkit/exit_codes.h"
+#include "doorkit/exitinfo.h"
+#include "doorkit/host/dos_files.h"
+#include "doorkit/host/text_file.h"
 #include "doorkit/sysop_info.h"
 
-// Filled in with the drop-file loader; until then the door runs in local
-// mode from the start values.
-void LoadDropFile(char, std::string_view) {
-    ShowSysopInfo();
+#include <array>
+#include <string>
+
+namespace {
+
+constexpr std::size_t FlagsOffset = 361; // A, B, C, D at 361 to 364
+
+void ReadExitInfoRecord(std::string_view name) {
+    host::DosFile file;
+    host::Check(file.OpenReadWrite(name), host::RunOp::Open, name);
+    host::Check(file.ReadExact(CallerInfo.ExitInfo.data(), CallerInfo.ExitInfo.size()),
+                host::RunOp::Read, name);
+    host::Check(file.Close(), host::RunOp::Close, name);
+    CallerInfo.FlagsA = FlagText(CallerInfo.ExitInfo[FlagsOffset]);
+    CallerInfo.FlagsB = FlagText(CallerInfo.ExitInfo[FlagsOffset + 1]);
+    CallerInfo.FlagsC = FlagText(CallerInfo.ExitInfo[FlagsOffset + 2]);
+    CallerInfo.FlagsD = FlagText(CallerInfo.ExitInfo[FlagsOffset + 3]);
 }
-Str255 CheckDropPath(std::string_view path) {
-    return Str255(path);
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
 }
-bool FileExists(std::string_view) {
-    return false;
+
+} // namespace
+
+// Hosts on this platform write DORINFO with LF alone as often as CR LF.
+void ReadDorInfo(std::string_view name, DorInfoText& lines) {
+    host::TextReader reader;
+    host::Check(reader.Open(name, host::LineRule::AnyLineEnd), host::RunOp::Open, name);
+    for (Str255& line : lines) {
+        host::Check(reader.ReadLine(line), host::RunOp::Read, name);
+    }
+    host::Check(reader.Close(), host::RunOp::Close, name);
 }
-std::uint32_t FileSizeOf(std::string_view) {
-    return 0;
+
+void FillFromDorInfo(const DorInfoText& lines) {
+    CallerInfo.BbsName = lines[0];
+    const Str255& port = lines[3];
+    if (port == "COM0") {
+        CallerInfo.LocalMode = true;
+    } else if (port.size() == 4 && port.view().substr(0, 3) == "COM" && port[3] >= '1' &&
+               port[3] <= '4') {
+        CallerInfo.LocalMode = false;
+        CallerInfo.ComPort = static_cast<std::uint8_t>(port[3] - '1');
+    }
+    CallerInfo.Baud = lines[4];
+    if (lines[7].empty()) {
+        CallerInfo.UserName = lines[6];
+    } else {
+        CallerInfo.UserName = lines[6] + ' ' + lines[7];
+    }
+    CallerInfo.Location = lines[8];
+    CallerInfo.Graphics = lines[9] == "1";
+    CallerInfo.Security = DropFileNumber(lines[10]);
+    CallerInfo.TimeLeft = static_cast<std::int16_t>(DropFileNumber(lines[11]));
 }
+
+std::uint16_t DropFileNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    bool negative = false;
+    unsigned base = 10;
+    std::uint64_t limit = 2147483647;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        limit = 0xFFFFFFFF;
+        ++i;
+    } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size()) {
+        return 0;
+    }
+    std::uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        int d = HexDigit(text[i]);
+        if (d < 0 || static_cast<unsigned>(d) >= base) {
+            return 0;
+        }
+        value = value * base + static_cast<unsigned>(d);
+        if (value > limit) {
+            return 0;
+        }
+    }
+    if (negative) {
+        value = ~value + 1;
+    }
+    return static_cast<std::uint16_t>(value & 0xFFFF);
+}
+
 Text<8> FlagText(std::uint8_t flags) {
     Text<8> t;
     for (int k = 0; k < 8; ++k) {
-        t += (flags >> k) & 1 ? 'X' : '-';
+        t += ((flags >> k) & 1) != 0 ? 'X' : '-';
     }
     return t;
+}
+
+bool FileExists(std::string_view fileName) {
+    Text<79> name(fileName);
+    host::FoundEntry found;
+    return host::FindFirst(name, host::AttrAnyFile, found) == host::DosOk;
+}
+
+std::uint32_t FileSizeOf(std::string_view fileName) {
+    host::FoundEntry found;
+    if (host::FindFirst(fileName, host::AttrArchive, found) != host::DosOk) {
+        return 0;
+    }
+    return found.Size;
+}
+
+Str255 CheckDropPath(std::string_view path) {
+    Str255 dir(path);
+    if (!dir.empty() && dir.back() == '\\') {
+        dir.pop_back();
+    }
+    std::string current;
+    if (host::GetCurDir(current) != host::DosOk) {
+        EndWith(ExitCode::ExitDirError);
+    }
+    if (host::ChangeDir(dir) != host::DosOk) {
+        EndWith(ExitCode::ExitDirError);
+    }
+    host::ChangeDir(current);
+    return dir + '\\';
+}
+
+void LoadDropFile(char node, std::string_view path) {
+    Str255 dorInfoName = Str255("dorinfo") + node + ".def";
+    Str255 exitInfoName("exitinfo.bbs");
+    CallerInfo.ExitPath.clear();
+    if (!path.empty()) {
+        Str255 dir = CheckDropPath(path);
+        CallerInfo.ExitPath = dir;
+        dorInfoName = dir + dorInfoName;
+        exitInfoName = dir + exitInfoName;
+    }
+    CallerInfo.ExitInfoName = exitInfoName;
+
+    if (!FileExists(dorInfoName)) {
+        EndWith(ExitCode::ExitNoDorInfo);
+    }
+    DorInfoText lines;
+    ReadDorInfo(dorInfoName, lines);
+
+    if (!FileExists(CallerInfo.ExitInfoName)) {
+        EndWith(ExitCode::ExitNoExitInfo);
+    }
+    if (FileSizeOf(CallerInfo.ExitInfoName) == QbbsExitInfoRecordSize) {
+        ConvertExitInfoToRa(CallerInfo.ExitInfoName);
+        CallerInfo.BbsType = 1;
+    }
+    ReadExitInfoRecord(CallerInfo.ExitInfoName);
+
+    FillFromDorInfo(lines);
+    ShowSysopInfo();
 }

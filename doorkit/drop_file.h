@@ -3,11 +3,35 @@
 
 #include "doorkit/host/bounded_text.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
+// Reads DORINFOn.DEF and EXITINFO.BBS from `path` (empty: the current
+// directory) into CallerInfo, converting a 644-byte EXITINFO.BBS first.
+// Returns only on success: a missing file or directory ends the door with
+// exit code 5, 4 or 6, a file that cannot be read with a run-time error.
 void LoadDropFile(char node, std::string_view path);
+
+// The first twelve lines of a DORINFO file; missing lines are empty.
+using DorInfoText = std::array<Str255, 12>;
+void ReadDorInfo(std::string_view name, DorInfoText& lines);
+// Fills the caller's fields from the lines.
+void FillFromDorInfo(const DorInfoText& lines);
+
+// Makes sure the directory exists (exit code 6 when it does not) and returns
+// it with one trailing backslash; the current directory is left as it was.
 Str255 CheckDropPath(std::string_view path);
+
+// A directory search for the name with every attribute in the mask.
 bool FileExists(std::string_view fileName);
+// Size of the first ordinary file found, or 0.
 std::uint32_t FileSizeOf(std::string_view fileName);
+
+// "X" for a set bit and "-" for a clear one, bit 0 leftmost.
 Text<8> FlagText(std::uint8_t flags);
+
+// A DORINFO number: leading blanks, then "+" or "-" and decimal digits, or
+// "$" and hex digits, and nothing after them. Anything else, and a decimal
+// value of 2147483648 or more, gives 0. The low 16 bits are kept.
+std::uint16_t DropFileNumber(std::string_view text);

@@ -31,12 +31,13 @@ void AppendTwoDigits(Text<10>& t, int n) {
 } // namespace
 
 // No PC video adapter on this host: the text screen stands in for colour
-// video memory, with nothing to wait for.
+// video memory, which has no retrace to wait for.
 void DetectVideo() {
     VideoSegment = 0xB800;
-    SnowCheck = !IsEgaOrBetter();
+    SnowCheck = false;
 }
 
+// Nothing to probe; the text screen behaves as an EGA or better would.
 bool IsEgaOrBetter() {
     return true;
 }

@@ -19,6 +19,8 @@ ClockReading ReadClock() {
     if (clockSource != nullptr) {
         return clockSource();
     }
+    static const bool zoneRead = (tzset(), true); // TZ as the host set it
+    (void)zoneRead;
     timeval tv{};
     gettimeofday(&tv, nullptr);
     time_t now = tv.tv_sec;

@@ -15,6 +15,8 @@ enum DosError : int {
     DosReadPastEnd = 100,
     DosDiskWriteError = 101,
     DosFileNotOpen = 103,
+    DosNotOpenForInput = 104,
+    DosNotOpenForOutput = 105,
 };
 
 // The DOS error number for errno after a failed call on `hostPath`.

@@ -71,6 +71,28 @@ int LastErrorFor(const std::string& hostPath) {
     return DosErrorFromErrno(errno, hostPath.c_str());
 }
 
+int WriteErrorFor(int err) {
+    if (err == EACCES || err == EPERM) {
+        return DosAccessDenied;
+    }
+    return err == EBADF ? DosNotOpenForOutput : DosDiskWriteError;
+}
+
+// DOS matching of a search mask: as fnmatch without regard to case, except
+// that a mask ending in ".*" also takes names without an extension.
+bool MaskMatches(const std::string& mask, const std::string& name) {
+    constexpr int flags = FNM_CASEFOLD | FNM_NOESCAPE | FNM_PERIOD;
+    if (fnmatch(mask.c_str(), name.c_str(), flags) == 0) {
+        return true;
+    }
+    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos) {
+        std::string base = mask.substr(0, mask.size() - 2);
+        return fnmatch(base.c_str(), name.c_str(), flags) == 0;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string HostPath(std::string_view dosPath) {
@@ -175,6 +197,9 @@ int DosFile::Read(void* buffer, std::size_t size, std::size_t& got) {
             got = static_cast<std::size_t>(n);
             return DosOk;
         }
+        if (errno == EBADF) {
+            return DosNotOpenForInput;
+        }
         if (errno != EINTR) {
             return DosReadPastEnd;
         }
@@ -207,7 +232,7 @@ int DosFile::Write(std::string_view bytes) {
             if (errno == EINTR) {
                 continue;
             }
-            return errno == EACCES || errno == EPERM ? DosAccessDenied : DosDiskWriteError;
+            return WriteErrorFor(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -232,6 +257,15 @@ int DosFile::Close() {
 
 int ReplaceFile(std::string_view name, std::string_view bytes) {
     std::string target = HostPath(name);
+    // A name that is a link (a drop file linked in from the host's node
+    // directory, say) keeps being one: the file it points to is replaced.
+    struct stat link {};
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr); real != nullptr) {
+            target = real;
+            std::free(real);
+        }
+    }
     std::string::size_type slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -254,7 +288,7 @@ int ReplaceFile(std::string_view name, std::string_view bytes) {
         ssize_t n = ::write(fd, rest.data(), rest.size());
         if (n < 0) {
             if (errno != EINTR) {
-                result = DosDiskWriteError;
+                result = WriteErrorFor(errno);
             }
             continue;
         }
@@ -304,8 +338,7 @@ int AppendOnce(std::string_view name, std::string_view bytes) {
         n = ::write(f.Fd(), bytes.data(), bytes.size());
     } while (n < 0 && errno == EINTR);
     if (n < 0 || static_cast<std::size_t>(n) != bytes.size()) {
-        int err =
-            (n < 0 && (errno == EACCES || errno == EPERM)) ? DosAccessDenied : DosDiskWriteError;
+        int err = n < 0 ? WriteErrorFor(errno) : DosDiskWriteError;
         // A short append must not leave half a line behind.
         if (n > 0) {
             struct stat st {};
@@ -369,7 +402,7 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, FoundEntry& found
         if (name == "." || name == "..") {
             continue;
         }
-        if (fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE | FNM_PERIOD) != 0) {
+        if (!MaskMatches(mask, name)) {
             continue;
         }
         struct stat st {};

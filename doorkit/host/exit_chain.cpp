@@ -34,7 +34,11 @@ struct ChainGoesOn {};
         } catch (const ChainGoesOn&) {
         }
     }
-    FinishHost();
+    // The host's own release must not end the process half way either.
+    try {
+        FinishHost();
+    } catch (const ChainGoesOn&) {
+    }
     if (errorSet) {
         // The platform's own report, for a run-time error no one reported.
         std::string line = "Runtime error " + std::to_string(exitCode) + " at " +

@@ -1,15 +1,18 @@
 #include "doorkit/host/local_console.h"
 
+#include "doorkit/host/dos_error.h"
 #include "doorkit/host/exit_chain.h"
 #include "doorkit/host/line_driver.h"
 #include "doorkit/host/poll_sources.h"
 
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +28,7 @@ struct Console {
     int fd = STDOUT_FILENO;
     bool terminal = false;
     bool utf8 = false;
-    std::array<std::string, 256> glyphs;
+    std::array<std::string, 256> glyphs; // what a byte is written as
 };
 
 Console console;
@@ -39,27 +42,78 @@ bool SameFile(int a, int b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool Utf8Locale() {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr)) {
+        return false;
+    }
+    bool utf8 = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
+    freelocale(loc);
+    return utf8;
+}
+
+// The code page 437 pictures of the control bytes, which iconv passes
+// through as controls. A PC screen shows them as characters, one cell each.
+constexpr const char* ControlPictures[32] = {
+    " ",      "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",
+    "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",
+    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
+    "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",
+};
+constexpr const char* DelPicture = "\u2302";
+
+// The bytes that act on a terminal and so keep their effect there.
+bool ActsOnTerminal(std::uint8_t b) {
+    return b == 7 || b == 8 || b == 9 || b == 10 || b == 11 || b == 12 || b == 13 || b == 27;
+}
+
+struct Pictures {
+    std::array<std::string, 256> of;
+    Pictures() {
+        for (int b = 0; b < 128; ++b) {
+            of[b] = std::string(1, static_cast<char>(b));
+        }
+        for (int b = 0; b < 32; ++b) {
+            of[b] = ControlPictures[b];
+        }
+        of[127] = DelPicture;
+        iconv_t cd = iconv_open("UTF-8", "CP437");
+        for (int b = 128; b < 256; ++b) {
+            of[b] = "?";
+            if (cd == reinterpret_cast<iconv_t>(-1)) {
+                continue;
+            }
+            char in = static_cast<char>(b);
+            char out[8];
+            char* ip = &in;
+            char* op = out;
+            size_t il = 1;
+            size_t ol = sizeof out;
+            if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1)) {
+                of[b].assign(out, static_cast<size_t>(op - out));
+            }
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            iconv_close(cd);
+        }
+    }
+};
+
+const Pictures& AllPictures() {
+    static const Pictures pictures;
+    return pictures;
+}
+
+// What the console writes for each byte: on a UTF-8 terminal the picture of
+// every byte that does nothing there (NUL stays, as a terminal skips it and
+// the door never shows one), otherwise the byte itself.
 void BuildGlyphs() {
     for (int b = 0; b < 256; ++b) {
-        console.glyphs[b] = std::string(1, static_cast<char>(b));
+        auto u = static_cast<std::uint8_t>(b);
+        bool picture = console.utf8 && u != 0 && !ActsOnTerminal(u) && (u < 32 || u >= 127);
+        console.glyphs[b] = picture ? AllPictures().of[b] : std::string(1, static_cast<char>(b));
     }
-    iconv_t cd = iconv_open("UTF-8", "CP437");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return;
-    }
-    for (int b = 128; b < 256; ++b) {
-        char in = static_cast<char>(b);
-        char out[8];
-        char* ip = &in;
-        char* op = out;
-        size_t il = 1;
-        size_t ol = sizeof out;
-        if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1)) {
-            console.glyphs[b].assign(out, static_cast<size_t>(op - out));
-        }
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(cd);
 }
 
 Console& Ready() {
@@ -69,13 +123,33 @@ Console& Ready() {
             console.fd = SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
         }
         console.terminal = console.fd >= 0 && isatty(console.fd) == 1;
-        if (console.terminal) {
-            std::setlocale(LC_CTYPE, "");
-            console.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-        }
+        console.utf8 = console.terminal && Utf8Locale();
         BuildGlyphs();
     }
     return console;
+}
+
+// Writes everything or returns the errno of the failure.
+int WriteRaw(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A descriptor inherited in non-blocking mode: wait until it
+                // takes more, as a blocking one would.
+                pollfd pfd{fd, POLLOUT, 0};
+                poll(&pfd, 1, -1);
+                continue;
+            }
+            return errno;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return 0;
 }
 
 void WriteAll(const char* p, size_t n) {
@@ -83,34 +157,25 @@ void WriteAll(const char* p, size_t n) {
     if (c.fd < 0) {
         return;
     }
-    while (n > 0) {
-        ssize_t w = write(c.fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            RunError(101, RunOp::Console, "standard output");
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
+    if (int err = WriteRaw(c.fd, p, n); err != 0) {
+        RunError(err == EBADF ? DosNotOpenForOutput : DosDiskWriteError, RunOp::Console,
+                 "standard output");
     }
 }
 
 } // namespace
 
 std::string_view Cp437ToUtf8(std::uint8_t b) {
-    return Ready().glyphs[b];
+    return AllPictures().of[b];
+}
+
+bool LocalIsUtf8() {
+    return Ready().utf8;
 }
 
 void LocalWrite(char c) {
-    Console& con = Ready();
-    auto b = static_cast<std::uint8_t>(c);
-    if (con.utf8 && b >= 128) {
-        const std::string& g = con.glyphs[b];
-        WriteAll(g.data(), g.size());
-    } else {
-        WriteAll(&c, 1);
-    }
+    const std::string& g = Ready().glyphs[static_cast<std::uint8_t>(c)];
+    WriteAll(g.data(), g.size());
 }
 
 void LocalWrite(std::string_view bytes) {
@@ -144,8 +209,25 @@ void LocalClearScreen() {
     WriteAll(seq.data(), seq.size());
 }
 
+void OpenLocalOutput() {
+    Console& c = Ready();
+    if (c.fd < 0) {
+        return;
+    }
+    int flags = fcntl(c.fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        RunError(DosNotOpenForOutput, RunOp::Console, "standard output");
+    }
+}
+
 namespace detail {
-void ConsoleRelease() {}
+void ConsoleRelease() {
+    // The sysop's terminal gets its own colours back.
+    if (console.ready && console.terminal) {
+        static constexpr char reset[] = "\x1b[0m";
+        WriteRaw(console.fd, reset, sizeof reset - 1);
+    }
+}
 } // namespace detail
 
 } // namespace host

@@ -3,15 +3,21 @@
 //
 // When it is not a terminal its bytes are exactly the bytes the system writes
 // (code page 437, CR LF, ANSI sequences). On a terminal with a UTF-8 locale
-// code page 437 characters are shown as their Unicode forms; control bytes
-// keep their effect. With the line bound to stdio the console is standard
-// error when that is another file, and nowhere otherwise.
+// code page 437 characters are shown as their Unicode forms: the control
+// bytes that act on a terminal (BEL, BS, TAB, LF, VT, FF, CR, ESC) keep
+// their effect, the others are shown as the pictures a PC screen gives them.
+// With the line bound to stdio the console is standard error when that is
+// another file, and nowhere otherwise.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace host {
+
+// Binds the local output for the program: a standard output that cannot be
+// written is a run-time error here rather than at the first write.
+void OpenLocalOutput();
 
 // Each byte is handed on at once; a failed write is a run-time error.
 void LocalWrite(char c);
@@ -29,7 +35,11 @@ extern std::uint8_t LocalTextAttr;
 // Writes nothing into a console that is not a terminal.
 void LocalClearScreen();
 
-// The UTF-8 form of a code page 437 byte, for a terminal that shows Unicode.
+// The console is a terminal whose locale is UTF-8.
+bool LocalIsUtf8();
+
+// The character a PC screen shows for a byte, in UTF-8: every byte has one,
+// control bytes included (1 is a smiling face, 0 a blank).
 std::string_view Cp437ToUtf8(std::uint8_t b);
 
 } // namespace host

@@ -5,7 +5,10 @@
 #include "doorkit/host/waiting.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <termios.h>
@@ -87,11 +90,16 @@ int SequenceLength(std::string_view s) {
     return 0;
 }
 
+// A terminal's Backspace key sends DEL; the PC's sends BS.
+std::uint8_t PcKey(std::uint8_t b) {
+    return b == 127 ? 8 : b;
+}
+
 void Decode(bool flushLoneEscape) {
     while (!kb.pending.empty()) {
         auto b = static_cast<std::uint8_t>(kb.pending[0]);
         if (b != 27) {
-            kb.keys.push_back(b);
+            kb.keys.push_back(PcKey(b));
             kb.pending.erase(0, 1);
             continue;
         }
@@ -158,6 +166,38 @@ void Fill(bool readable) {
     }
 }
 
+// Fatal signals that would end the program without the exit chain: the
+// terminal gets its mode back first, then the signal takes its former course.
+constexpr int FatalSignals[] = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction formerActions[std::size(FatalSignals)];
+
+void OnFatalSignal(int sig) {
+    if (kb.rawSet) {
+        tcsetattr(kb.fd, TCSANOW, &kb.saved);
+    }
+    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+        if (FatalSignals[i] == sig) {
+            sigaction(sig, &formerActions[i], nullptr);
+        }
+    }
+    raise(sig); // delivered when this handler returns
+}
+
+void GuardRawMode() {
+    static bool guarded = false;
+    if (guarded) {
+        return;
+    }
+    guarded = true;
+    std::atexit([] { detail::KeyboardRelease(); });
+    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+        struct sigaction sa {};
+        sa.sa_handler = OnFatalSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(FatalSignals[i], &sa, &formerActions[i]);
+    }
+}
+
 } // namespace
 
 void KeyboardStart() {
@@ -174,6 +214,7 @@ void KeyboardStart() {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    GuardRawMode();
     if (tcsetattr(k.fd, TCSANOW, &raw) == 0) {
         k.rawSet = true;
     }

@@ -1,7 +1,9 @@
 // The sysop's local keyboard: standard input. On a terminal it is in raw
 // mode for the run and the escape sequences of cursor and function keys
-// arrive as the PC's extended keys (0, then the scan code). Otherwise its
-// bytes are keys in order, and after its end no key is ever available.
+// arrive as the PC's extended keys (0, then the scan code) and the Backspace
+// key's DEL as the PC's BS; raw mode is restored at every exit, fatal signals
+// included. Otherwise its bytes are keys in order, and after its end no key
+// is ever available.
 #pragma once
 
 #include <cstdint>

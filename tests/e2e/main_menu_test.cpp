@@ -28,6 +28,8 @@ const std::string Banner = "Fossil installed\r\n\f"
 
 TEST(MainMenuLocal, BannerMenuAndAcceptedKeyOverPipes) {
     NodeDir node;
+    node.Write("dorinfo1.def", harness::DorInfo("", "COM0", "JOHN", "DOE", "0"));
+    node.Write("exitinfo.bbs", std::string(476, '\0'));
     StartOptions opts;
     opts.directory = node.Path();
     opts.stdinBytes = "x1R";

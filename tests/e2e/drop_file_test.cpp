@@ -1,0 +1,207 @@
+// The door started in a node directory the way a host starts it: missing
+// and short drop files, and a 644-byte EXITINFO.BBS that is 476 bytes on
+// disk while the door runs and 644 again however the door ends.
+#include "tests/harness/caller_harness.h"
+#include "tests/harness/exitinfo_records.h"
+
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+using harness::NodeDir;
+using harness::Program;
+using harness::StartOptions;
+using harness::Visible;
+
+namespace {
+
+const std::string Release = "\xFE De-initializing FOSSIL\r\n";
+const std::string ToRa = "\xFE Converting EXITINFO.BBS to RA 0.03 format\r\n";
+const std::string ToQbbs = "\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format\r\n";
+const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
+
+// A node for a caller at the local keyboard, with the config the normal end needs.
+void LayOut(const NodeDir& node, std::string_view port, std::string_view exitInfo,
+            std::string_view exitInfoName = "exitinfo.bbs") {
+    node.Write("dorinfo1.def", harness::DorInfo("TEST BBS", port, "JOHN", "DOE", "0"));
+    node.Write(exitInfoName, exitInfo);
+    node.MakeDir("gfiles");
+    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
+}
+
+StartOptions In(const NodeDir& node) {
+    StartOptions opts;
+    opts.directory = node.Path();
+    return opts;
+}
+
+std::size_t Count(const std::string& hay, const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// The 644-byte file after a conversion there and back: the common part and
+// the bytes at 453 and 635 kept, byte 454 set, the twenty texts emptied.
+void ExpectConvertedBack(const std::string& back, const std::string& original) {
+    ASSERT_EQ(back.size(), 644u);
+    EXPECT_EQ(harness::CommonPartDiff(back, original), "");
+    EXPECT_EQ(back[453], original[453]);
+    EXPECT_EQ(back[454], 1);
+    for (std::size_t off = 455; off <= 626; off += 9) {
+        EXPECT_EQ(back[off], 0) << "text at " << off;
+    }
+    EXPECT_EQ(harness::TextAt(back, 635), harness::TextAt(original, 635));
+}
+
+} // namespace
+
+TEST(DropFilesE2E, NoDorInfoEndsWithFive) {
+    NodeDir node;
+    Program door(In(node));
+    EXPECT_EQ(door.Wait(), 5);
+    EXPECT_EQ(door.LocalBytes(), "Program terminated\r\n"
+                                 "Halt code = 5\r\n"
+                                 "Dorinfo?.Def not found\r\n" +
+                                     Release)
+        << Visible(door.LocalBytes());
+}
+
+TEST(DropFilesE2E, NoExitInfoEndsWithFour) {
+    NodeDir node;
+    node.Write("dorinfo1.def", harness::DorInfo("TEST BBS", "COM0", "JOHN", "DOE", "0"));
+    Program door(In(node));
+    EXPECT_EQ(door.Wait(), 4);
+    EXPECT_EQ(door.LocalBytes(), "Program terminated\r\n"
+                                 "Halt code = 4\r\n"
+                                 "Exitinfo.bbs not found\r\n" +
+                                     Release)
+        << Visible(door.LocalBytes());
+}
+
+TEST(DropFilesE2E, ShortExitInfoIsARunTimeError) {
+    NodeDir node;
+    LayOut(node, "COM0", std::string(400, '\0'));
+    Program door(In(node));
+    EXPECT_EQ(door.Wait(), 100);
+    const std::string& local = door.LocalBytes();
+    EXPECT_EQ(local.rfind("Program terminated\r\nRun-time error occurred\r\nExitcode = 100\r\n", 0),
+              0u)
+        << Visible(local);
+    EXPECT_TRUE(local.ends_with(Release)) << Visible(local);
+    EXPECT_EQ(node.Read("exitinfo.bbs"), std::string(400, '\0'));
+}
+
+TEST(DropFilesE2E, QbbsExitInfoConvertedForTheRunAndBackAtANormalEnd) {
+    NodeDir node;
+    std::string original = harness::QbbsExitInfo();
+    LayOut(node, "COM0", original, "EXITINFO.BBS");
+    Program door(In(node));
+    ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
+    EXPECT_EQ(node.Read("EXITINFO.BBS").size(), 476u);
+    EXPECT_EQ(node.List(), "EXITINFO.BBS\ndorinfo1.def\ngfiles\ntovri4.cfg\n");
+
+    door.SendLocal("Q");
+    EXPECT_EQ(door.Wait(), 0) << Visible(door.LocalBytes());
+    ExpectConvertedBack(node.Read("EXITINFO.BBS"), original);
+    EXPECT_EQ(node.List(), "EXITINFO.BBS\ndorinfo1.def\ngfiles\ntovri4.cfg\n");
+
+    const std::string& local = door.LocalBytes();
+    EXPECT_EQ(local.rfind(ToRa, 0), 0u) << Visible(local);
+    EXPECT_TRUE(local.ends_with("Halt code = 0\r\nNormal Exit\r\n" + ToQbbs + Release))
+        << Visible(local);
+    EXPECT_EQ(Count(local, Release), 1u) << Visible(local);
+    EXPECT_EQ(Count(local, ToQbbs), 1u) << Visible(local);
+}
+
+TEST(DropFilesE2E, QbbsExitInfoConvertedBackAfterSighup) {
+    NodeDir node;
+    std::string original = harness::QbbsExitInfo();
+    LayOut(node, "COM0", original);
+    Program door(In(node));
+    ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
+    EXPECT_EQ(node.Read("exitinfo.bbs").size(), 476u);
+
+    door.Signal(SIGHUP);
+    EXPECT_EQ(door.Wait(), 1) << Visible(door.LocalBytes());
+    ExpectConvertedBack(node.Read("exitinfo.bbs"), original);
+    EXPECT_TRUE(
+        door.LocalBytes().ends_with("Halt code = 1\r\nCarrier Lost!\r\n" + ToQbbs + Release))
+        << Visible(door.LocalBytes());
+}
+
+// A port with nothing attached has no carrier: the door ends at its first
+// check, and the file is converted back all the same.
+TEST(DropFilesE2E, QbbsExitInfoConvertedBackWhenTheCarrierIsGone) {
+    NodeDir node;
+    std::string original = harness::QbbsExitInfo();
+    LayOut(node, "COM1", original);
+    Program door(In(node));
+    EXPECT_EQ(door.Wait(), 1) << Visible(door.LocalBytes());
+    ExpectConvertedBack(node.Read("exitinfo.bbs"), original);
+    const std::string& local = door.LocalBytes();
+    EXPECT_EQ(local.rfind(ToRa, 0), 0u) << Visible(local);
+    EXPECT_TRUE(local.ends_with("Halt code = 1\r\nCarrier Lost!\r\n" + ToQbbs + Release))
+        << Visible(local);
+}
+
+TEST(DropFilesE2E, OnlyA644ByteFileIsConverted) {
+    for (std::size_t size : {645u, 1000u, 476u}) {
+        NodeDir node;
+        std::string bytes = harness::QbbsExitInfo();
+        bytes.resize(size, '\x77');
+        LayOut(node, "COM1", bytes);
+        Program door(In(node));
+        EXPECT_EQ(door.Wait(), 1) << size;
+        EXPECT_EQ(node.Read("exitinfo.bbs"), bytes) << size;
+        EXPECT_EQ(door.LocalBytes().find("Converting"), std::string::npos)
+            << size << Visible(door.LocalBytes());
+    }
+}
+
+// A host on Linux: capital names and LF line ends, the names kept as the
+// host spelled them.
+TEST(DropFilesE2E, CapitalNamesAndLfLineEnds) {
+    NodeDir node;
+    node.Write("DORINFO1.DEF", harness::Fixture("dropfiles/lf/DORINFO1.DEF"));
+    std::string original = harness::QbbsExitInfo();
+    node.Write("EXITINFO.BBS", original);
+    Program door(In(node)); // COM2, with nothing attached
+    EXPECT_EQ(door.Wait(), 1) << Visible(door.LocalBytes());
+    EXPECT_EQ(node.List(), "DORINFO1.DEF\nEXITINFO.BBS\n");
+    ExpectConvertedBack(node.Read("EXITINFO.BBS"), original);
+}
+
+// Gone by the time the door ends: the report has been given for the run's
+// own code, and the process ends at once with 4, without the release line.
+TEST(DropFilesE2E, ExitInfoMissingAtTheBackConversionEndsWithFour) {
+    NodeDir node;
+    LayOut(node, "COM0", harness::QbbsExitInfo());
+    Program door(In(node));
+    ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
+    std::remove((node / "exitinfo.bbs").c_str());
+    door.SendLocal("Q");
+    EXPECT_EQ(door.Wait(), 4) << Visible(door.LocalBytes());
+    EXPECT_TRUE(door.LocalBytes().ends_with("Halt code = 0\r\nNormal Exit\r\n" + ToQbbs))
+        << Visible(door.LocalBytes());
+    EXPECT_FALSE(node.Exists("exitinfo.bbs"));
+}
+
+// Found by the directory search but not a file that opens: a run-time error
+// with the DOS error as code, not "not found".
+TEST(DropFilesE2E, DorInfoThatCannotBeOpenedIsARunTimeError) {
+    NodeDir node;
+    node.MakeDir("dorinfo1.def");
+    node.Write("exitinfo.bbs", harness::RaExitInfo());
+    Program door(In(node));
+    EXPECT_EQ(door.Wait(), 5);
+    EXPECT_EQ(door.LocalBytes().rfind("Program terminated\r\nRun-time error occurred\r\n"
+                                      "Exitcode = 5\r\n",
+                                      0),
+              0u)
+        << Visible(door.LocalBytes());
+    EXPECT_TRUE(door.LocalBytes().ends_with(Release)) << Visible(door.LocalBytes());
+}
