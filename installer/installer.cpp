@@ -120,6 +120,7 @@ void ShowClosingText() {
 } // namespace
 
 void RunInstaller() {
+    host::OpenLocalOutput();
     Line("Velloran for Vantor Installation program");
     Line("by Kaldoren");
     EmptyLine();

@@ -177,6 +177,9 @@ class PtyInstaller {
     std::string errors_;
 };
 
+// At its end the host layer gives the terminal its own colours back.
+const std::string TerminalColoursBack = "\x1b[0m";
+
 const std::string DrivePrompt = "files to be located (C,D,E,F,G or H) : ";
 
 } // namespace
@@ -219,7 +222,7 @@ TEST(InstallerTerminal, KeysOneByOneWithoutEchoThenModesRestored) {
                   Questions('D', "doorx\b \bs\\msg", "DOORS\\MSG", 'E', "other", "OTHER", 'N') +
                   TryAgain + cleared +
                   Questions('D', "doors\\msg", "DOORS\\MSG", 'C', "bbs", "BBS", 'Y') +
-                  ExampleAfterYes(true))
+                  ExampleAfterYes(true) + TerminalColoursBack)
         << Visible(installer.Screen());
     EXPECT_TRUE(installer.ModesRestored());
     EXPECT_EQ(drives.node.Read("c/bbs/TOVRI.BAT"), ExampleBatch);
