@@ -29,6 +29,18 @@ TEST(InstallerDialogue, ExampleWritesBatchFileConfigAndLauncher) {
     EXPECT_TRUE(Runnable(drives.node / "c/bbs/tovri.sh"));
 }
 
+// The installer has no line: a port binding the host set for the door does
+// not take its keyboard and screen away.
+TEST(InstallerDialogue, DoorLineBindingDoesNotReachTheInstaller) {
+    Drives drives;
+    drives.node.MakeDir("c/bbs");
+    drives.node.MakeDir("d/doors");
+    InstallRun run = RunInstaller(drives, ExampleKeys, {{"FOSSIL_COM1", "stdio"}});
+    EXPECT_EQ(run.code, 0) << run.errors;
+    EXPECT_EQ(run.screen, Header + ExampleQuestions + ExampleAfterYes(true)) << Visible(run.screen);
+    EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), ExampleConfig);
+}
+
 TEST(InstallerDialogue, SecondRunCannotCreateTheDirectoryAndReplacesBothFiles) {
     Drives drives;
     drives.node.MakeDir("c/bbs");

@@ -31,16 +31,17 @@ struct InstallRun {
 };
 
 inline InstallRun RunInstaller(const Drives& drives, const std::string& keys,
-                               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                               const std::map<std::string, std::string>& moreEnv = {}) {
     harness::StartOptions opts;
     opts.program = TOVRI_INSTALL_PATH;
     opts.directory = drives.node.Path();
     opts.env = drives.Env();
+    opts.env.insert(moreEnv.begin(), moreEnv.end());
     opts.stdinBytes = keys;
     opts.closeStdin = true;
     harness::Program installer(opts);
     InstallRun run;
-    run.code = installer.Wait(timeout);
+    run.code = installer.Wait(std::chrono::seconds(20));
     run.screen = installer.LocalBytes();
     run.errors = installer.ErrorBytes();
     return run;
