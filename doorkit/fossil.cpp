@@ -38,9 +38,10 @@ std::uint8_t FossilReceive() {
 void DoorSendChar(char ch) {
     if (!DoorState.OutBuffered) {
         // Each byte waits until the one before has left; a dropped carrier
-        // ends the wait, since nothing will drain then.
+        // ends the wait, since nothing will drain then. The wait wakes when
+        // the line takes bytes or hangs up.
         while (!OutputEmpty() && CarrierPresent()) {
-            host::WaitForEvents(0, 1000);
+            host::WaitForEvents(0, 60000);
         }
     }
     host::LineTransmit(CallerInfo.ComPort, static_cast<std::uint8_t>(ch));

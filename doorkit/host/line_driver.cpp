@@ -1,41 +1,292 @@
-// Placeholder driver: every port is one with nothing attached, except a port
-// bound to "off", which does not answer.
+// The built-in FOSSIL-style driver. A port takes its binding from the
+// environment at its first use and keeps it until release. Everything it
+// does on a descriptor is non-blocking: received bytes wait in the port's
+// input queue, bytes to send in its output queue, which drains whenever the
+// door waits (host::WaitForEvents). "Output empty" means nothing of ours is
+// still queued; the kernel's own buffers count as gone.
 #include "doorkit/host/line_driver.h"
 
+#include "doorkit/host/exit_chain.h"
+#include "doorkit/host/line_port.h"
 #include "doorkit/host/poll_sources.h"
+#include "doorkit/host/signals.h"
 #include "doorkit/host/waiting.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <string>
-#include <string_view>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host {
 
 namespace {
-std::string Binding(std::uint8_t port) {
+
+using detail::BindingKind;
+using detail::LineFd;
+using detail::LinePort;
+
+constexpr std::uint8_t PortCount = 4;
+// While output cannot drain, a wait still ends this often to look again.
+constexpr int DrainWaitMs = 60000;
+
+LinePort ports[PortCount];
+LinePort noPort; // a port number past COM4: nothing attached
+
+std::string BindingOf(std::uint8_t port) {
     std::string var = "FOSSIL_COM" + std::to_string(port + 1);
     const char* v = std::getenv(var.c_str());
     return v == nullptr ? std::string() : std::string(v);
 }
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+// "N" of fd:N and telnet:N; -1 when it is no descriptor number.
+int DescriptorNumber(const std::string& digits) {
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::atoi(digits.c_str());
+}
+
+void Flush(LinePort& p);
+
+LineFd& OutFd(LinePort& p) {
+    return p.kind == BindingKind::Stdio ? p.out : p.in;
+}
+
+bool SameTerminal(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+void AttachDescriptor(LinePort& p, const std::string& number) {
+    int fd = DescriptorNumber(number);
+    p.carrier = detail::AdoptFd(p.in, fd);
+    if (!p.carrier) {
+        detail::LineComplaint(p, "not an open descriptor");
+    }
+}
+
+void Attach(LinePort& p, std::uint8_t index) {
+    p.attached = true;
+    p.binding = BindingOf(index);
+    const std::string& b = p.binding;
+    if (b.empty()) {
+        p.kind = BindingKind::Nothing;
+    } else if (strcasecmp(b.c_str(), "off") == 0) {
+        p.kind = BindingKind::Off;
+    } else if (StartsWith(b, "fd:")) {
+        p.kind = BindingKind::Fd;
+        AttachDescriptor(p, b.substr(3));
+    } else if (StartsWith(b, "telnet:")) {
+        p.kind = BindingKind::Telnet;
+        AttachDescriptor(p, b.substr(7));
+        if (p.carrier) {
+            detail::TelnetStart(p);
+        }
+    } else if (StartsWith(b, "tcp:")) {
+        p.kind = BindingKind::Tcp;
+        int fd = detail::ConnectTcp(b.substr(4));
+        p.carrier = detail::AdoptFd(p.in, fd);
+        p.in.owned = p.carrier;
+        if (!p.carrier) {
+            detail::LineComplaint(p, "cannot connect");
+        }
+    } else if (strcasecmp(b.c_str(), "stdio") == 0) {
+        p.kind = BindingKind::Stdio;
+        p.carrier = detail::AdoptFd(p.in, STDIN_FILENO) && detail::AdoptFd(p.out, STDOUT_FILENO);
+        detail::MakeLineRaw(p.in);
+        if (isatty(STDOUT_FILENO) == 1 && !SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+            detail::MakeLineRaw(p.out);
+        }
+    } else {
+        p.kind = BindingKind::Tty;
+        p.carrier = detail::OpenTtyPath(p.in, b);
+        if (!p.carrier) {
+            detail::LineComplaint(p, "cannot open");
+        }
+        p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
+    }
+}
+
+LinePort& Port(std::uint8_t index) {
+    if (index >= PortCount) {
+        return noPort;
+    }
+    LinePort& p = ports[index];
+    if (!p.attached) {
+        Attach(p, index);
+        Flush(p); // the telnet offers
+    }
+    return p;
+}
+
+bool Served(const LinePort& p) {
+    return p.kind != BindingKind::Nothing && p.kind != BindingKind::Off;
+}
+
+void Lost(LinePort& p) {
+    p.carrier = false;
+    p.output.clear(); // nothing will take it now
+}
+
+void Flush(LinePort& p) {
+    while (p.carrier && !p.output.empty()) {
+        long n = detail::WriteNow(OutFd(p), p.output.front(), p.output.frontSize());
+        if (n < 0) {
+            Lost(p);
+        } else if (n == 0) {
+            return;
+        } else {
+            p.output.drop(static_cast<std::size_t>(n));
+        }
+    }
+}
+
+// Takes what the line has now into the input queue.
+void Receive(LinePort& p) {
+    if (!p.carrier || p.input.room() == 0) {
+        return;
+    }
+    std::uint8_t buf[4096];
+    // A telnet byte gives at most one data byte, so this always fits.
+    std::size_t want = std::min(sizeof buf, p.input.room());
+    long n = detail::ReadNow(p.in, buf, want);
+    if (n < 0) {
+        Lost(p);
+        return;
+    }
+    if (p.telnet != nullptr) {
+        detail::TelnetReceived(p, buf, static_cast<std::size_t>(n));
+        Flush(p); // answers to the client's negotiation
+    } else {
+        for (long i = 0; i < n; ++i) {
+            p.input.push(buf[i]);
+        }
+    }
+}
+
+void Service(LinePort& p) {
+    if (!Served(p) || !p.carrier) {
+        return;
+    }
+    Flush(p);
+    Receive(p);
+    if (p.modemLines && p.carrier && !detail::DcdOn(p.in.fd)) {
+        Lost(p);
+    }
+}
+
+// Waits until the output queue is empty or can never drain.
+void Drain(LinePort& p) {
+    for (;;) {
+        Flush(p);
+        if (!p.carrier || p.output.empty() || HangupPending()) {
+            return;
+        }
+        WaitForEvents(0, DrainWaitMs);
+    }
+}
+
+void Detach(LinePort& p) {
+    if (p.attached) {
+        Drain(p);
+        detail::TelnetStop(p);
+        detail::ReleaseFd(p.in);
+        detail::ReleaseFd(p.out);
+    }
+    p.attached = false;
+    p.kind = BindingKind::Nothing;
+    p.binding.clear();
+    p.carrier = false;
+    p.modemLines = false;
+    p.afterCr = false;
+    p.input.clear();
+    p.output.clear();
+}
+
 } // namespace
 
 bool LineInitialize(std::uint8_t port) {
-    return Binding(port) != "off";
+    return Port(port).kind != BindingKind::Off;
 }
-void LineDeinitialize(std::uint8_t) {}
-std::uint16_t LineStatus(std::uint8_t) {
-    return LineOutputEmpty;
+
+void LineDeinitialize(std::uint8_t port) {
+    if (port < PortCount && ports[port].attached) {
+        Drain(ports[port]);
+    }
 }
-std::uint8_t LineReceive(std::uint8_t) {
+
+std::uint16_t LineStatus(std::uint8_t port) {
+    LinePort& p = Port(port);
+    if (p.kind == BindingKind::Off) {
+        // No driver: the port as the BIOS sees it with the call still on.
+        return LineCarrier | LineOutputEmpty;
+    }
+    Service(p);
+    std::uint16_t status = 0;
+    if (p.carrier) {
+        status |= LineCarrier;
+    }
+    if (!p.input.empty()) {
+        status |= LineDataReady;
+    }
+    if (p.output.empty()) {
+        status |= LineOutputEmpty;
+    }
+    return status;
+}
+
+std::uint8_t LineReceive(std::uint8_t port) {
+    LinePort& p = Port(port);
     for (;;) {
+        if (!p.input.empty()) {
+            return p.input.pop();
+        }
+        Service(p);
+        if (!p.input.empty()) {
+            continue;
+        }
+        if (!Served(p) || !p.carrier) {
+            return 0; // nothing will ever arrive
+        }
         WaitForEvents(WaitLine, -1);
     }
 }
-void LineTransmit(std::uint8_t, std::uint8_t) {}
+
+void LineTransmit(std::uint8_t port, std::uint8_t ch) {
+    LinePort& p = Port(port);
+    if (!Served(p)) {
+        return; // sent bytes go nowhere
+    }
+    std::size_t need = p.telnet != nullptr ? 2 : 1; // a telnet 255 goes out doubled
+    while (p.carrier && p.output.room() < need) {
+        Flush(p);
+        if (p.output.room() >= need || (HangupPending() && Terminating())) {
+            break;
+        }
+        WaitForEvents(0, DrainWaitMs);
+    }
+    if (!p.carrier || p.output.room() < need) {
+        return;
+    }
+    if (p.telnet != nullptr) {
+        detail::TelnetSend(p, ch);
+    } else {
+        p.output.push(ch);
+    }
+    Flush(p);
+}
 
 bool StdioLineBound() {
-    for (std::uint8_t p = 0; p < 4; ++p) {
-        if (Binding(p) == "stdio") {
+    for (std::uint8_t p = 0; p < PortCount; ++p) {
+        if (strcasecmp(BindingOf(p).c_str(), "stdio") == 0) {
             return true;
         }
     }
@@ -43,11 +294,94 @@ bool StdioLineBound() {
 }
 
 namespace detail {
-bool LinePollSetup(pollfd&, bool) {
-    return false;
+
+namespace {
+
+// Which port and direction each entry of the last poll belongs to.
+struct PollEntry {
+    std::uint8_t port;
+    bool output;
+};
+PollEntry pollEntries[LinePollMax];
+
+} // namespace
+
+int LinePollSetup(pollfd* fds, bool wantInput, bool& readyNow) {
+    int n = 0;
+    for (std::uint8_t i = 0; i < PortCount; ++i) {
+        LinePort& p = ports[i];
+        if (!p.attached || !Served(p) || !p.carrier) {
+            continue;
+        }
+        if (wantInput && !p.input.empty()) {
+            readyNow = true;
+        }
+        bool pending = !p.output.empty();
+        short inEvents = 0;
+        if (wantInput && p.input.room() > 0) {
+            inEvents |= POLLIN;
+        }
+        if (p.in.socket && (wantInput || pending)) {
+            inEvents |= POLLRDHUP;
+        }
+        bool sameFd = &OutFd(p) == &p.in;
+        if (pending && sameFd) {
+            inEvents |= POLLOUT;
+        }
+        if (inEvents != 0) {
+            fds[n] = pollfd{p.in.fd, inEvents, 0};
+            pollEntries[n] = PollEntry{i, pending && sameFd};
+            ++n;
+        }
+        if (pending && !sameFd) {
+            fds[n] = pollfd{p.out.fd, POLLOUT, 0};
+            pollEntries[n] = PollEntry{i, true};
+            ++n;
+        }
+    }
+    return n;
 }
-void LinePollDone(const pollfd&) {}
-void LineRelease() {}
+
+void LinePollDone(const pollfd* fds, int count) {
+    for (int k = 0; k < count; ++k) {
+        LinePort& p = ports[pollEntries[k].port];
+        short r = fds[k].revents;
+        if (r == 0 || !p.carrier) {
+            continue;
+        }
+        bool outOnly = pollEntries[k].output && fds[k].fd != p.in.fd;
+        if (!outOnly && (r & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
+            Receive(p);
+        }
+        if (r & POLLOUT) {
+            Flush(p);
+        }
+        if (r & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) {
+            Lost(p);
+        }
+    }
+}
+
+void LineRelease() {
+    for (LinePort& p : ports) {
+        Detach(p);
+    }
+}
+
+void LineComplaint(const LinePort& port, const char* what) {
+    if (StdioLineBound()) {
+        return; // standard error is the local console then
+    }
+    std::string line;
+    for (std::uint8_t i = 0; i < PortCount; ++i) {
+        if (&ports[i] == &port) {
+            line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
+        }
+    }
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+}
+
 } // namespace detail
 
 } // namespace host

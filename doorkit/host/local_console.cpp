@@ -4,6 +4,7 @@
 #include "doorkit/host/exit_chain.h"
 #include "doorkit/host/line_driver.h"
 #include "doorkit/host/poll_sources.h"
+#include "doorkit/host/text_screen.h"
 
 #include <array>
 #include <cerrno>
@@ -189,11 +190,18 @@ void LocalWriteLn(std::string_view bytes) {
     LocalWrite("\r\n");
 }
 
+void LocalWriteRaw(std::string_view bytes) {
+    if (LocalIsTerminal()) {
+        WriteAll(bytes.data(), bytes.size());
+    }
+}
+
 bool LocalIsTerminal() {
     return Ready().terminal;
 }
 
 void LocalClearScreen() {
+    ScreenCleared(LocalTextAttr);
     if (!LocalIsTerminal()) {
         return;
     }

@@ -25,14 +25,19 @@ void LocalWrite(std::string_view bytes);
 // The text and CR LF.
 void LocalWriteLn(std::string_view bytes);
 
+// Terminal control bytes as they stand, in one write: no code page
+// conversion. Nothing goes into a console that is not a terminal.
+void LocalWriteRaw(std::string_view bytes);
+
 bool LocalIsTerminal();
 
 // The console's own text attribute (background * 16 + foreground), which
 // its clear-screen operation uses. Nothing is written when it changes.
 extern std::uint8_t LocalTextAttr;
 
-// Clears the console's screen in LocalTextAttr, cursor to the top left.
-// Writes nothing into a console that is not a terminal.
+// Clears the console's screen in LocalTextAttr, cursor to the top left,
+// and with it the text screen. Writes nothing into a console that is not a
+// terminal.
 void LocalClearScreen();
 
 // The console is a terminal whose locale is UTF-8.

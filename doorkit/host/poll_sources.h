@@ -6,10 +6,15 @@
 
 namespace host::detail {
 
-// Fills `p` for the bound line; false when there is nothing to poll.
-// Pending output always asks for POLLOUT, so it drains during every wait.
-bool LinePollSetup(pollfd& p, bool wantInput);
-void LinePollDone(const pollfd& p);
+// The most entries the line can add: four ports, two descriptors each.
+constexpr int LinePollMax = 8;
+
+// Fills entries of `fds` (room for LinePollMax) for the attached ports and
+// returns how many. Pending output always asks for POLLOUT, so it drains
+// during every wait. `readyNow` is set when a received byte already waits
+// and the wait must not block.
+int LinePollSetup(pollfd* fds, bool wantInput, bool& readyNow);
+void LinePollDone(const pollfd* fds, int count);
 
 bool KeyboardPollSetup(pollfd& p);
 void KeyboardPollDone(const pollfd& p);

@@ -10,14 +10,12 @@ namespace host {
 
 void WaitForEvents(unsigned what, int timeoutMs) {
     CheckHangup();
-    pollfd fds[3]{};
-    int n = 0;
-    int lineAt = -1;
+    pollfd fds[detail::LinePollMax + 2]{};
+    bool lineReady = false;
+    int lineCount = detail::LinePollSetup(fds, (what & WaitLine) != 0, lineReady);
+    int n = lineCount;
     int keyAt = -1;
     int sigAt = -1;
-    if (detail::LinePollSetup(fds[n], (what & WaitLine) != 0)) {
-        lineAt = n++;
-    }
     if ((what & WaitKeyboard) && detail::KeyboardPollSetup(fds[n])) {
         keyAt = n++;
     }
@@ -26,18 +24,17 @@ void WaitForEvents(unsigned what, int timeoutMs) {
         fds[n].events = POLLIN;
         sigAt = n++;
     }
-    int r = poll(fds, static_cast<nfds_t>(n), timeoutMs);
-    if (r < 0 && errno != EINTR) {
-        return;
+    int r = poll(fds, static_cast<nfds_t>(n), lineReady ? 0 : timeoutMs);
+    if (r < 0) {
+        CheckHangup();
+        return; // EINTR: the caller looks again
     }
     if (sigAt >= 0 && (fds[sigAt].revents & POLLIN)) {
         char drain[16];
         while (read(fds[sigAt].fd, drain, sizeof drain) > 0) {
         }
     }
-    if (lineAt >= 0) {
-        detail::LinePollDone(fds[lineAt]);
-    }
+    detail::LinePollDone(fds, lineCount);
     if (keyAt >= 0) {
         detail::KeyboardPollDone(fds[keyAt]);
     }

@@ -1,0 +1,101 @@
+// Descriptor I/O for the line that never blocks. Sockets are read and
+// written with MSG_DONTWAIT; other descriptors the host handed over (a pty,
+// a tty, a pipe) share their open file with the host, so instead of setting
+// O_NONBLOCK on it each call asks poll first.
+#include "doorkit/host/line_port.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host::detail {
+
+namespace {
+
+// Pieces written to a blocking descriptor after poll said POLLOUT: small
+// enough that the kernel takes them whole.
+constexpr std::size_t BlockingPiece = 256;
+
+// The descriptor can be used for `events` now (or has hung up).
+bool ReadyNow(const LineFd& f, short events) {
+    if (f.socket || f.nonBlocking) {
+        return true;
+    }
+    pollfd p{f.fd, events, 0};
+    int r;
+    do {
+        r = poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+
+bool WouldBlock(int err) {
+    return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
+}
+
+} // namespace
+
+long ReadNow(LineFd& f, std::uint8_t* buffer, std::size_t size) {
+    if (f.fd < 0) {
+        return -1;
+    }
+    if (size == 0 || !ReadyNow(f, POLLIN)) {
+        return 0;
+    }
+    ssize_t n = f.socket ? recv(f.fd, buffer, size, MSG_DONTWAIT) : read(f.fd, buffer, size);
+    if (n > 0) {
+        return n;
+    }
+    if (n < 0 && WouldBlock(errno)) {
+        return 0;
+    }
+    return -1; // read 0 (the peer closed), EIO, ECONNRESET, ...
+}
+
+long WriteNow(LineFd& f, const std::uint8_t* bytes, std::size_t size) {
+    if (f.fd < 0) {
+        return -1;
+    }
+    if (size == 0 || !ReadyNow(f, POLLOUT)) {
+        return 0;
+    }
+    ssize_t n;
+    if (f.socket) {
+        n = send(f.fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    } else {
+        n = write(f.fd, bytes, f.nonBlocking || size < BlockingPiece ? size : BlockingPiece);
+    }
+    if (n >= 0) {
+        return n;
+    }
+    if (WouldBlock(errno)) {
+        return 0;
+    }
+    return -1; // EPIPE, ECONNRESET, EIO, ...
+}
+
+bool AdoptFd(LineFd& f, int fd) {
+    f = LineFd{};
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        return false;
+    }
+    f.fd = fd;
+    f.socket = S_ISSOCK(st.st_mode);
+    int flags = fcntl(fd, F_GETFL);
+    f.nonBlocking = flags >= 0 && (flags & O_NONBLOCK) != 0;
+    return true;
+}
+
+void ReleaseFd(LineFd& f) {
+    RestoreLineModes(f);
+    if (f.owned && f.fd >= 0) {
+        close(f.fd);
+    }
+    f = LineFd{};
+}
+
+} // namespace host::detail

@@ -1,0 +1,115 @@
+// The line driver's ports and their bindings. Internal to the host layer:
+// line_driver.cpp serves the FOSSIL functions on them, the line_*.cpp files
+// hold what each kind of binding needs of the system.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <termios.h>
+
+struct telnet_t;
+
+namespace host::detail {
+
+// A fixed-size byte queue.
+template <std::size_t N> class ByteRing {
+  public:
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    std::size_t room() const { return N - count_; }
+    void clear() { head_ = count_ = 0; }
+    bool push(std::uint8_t b) {
+        if (count_ == N) {
+            return false;
+        }
+        bytes_[(head_ + count_) % N] = b;
+        ++count_;
+        return true;
+    }
+    std::uint8_t pop() {
+        std::uint8_t b = bytes_[head_];
+        head_ = (head_ + 1) % N;
+        --count_;
+        return b;
+    }
+    // The queued bytes that lie in one piece from the front.
+    const std::uint8_t* front() const { return bytes_.data() + head_; }
+    std::size_t frontSize() const { return count_ < N - head_ ? count_ : N - head_; }
+    void drop(std::size_t n) {
+        head_ = (head_ + n) % N;
+        count_ -= n;
+    }
+
+  private:
+    std::array<std::uint8_t, N> bytes_{};
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};
+
+enum class BindingKind {
+    Nothing, // unset or empty: nothing attached
+    Off,     // not served: the driver does not answer
+    Fd,      // fd:N
+    Telnet,  // telnet:N
+    Tcp,     // tcp:HOST:PORT
+    Stdio,   // stdio
+    Tty,     // a device path
+};
+
+// One direction's descriptor and how to reach it without blocking.
+struct LineFd {
+    int fd = -1;
+    bool socket = false;      // recv/send with MSG_DONTWAIT
+    bool nonBlocking = false; // opened by us with O_NONBLOCK
+    bool owned = false;       // closed at release
+    bool rawSet = false;      // its terminal modes are ours until release
+    termios saved{};
+};
+
+struct LinePort {
+    bool attached = false;
+    BindingKind kind = BindingKind::Nothing;
+    std::string binding;
+    LineFd in;
+    LineFd out; // the same descriptor as `in` except for stdio
+    bool carrier = false;
+    bool modemLines = false; // the device reports DCD (TIOCMGET works)
+    telnet_t* telnet = nullptr;
+    bool afterCr = false; // telnet: the last data byte was CR
+    ByteRing<4096> input;
+    ByteRing<16384> output;
+};
+
+// line_fd.cpp: descriptor I/O that never blocks. Read gives the byte count,
+// 0 when nothing is there now, -1 when the line hung up.
+long ReadNow(LineFd& f, std::uint8_t* buffer, std::size_t size);
+long WriteNow(LineFd& f, const std::uint8_t* bytes, std::size_t size);
+// Takes a descriptor the host handed over; false when it is not open.
+bool AdoptFd(LineFd& f, int fd);
+void ReleaseFd(LineFd& f);
+
+// line_tty.cpp: terminal modes for a line (8-bit clean, each byte as it
+// comes, speed and format untouched), and the DCD modem line.
+void MakeLineRaw(LineFd& f);
+void RestoreLineModes(LineFd& f);
+bool OpenTtyPath(LineFd& f, const std::string& path);
+bool HasModemLines(int fd);
+bool DcdOn(int fd);
+
+// line_tcp.cpp: connects to "HOST:PORT"; -1 when that fails.
+int ConnectTcp(const std::string& hostPort);
+
+// line_telnet.cpp: the telnet protocol, server side.
+void TelnetStart(LinePort& port);
+void TelnetStop(LinePort& port);
+// Raw bytes from the client; their data goes to port.input.
+void TelnetReceived(LinePort& port, const std::uint8_t* bytes, std::size_t size);
+// One data byte to the client, escaped, into port.output.
+void TelnetSend(LinePort& port, std::uint8_t b);
+
+// Why the driver cannot serve a binding, on standard error.
+void LineComplaint(const LinePort& port, const char* what);
+
+} // namespace host::detail

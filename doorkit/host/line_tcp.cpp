@@ -1,0 +1,87 @@
+// tcp:HOST:PORT: the door connects to a host that bridges the caller there.
+#include "doorkit/host/line_port.h"
+#include "doorkit/host/signals.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace host::detail {
+
+namespace {
+
+// A bridge that does not answer within this time is not there.
+constexpr int ConnectTimeoutMs = 10000;
+
+bool SplitHostPort(const std::string& spec, std::string& hostName, std::string& port) {
+    std::string::size_type colon = spec.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == spec.size()) {
+        return false;
+    }
+    hostName = spec.substr(0, colon);
+    port = spec.substr(colon + 1);
+    if (hostName.size() >= 2 && hostName.front() == '[' && hostName.back() == ']') {
+        hostName = hostName.substr(1, hostName.size() - 2);
+    }
+    return !hostName.empty();
+}
+
+int TryConnect(const addrinfo& a) {
+    int fd = socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.ai_protocol);
+    if (fd < 0) {
+        return -1;
+    }
+    if (connect(fd, a.ai_addr, a.ai_addrlen) == 0) {
+        return fd;
+    }
+    if (errno != EINPROGRESS) {
+        close(fd);
+        return -1;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    int r;
+    do {
+        r = poll(&p, 1, ConnectTimeoutMs);
+    } while (r < 0 && errno == EINTR && !HangupPending());
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (r <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int ConnectTcp(const std::string& hostPort) {
+    std::string hostName, port;
+    if (!SplitHostPort(hostPort, hostName, port)) {
+        return -1;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(hostName.c_str(), port.c_str(), &hints, &found) != 0) {
+        return -1;
+    }
+    int fd = -1;
+    for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+        fd = TryConnect(*a);
+    }
+    freeaddrinfo(found);
+    if (fd >= 0) {
+        // Keys and echoes are single bytes: send each at once.
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    return fd;
+}
+
+} // namespace host::detail

@@ -1,0 +1,203 @@
+// The line driver on unset, off and fd:N bindings, in process, with the
+// test playing the caller on the other end of a socketpair.
+#include "doorkit/host/line_driver.h"
+#include "doorkit/host/waiting.h"
+#include "tests/host/line_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <thread>
+
+using namespace host;
+using linetest::SocketLine;
+
+namespace {
+
+constexpr std::uint16_t StatusBits = LineCarrier | LineDataReady | LineOutputEmpty;
+
+std::string AllBytes() {
+    std::string s;
+    for (int b = 0; b < 256; ++b) {
+        s += static_cast<char>(b);
+    }
+    return s;
+}
+
+void TransmitAll(std::uint8_t port, std::string_view bytes) {
+    for (char c : bytes) {
+        LineTransmit(port, static_cast<std::uint8_t>(c));
+    }
+}
+
+std::string ReceiveWaiting(std::uint8_t port) {
+    std::string got;
+    while (LineStatus(port) & LineDataReady) {
+        got += static_cast<char>(LineReceive(port));
+    }
+    return got;
+}
+
+class LineFd : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        detail::LineRelease();
+        linetest::UnbindAll();
+    }
+};
+
+TEST_F(LineFd, UnsetPortAnswersWithNothingAttached) {
+    linetest::UnbindAll();
+    detail::LineRelease();
+    EXPECT_TRUE(LineInitialize(0));
+    EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
+    LineTransmit(0, 'x');
+    EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
+    EXPECT_EQ(LineReceive(0), 0); // nothing will ever arrive
+    linetest::Bind(1, "");
+    EXPECT_TRUE(LineInitialize(1));
+    EXPECT_EQ(LineStatus(1) & StatusBits, LineOutputEmpty);
+}
+
+TEST_F(LineFd, OffPortDoesNotAnswer) {
+    linetest::UnbindAll();
+    detail::LineRelease();
+    linetest::Bind(2, "off");
+    EXPECT_FALSE(LineInitialize(2));
+    // No driver: the door's own end still runs, so its writes go nowhere
+    // and no carrier loss cuts it short.
+    EXPECT_EQ(LineStatus(2) & StatusBits, LineCarrier | LineOutputEmpty);
+    LineTransmit(2, 'x');
+    EXPECT_TRUE(LineInitialize(0)); // other ports are unaffected
+}
+
+TEST_F(LineFd, BytesPassUntouchedBothWays) {
+    SocketLine line;
+    ASSERT_TRUE(LineInitialize(0));
+    EXPECT_EQ(LineStatus(0) & StatusBits, LineCarrier | LineOutputEmpty);
+
+    TransmitAll(0, AllBytes() + "\r\n\xff\xff");
+    EXPECT_EQ(line.TakeCount(260), AllBytes() + "\r\n\xff\xff");
+    EXPECT_TRUE(LineStatus(0) & LineOutputEmpty);
+
+    const std::string lineEnds("\r\0\r\n", 4);
+    line.Send(AllBytes() + lineEnds);
+    std::string got;
+    while (got.size() < 260) {
+        WaitForEvents(WaitLine, 2000);
+        got += ReceiveWaiting(0);
+    }
+    EXPECT_EQ(got, AllBytes() + lineEnds);
+    EXPECT_EQ(LineStatus(0) & StatusBits, LineCarrier | LineOutputEmpty);
+}
+
+TEST_F(LineFd, PortsAreBoundByTheirOwnVariables) {
+    SocketLine line(2); // COM3
+    EXPECT_TRUE(LineInitialize(2));
+    EXPECT_EQ(LineStatus(0) & LineCarrier, 0); // COM1 unset
+    EXPECT_TRUE(LineStatus(2) & LineCarrier);
+    LineTransmit(2, 'A');
+    EXPECT_EQ(line.Take(), "A");
+}
+
+TEST_F(LineFd, ABadDescriptorAnswersWithoutCarrier) {
+    linetest::UnbindAll();
+    detail::LineRelease();
+    for (const char* value : {"fd:987", "fd:", "fd:x3", "telnet:-1", "/nonexistent/tty"}) {
+        linetest::Bind(0, value);
+        EXPECT_TRUE(LineInitialize(0)) << value;
+        EXPECT_EQ(LineStatus(0) & LineCarrier, 0) << value;
+        LineTransmit(0, 'x');
+        detail::LineRelease();
+    }
+}
+
+TEST_F(LineFd, HangUpDropsTheCarrierAndLaterBytesGoNowhere) {
+    SocketLine line;
+    ASSERT_TRUE(LineInitialize(0));
+    line.Send("ab");
+    line.HangUp();
+    // What came before the hang-up can still be read.
+    std::string got;
+    for (int i = 0; i < 10; ++i) {
+        got += ReceiveWaiting(0);
+        if (!(LineStatus(0) & LineCarrier)) {
+            break;
+        }
+        WaitForEvents(WaitLine, 1000);
+    }
+    got += ReceiveWaiting(0);
+    EXPECT_EQ(got, "ab");
+    EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
+    LineTransmit(0, 'x'); // no SIGPIPE, no error
+    EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
+    EXPECT_EQ(LineReceive(0), 0);
+}
+
+TEST_F(LineFd, AWaitForTheLineEndsAtTheHangUp) {
+    SocketLine line;
+    ASSERT_TRUE(LineInitialize(0));
+    EXPECT_TRUE(LineStatus(0) & LineCarrier);
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        line.HangUp();
+    });
+    while (LineStatus(0) & LineCarrier) {
+        WaitForEvents(WaitLine, 60000);
+    }
+    caller.join();
+    EXPECT_EQ(LineStatus(0) & LineCarrier, 0);
+}
+
+TEST_F(LineFd, AWriteToAGonePeerIsALostCarrier) {
+    SocketLine line;
+    ASSERT_TRUE(LineInitialize(0));
+    shutdown(line.Peer(), SHUT_RD); // the caller takes nothing more
+    for (int i = 0; i < 100 && (LineStatus(0) & LineCarrier); ++i) {
+        LineTransmit(0, 'x');
+    }
+    EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
+}
+
+TEST_F(LineFd, QueuedOutputDrainsDuringWaitsAndDeinitialize) {
+    SocketLine line;
+    int small = 4096;
+    setsockopt(line.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ASSERT_TRUE(LineInitialize(0));
+    std::string sent;
+    for (int i = 0; sent.size() < 200000; ++i) {
+        sent += static_cast<char>('a' + i % 26);
+    }
+    std::string got;
+    std::thread caller([&] { got = line.TakeCount(sent.size()); });
+    // The queue fills faster than the caller reads: transmit waits, the
+    // queue drains in those waits, and nothing is lost or reordered.
+    bool sawQueued = false;
+    for (char c : sent) {
+        LineTransmit(0, static_cast<std::uint8_t>(c));
+        if (!(LineStatus(0) & LineOutputEmpty)) {
+            sawQueued = true;
+        }
+    }
+    LineDeinitialize(0);
+    EXPECT_TRUE(LineStatus(0) & LineOutputEmpty);
+    caller.join();
+    EXPECT_TRUE(sawQueued);
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+}
+
+TEST_F(LineFd, ABlockingHandedOverDescriptorStaysBlocking) {
+    SocketLine line;
+    int before = fcntl(line.DoorEnd(), F_GETFL);
+    ASSERT_TRUE(LineInitialize(0));
+    LineTransmit(0, 'x');
+    line.Send("y");
+    WaitForEvents(WaitLine, 1000);
+    EXPECT_EQ(LineReceive(0), 'y');
+    EXPECT_EQ(fcntl(line.DoorEnd(), F_GETFL), before);
+    EXPECT_EQ(line.Take(), "x");
+}
+
+} // namespace
