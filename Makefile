@@ -40,7 +40,8 @@ demo: build
 	@sh tools/demo.sh $(BUILD)
 
 bench: build
-	@$(BUILD)/bin/tovri4_bench
+	@if [ -x $(BUILD)/bin/tovri4_bench ]; then $(BUILD)/bin/tovri4_bench; \
+	else echo "No benchmarks in this tree yet (bench/*.cpp)."; fi
 
 sanitize:
 	@$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug CMAKE_ARGS="-DTOVRI_SANITIZE=ON -DTOVRI_BENCH=OFF"

@@ -1,7 +1,13 @@
 #include "door/editor.h"
 
+#include "door/auto_msg.h"
+#include "door/door_end.h"
+#include "door/editor_commands.h"
+#include "door/say.h"
+#include "doorkit/door_io.h"
 #include "doorkit/host/local_console.h"
 
+#include <span>
 #include <string>
 
 std::array<Str255, MaxMsgLines + 1> MsgLines;
@@ -11,6 +17,43 @@ bool StoreLine = true;
 bool OpenMenu = false;
 bool SaveNow = false;
 
+namespace {
+
+constexpr std::int16_t WarnAtLines = MaxMsgLines - 5;
+
+void ShowOpeningText() {
+    Say(3, "You have a maximum of ");
+    Say(11, NumText(MaxMsgLines));
+    SayLn(3, " lines.");
+    Say(11, "Enter ");
+    Say(15, "\"/HELP\"");
+    SayLn(11, " for help with commands");
+    SayLn(14, RuleText());
+    SetLocalColor(7);
+}
+
+void StoreTypedLine(const Str255& line) {
+    if (LineCount >= MaxMsgLines) {
+        // Typing never begins with a full buffer; should it, the line is
+        // refused rather than stored as a 26th.
+        RefuseTooLong();
+        OpenMenu = true;
+        return;
+    }
+    ++LineCount;
+    MsgLines[static_cast<std::size_t>(LineCount)] = line;
+    if (LineCount == MaxMsgLines) {
+        OpenMenu = true;
+    }
+    if (LineCount == WarnAtLines) {
+        Say(4, "=");
+        Say(12, "5");
+        SayLn(4, " lines left =");
+    }
+}
+
+} // namespace
+
 Str255 NumText(std::int16_t n) {
     return Str255(std::to_string(n));
 }
@@ -19,8 +62,62 @@ void SetLocalColor(std::uint8_t n) {
     host::LocalTextAttr = static_cast<std::uint8_t>((host::LocalTextAttr & 0xF0) | (n & 0x0F));
 }
 
-// Filled in with the editor.
-void WriteAutoMessage() {}
-Str255 EnterLine() {
-    return Str255();
+void RefuseTooLong() {
+    DoorNewLine();
+    SayLn(12, "More than 25 lines... Too long.");
+}
+
+void OpenLineBefore(std::int16_t i) {
+    for (std::int16_t k = LineCount; k >= i; --k) {
+        MsgLines[static_cast<std::size_t>(k + 1)] = MsgLines[static_cast<std::size_t>(k)];
+    }
+    ++LineCount;
+}
+
+void RemoveLine(std::int16_t i) {
+    for (std::int16_t k = i; k < LineCount; ++k) {
+        MsgLines[static_cast<std::size_t>(k)] = MsgLines[static_cast<std::size_t>(k + 1)];
+    }
+    --LineCount;
+}
+
+void WriteAutoMessage() {
+    LineCount = 0;
+    WrapCarry.clear();
+    DoorNewLine();
+    ShowOpeningText();
+    for (;;) {
+        StoreLine = true;
+        OpenMenu = false;
+        SaveNow = false;
+        Str255 line = EnterLine();
+        if (line.size() >= 2 && line[0] == Lf && line[1] == '/') {
+            line.erase(0);
+        }
+        CheckCommand(line);
+        if (StoreLine) {
+            StoreTypedLine(line);
+        }
+        if (LineCount >= MaxMsgLines) {
+            // Full without a line typed ("/AL" at 24 lines): the menu opens
+            // as after the 25th line, since the next typed line has no room.
+            OpenMenu = true;
+        }
+        if (!OpenMenu) {
+            continue;
+        }
+        if (!SaveNow) {
+            EditMenu();
+        }
+        if (SaveNow) {
+            break;
+        }
+    }
+    if (LineCount == 0) {
+        DoorNewLine();
+        SayLn(15, "Aborted, file not saved.");
+        EndDoor();
+    }
+    SaveAutoMessage(
+        std::span<const Str255>(MsgLines.data() + 1, static_cast<std::size_t>(LineCount)));
 }

@@ -15,7 +15,16 @@ extern bool StoreLine;
 extern bool OpenMenu;
 extern bool SaveNow;
 
+// A line while it is typed. Bytes 1 to P - 1 hold it (index 0 is unused);
+// C is 1 plus the screen columns it takes. Erased bytes stay behind P.
+struct TypedLine {
+    std::array<char, 256> Bytes{};
+    int P = 1;
+    int C = 1;
+};
+
 void WriteAutoMessage();
 Str255 EnterLine();
+void EraseChar(TypedLine& line);
 Str255 NumText(std::int16_t n);
 void SetLocalColor(std::uint8_t n);

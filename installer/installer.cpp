@@ -1,8 +1,137 @@
 #include "installer/installer.h"
 
-#include "doorkit/host/exit_chain.h"
+#include "installer/console_keys.h"
+#include "installer/install_answers.h"
+#include "installer/install_files.h"
+#include "installer/program_dir.h"
+#include "installer/upper_text.h"
 
-// Filled in with the installer.
+#include "doorkit/host/clock.h"
+#include "doorkit/host/exit_chain.h"
+#include "doorkit/host/local_console.h"
+
+#include <string_view>
+
+namespace {
+
+void Line(std::string_view text) {
+    host::LocalWriteLn(text);
+}
+
+void EmptyLine() {
+    host::LocalWriteLn("");
+}
+
+void Prompt(std::string_view text) {
+    host::LocalWrite(text);
+}
+
+// text + drive + ":\" + the directory in upper case, as a line.
+void PathLine(std::string_view text, char drive, std::string_view dir) {
+    host::LocalWrite(text);
+    host::LocalWrite(drive);
+    host::LocalWrite(":\\");
+    Line(UpperText(dir));
+}
+
+char AskDrive(std::string_view awaited) {
+    char drive = ReadAllowedKey(DriveLetters, awaited);
+    host::LocalWriteLn(std::string_view(&drive, 1));
+    EmptyLine();
+    return drive;
+}
+
+Str255 AskDirectory(std::string_view awaited) {
+    Str255 dir = ReadTypedLine(awaited);
+    EmptyLine();
+    return dir;
+}
+
+// Asks the four questions and shows the answers; true once confirmed.
+bool AskAnswers() {
+    EmptyLine();
+    Line("Enter the hard drive letter where you want the Velloran program");
+    Prompt("files to be located (C,D,E,F,G or H) : ");
+    Answers.ProgramDrive = AskDrive("the program drive letter");
+
+    Prompt("What directory would you like the program files in? : ");
+    Answers.ProgramDir = AskDirectory("the program directory");
+
+    Line("What drive are your MAIN BBS directory ");
+    Prompt("files located on? (C,D,E,F,G or H) : ");
+    Answers.MainBbsDrive = AskDrive("the main BBS drive letter");
+
+    Prompt("What is the name of your MAIN BBS directory? : ");
+    Answers.MainBbsDir = AskDirectory("the main BBS directory");
+
+    PathLine("Your MAIN BBS directory is ", Answers.MainBbsDrive, Answers.MainBbsDir);
+    PathLine("You want the TOVRI files in ", Answers.ProgramDrive, Answers.ProgramDir);
+    Prompt("Is this correct? YNQ ");
+    char answer = ReadAllowedKey("YNQ", "the answer Y, N or Q");
+    host::LocalWriteLn(std::string_view(&answer, 1));
+
+    if (answer == 'Q') {
+        EmptyLine();
+        Line("Velloran Door Installation aborted");
+        EmptyLine();
+        host::Halt(0);
+    }
+    if (answer == 'N') {
+        EmptyLine();
+        Line("Let's try this again");
+        host::Delay(2000);
+        host::LocalClearScreen();
+        return false;
+    }
+    return true;
+}
+
+void ShowClosingText() {
+    char p = Answers.ProgramDrive;
+    std::string_view dir = Answers.ProgramDir;
+    EmptyLine();
+    host::LocalWrite("Directory ");
+    host::LocalWrite(p);
+    host::LocalWrite(":\\");
+    host::LocalWrite(UpperText(dir));
+    Line(" was created for you");
+    EmptyLine();
+    PathLine("The TOVRI.BAT is now written for you in ", Answers.MainBbsDrive, Answers.MainBbsDir);
+    EmptyLine();
+    PathLine("The TOVRI4.CFG is now written for you in ", p, dir);
+    EmptyLine();
+    Line("All you need to do now is copy all the files from the TOVRI4.ZIP file");
+    host::LocalWrite("into ");
+    host::LocalWrite(p);
+    host::LocalWrite(":\\");
+    host::LocalWrite(UpperText(dir));
+    Line(".  Then enter your Vantor menu editor");
+    Line("and perform the following: ");
+    EmptyLine();
+    Line("    1. Add a menu entry");
+    Line("    2. Edit the new entry to include the following");
+    Line("           a. PKey is : ");
+    Line("           b. PData is \"TOVRI\"");
+    EmptyLine();
+    Line("Simple as that.. Enjoy!!");
+    EmptyLine();
+}
+
+} // namespace
+
 void RunInstaller() {
+    host::OpenLocalOutput();
+    Line("Velloran for Vantor Installation program");
+    Line("by Kaldoren");
+    EmptyLine();
+    while (!AskAnswers()) {
+    }
+    EmptyLine();
+    PathLine("Files will be placed in ", Answers.ProgramDrive, Answers.ProgramDir);
+    PathLine("Batch file will be written in your MAIN BBS Directory ", Answers.MainBbsDrive,
+             Answers.MainBbsDir);
+    CreateProgramDir(Answers.ProgramDir);
+    WriteInstallFiles();
+    ShowClosingText();
     host::Halt(0);
 }

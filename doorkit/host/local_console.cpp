@@ -217,6 +217,13 @@ void LocalClearScreen() {
     WriteAll(seq.data(), seq.size());
 }
 
+void ConsoleRebind() {
+    console.ready = false;
+    console.fd = STDOUT_FILENO;
+    console.terminal = false;
+    console.utf8 = false;
+}
+
 void OpenLocalOutput() {
     Console& c = Ready();
     if (c.fd < 0) {

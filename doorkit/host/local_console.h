@@ -31,6 +31,10 @@ void LocalWriteRaw(std::string_view bytes);
 
 bool LocalIsTerminal();
 
+// Looks at standard output afresh, for a program (or a test) that has moved
+// another file onto it.
+void ConsoleRebind();
+
 // The console's own text attribute (background * 16 + foreground), which
 // its clear-screen operation uses. Nothing is written when it changes.
 extern std::uint8_t LocalTextAttr;

@@ -191,10 +191,14 @@ void GuardRawMode() {
     guarded = true;
     std::atexit([] { detail::KeyboardRelease(); });
     for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+        sigaction(FatalSignals[i], nullptr, &formerActions[i]);
+        if (formerActions[i].sa_handler == SIG_IGN) {
+            continue; // the host has it ignored: it stays so
+        }
         struct sigaction sa {};
         sa.sa_handler = OnFatalSignal;
         sigemptyset(&sa.sa_mask);
-        sigaction(FatalSignals[i], &sa, &formerActions[i]);
+        sigaction(FatalSignals[i], &sa, nullptr);
     }
 }
 
@@ -218,6 +222,16 @@ void KeyboardStart() {
     if (tcsetattr(k.fd, TCSANOW, &raw) == 0) {
         k.rawSet = true;
     }
+}
+
+void KeyboardRebind() {
+    detail::KeyboardRelease();
+    kb.ready = false;
+    kb.fd = STDIN_FILENO;
+    kb.terminal = false;
+    kb.ended = false;
+    kb.keys.clear();
+    kb.pending.clear();
 }
 
 bool LocalKeyAvailable() {

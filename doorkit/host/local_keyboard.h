@@ -24,4 +24,9 @@ bool LocalKeyboardEnded();
 // Puts a terminal standard input in raw mode (restored at exit).
 void KeyboardStart();
 
+// Looks at standard input afresh, for a program (or a test) that has moved
+// another file onto it: a raw mode set is restored first, keys not yet read
+// are dropped.
+void KeyboardRebind();
+
 } // namespace host

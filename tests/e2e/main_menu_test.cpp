@@ -1,5 +1,6 @@
 // The door started in a node directory with standard input and output as
-// pipes: the local byte stream from the banner to the menu prompt.
+// pipes, the sysop at the local keyboard: the local byte stream from the
+// banner to the menu prompt, the echo of the chosen key, keys ignored.
 #include "tests/harness/caller_harness.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,29 @@ using harness::Visible;
 
 namespace {
 
+// A node as TOVRI.BAT leaves it for a local call.
+void LayOutNode(const NodeDir& node, std::string_view graphics, std::string_view bbsName = "") {
+    node.Write("dorinfo1.def", harness::DorInfo(bbsName, "COM0", "SYSOP", "", graphics));
+    node.Write("exitinfo.bbs", std::string(476, '\0'));
+    node.MakeDir("gfiles");
+    node.Write("gfiles/sysop.log", "");
+    node.Write("gfiles/auto.msg", "Sysop #1 on 01-02-24 at 10:11:12\x01\r\n \r\nHello\x01\r\n");
+    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
+    node.Write("usernum.tvr", "1 \r\n");
+}
+
+Program StartDoor(const NodeDir& node, std::string_view keys) {
+    StartOptions opts;
+    opts.directory = node.Path();
+    opts.stdinBytes = std::string(keys);
+    return Program(opts);
+}
+
+const std::string Banner = "Fossil installed\r\n\f"
+                           "            Welcome to the Corvalis Door v4 for Vantor\r\n"
+                           "                                 By Kaldoren\r\n"
+                           "\r\n\r\n\r\n";
+
 const std::string Menu = "What would you like to do? \r\n"
                          "\r\n"
                          "<R>ead OLD Auto Message\r\n"
@@ -19,21 +43,89 @@ const std::string Menu = "What would you like to do? \r\n"
                          "\r\n"
                          "What do you want to do <RWQ> ? ";
 
-const std::string Banner = "Fossil installed\r\n\f"
-                           "            Welcome to the Corvalis Door v4 for Vantor\r\n"
-                           "                                 By Kaldoren\r\n"
-                           "\r\n\r\n\r\n";
+// The colour sequences of the menu's colours on black.
+const std::string Cyan = "\x1b[0;0;36;40m";
+const std::string LightCyan = "\x1b[0;1;36;40m";
+const std::string Yellow = "\x1b[0;1;33;40m";
+const std::string White = "\x1b[0;1;37;40m";
 
 } // namespace
 
-TEST(MainMenuLocal, BannerMenuAndAcceptedKeyOverPipes) {
+TEST(MainMenuLocal, BannerMenuAndTheEchoOfTheAcceptedKey) {
     NodeDir node;
-    node.Write("dorinfo1.def", harness::DorInfo("", "COM0", "JOHN", "DOE", "0"));
-    node.Write("exitinfo.bbs", std::string(476, '\0'));
+    LayOutNode(node, "0");
+    // Keys outside R, W, Q are ignored; a lower-case q is taken as Q.
+    Program door = StartDoor(node, "x1 \x1b[A\r?Q");
+    const std::string shown = Banner + Menu + "Q\r\n\r\n";
+    ASSERT_TRUE(door.AwaitLocal(shown)) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.LocalBytes().substr(0, shown.size()), shown) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.Wait(), 0) << Visible(door.LocalBytes());
+}
+
+TEST(MainMenuLocal, LowerCaseKeysAreAcceptedAndEchoedInUpperCase) {
+    NodeDir node;
+    LayOutNode(node, "0");
+    Program door = StartDoor(node, "zq");
+    const std::string shown = Banner + Menu + "Q\r\n\r\n";
+    ASSERT_TRUE(door.AwaitLocal(shown)) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.LocalBytes().substr(0, shown.size()), shown) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.Wait(), 0);
+}
+
+TEST(MainMenuLocal, TheWholeMenuComesBackBelowAfterReading) {
+    NodeDir node;
+    LayOutNode(node, "0");
+    // The blank is for the viewer's "Press any key"; at the menu it is ignored.
+    Program door = StartDoor(node, "r q");
+    const std::string first = Banner + Menu + "R\r\n\r\n";
+    ASSERT_TRUE(door.AwaitLocal(first)) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.LocalBytes().substr(0, first.size()), first);
+    ASSERT_TRUE(door.AwaitLocal(Menu + "Q\r\n\r\n")) << Visible(door.LocalBytes());
+    std::string after = door.LocalBytes().substr(first.size());
+    EXPECT_NE(after.find(Menu + "Q\r\n\r\n"), std::string::npos) << Visible(after);
+    EXPECT_EQ(door.Wait(), 0);
+}
+
+TEST(MainMenuLocal, WithGraphicsEveryColourChangeIsSentOnce) {
+    NodeDir node;
+    LayOutNode(node, "1");
+    Program door = StartDoor(node, "Q");
+    const std::string option = Yellow + "<" + LightCyan + "%" + Yellow + ">" + Cyan;
+    auto optionLine = [&](char letter, const std::string& rest) {
+        std::string s = option;
+        s.replace(s.find('%'), 1, 1, letter);
+        return s + rest + "\r\n";
+    };
+    const std::string shown =
+        LightCyan + "Fossil installed\r\n" + White + "\x1b[2J" + LightCyan +
+        "            Welcome to the Corvalis Door v4 for Vantor\r\n" + White +
+        "                                 By Kaldoren\r\n" + "\r\n\r\n\r\n" + Cyan +
+        "What would you like to do? \r\n" + "\r\n" + optionLine('R', "ead OLD Auto Message") +
+        optionLine('W', "rite NEW Auto Message") + optionLine('Q', "uit to ") + "\r\n" +
+        "What do you want to do " + Yellow + "<" + LightCyan + "RWQ" + Yellow + ">" + White +
+        " ? " + Yellow + "Q\r\n" + "\r\n";
+    ASSERT_TRUE(door.AwaitLocal(shown)) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.LocalBytes().substr(0, shown.size()), shown) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.Wait(), 0);
+}
+
+TEST(MainMenuLocal, TheBbsNameIsShownInProperCase) {
+    NodeDir node;
+    LayOutNode(node, "0", "THE DEMO-BOARD bbs");
+    Program door = StartDoor(node, "q");
+    const std::string quitLine = "<Q>uit to The Demo-Board Bbs\r\n";
+    ASSERT_TRUE(door.AwaitLocal(quitLine)) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.Wait(), 0);
+}
+
+TEST(MainMenuLocal, TheMenuWaitsForAKeyUntilTheHostEndsIt) {
+    NodeDir node;
+    LayOutNode(node, "0");
     StartOptions opts;
     opts.directory = node.Path();
-    opts.stdinBytes = "x1R";
     Program door(opts);
-    ASSERT_TRUE(door.AwaitLocal(Menu + "R\r\n\r\n" + Menu)) << Visible(door.LocalBytes());
-    EXPECT_EQ(door.LocalBytes(), Banner + Menu + "R\r\n\r\n" + Menu) << Visible(door.LocalBytes());
+    ASSERT_TRUE(door.AwaitLocal(Menu)) << Visible(door.LocalBytes());
+    door.Signal(SIGTERM);
+    EXPECT_EQ(door.Wait(), 1);
+    EXPECT_EQ(door.LocalBytes().substr(0, Banner.size() + Menu.size()), Banner + Menu);
 }

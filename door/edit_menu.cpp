@@ -1,0 +1,177 @@
+// The edit menu: one key per action on the whole message.
+#include "door/auto_msg.h"
+#include "door/door_end.h"
+#include "door/editor.h"
+#include "door/editor_commands.h"
+#include "door/say.h"
+#include "doorkit/door_io.h"
+
+namespace {
+
+bool InRange(std::int16_t i) {
+    return i >= 1 && i <= LineCount;
+}
+
+Str255& Line(std::int16_t i) {
+    return MsgLines[static_cast<std::size_t>(i)];
+}
+
+void StartOver() {
+    LineCount = 0;
+    DoorNewLine();
+    SayLn(15, "Message cleared.... Hit \"C\" to Restart your Auto Message");
+}
+
+void ListWithQuestion() {
+    DoorNewLine();
+    Say(15, "With line numbers? ");
+    SetLocalColor(11);
+    char answer = ' ';
+    AskKey(answer, "YN");
+    DoorNewLine();
+    ListMessage(answer == 'Y');
+}
+
+void DeleteLine() {
+    DoorNewLine();
+    std::int16_t i = AskLineNumber("Line number to delete (");
+    if (InRange(i)) {
+        RemoveLine(i);
+    }
+}
+
+void ReplaceLine() {
+    DoorNewLine();
+    std::int16_t i = AskLineNumber("Line number to replace (");
+    if (!InRange(i)) {
+        return;
+    }
+    Say(3, "Old line reads");
+    SayLn(15, ": ");
+    ShowMsgLine(Line(i));
+    DoorNewLine();
+    Say(3, "Enter a new line to replace it with");
+    SayLn(15, ": ");
+    SetLocalColor(11);
+    Str255 typed = EnterLine();
+    Line(i) = KeepHardReturn(Line(i), typed);
+}
+
+void UpdateLine() {
+    DoorNewLine();
+    Say(3, "Line number to update ");
+    Say(14, "(");
+    Say(11, "1");
+    Say(15, "-");
+    Say(11, NumText(LineCount));
+    Say(14, ")? ");
+    SetLocalColor(11);
+    std::int16_t i = LeadingNumber(ReadLineNumberAnswer());
+    if (!InRange(i)) {
+        return;
+    }
+    DoorNewLine();
+    ShowMsgLine(Line(i));
+    DoorNewLine();
+    SayLn(3, "Format: oldstr/newstr");
+    Say(15, "Update: ");
+    Str255 spec = EnterLine();
+    ReplaceText(Line(i), spec);
+    DoorNewLine();
+    ShowMsgLine(Line(i));
+    DoorNewLine();
+    DoorNewLine();
+}
+
+void InsertLine() {
+    if (LineCount >= MaxMsgLines) {
+        RefuseTooLong();
+        return;
+    }
+    DoorNewLine();
+    std::int16_t i = AskLineNumber("Line number to insert before (");
+    if (InRange(i)) {
+        OpenLineBefore(i);
+        Say(3, "New line");
+        SayLn(15, ":");
+        SetLocalColor(11);
+        Line(i) = EnterLine();
+    }
+    DoorNewLine();
+    SayLn(10, "New line inserted");
+}
+
+void AbortMessage() {
+    DoorNewLine();
+    Say(12, "Abort? ");
+    SetLocalColor(15);
+    char answer = ' ';
+    AskKey(answer, "YN");
+    if (answer != 'Y') {
+        return;
+    }
+    DoorNewLine();
+    SayLn(14, "AutoMsg Aborted");
+    DoorNewLine();
+    EndDoor();
+}
+
+// True when typing may go on.
+bool ContinueMessage() {
+    if (LineCount >= MaxMsgLines) {
+        RefuseTooLong();
+        return false;
+    }
+    DoorNewLine();
+    SayLn(15, "Continue your message...");
+    return true;
+}
+
+struct MenuHelpEntry {
+    std::string_view letter;
+    std::string_view rest;
+};
+
+constexpr MenuHelpEntry MenuHelp[] = {
+    {"A", "bort message       "}, {"C", "ontinue message    "}, {"D", "elete a line       "},
+    {"I", "nsert a line       "}, {"L", "ist the message    "}, {"R", "eplace a line      "},
+    {"S", "ave the message    "}, {"U", "pdate part of line "}, {"Z", " Start message over "},
+};
+
+} // namespace
+
+void EditMenu() {
+    for (;;) {
+        DoorNewLine();
+        Say(11, "S,L,A,C,R,I,D,U,Z,? : ");
+        SetLocalColor(3);
+        char key = ' ';
+        AskKey(key, "ZSULACRID?");
+        switch (key) {
+        case 'Z': StartOver(); break;
+        case 'L': ListWithQuestion(); break;
+        case 'D': DeleteLine(); break;
+        case 'R': ReplaceLine(); break;
+        case 'U': UpdateLine(); break;
+        case 'I': InsertLine(); break;
+        case 'A': AbortMessage(); break;
+        case 'S': SaveNow = true; return;
+        case 'C':
+            if (ContinueMessage()) {
+                return;
+            }
+            break;
+        case '?': ShowMenuHelp(); break;
+        default: break;
+        }
+    }
+}
+
+void ShowMenuHelp() {
+    DoorNewLine();
+    for (const MenuHelpEntry& entry : MenuHelp) {
+        Say(11, entry.letter);
+        Say(3, entry.rest);
+    }
+    DoorNewLine();
+}

@@ -1,0 +1,212 @@
+// The slash commands typed as lines of their own while a message is written.
+#include "door/editor_commands.h"
+
+#include "door/auto_msg.h"
+#include "door/door_end.h"
+#include "door/editor.h"
+#include "door/say.h"
+#include "doorkit/door_io.h"
+
+namespace {
+
+bool InRange(std::int16_t i) {
+    return i >= 1 && i <= LineCount;
+}
+
+Str255& Line(std::int16_t i) {
+    return MsgLines[static_cast<std::size_t>(i)];
+}
+
+void ReplaceLastLine() {
+    if (LineCount < 1) {
+        return;
+    }
+    DoorNewLine();
+    std::int16_t i = AskLineNumber("Line number to replace (");
+    if (!InRange(i)) {
+        return;
+    }
+    Say(3, "Old line");
+    SayLn(15, ": ");
+    ShowMsgLine(Line(i));
+    Say(13, "Enter new line");
+    SayLn(15, ": ");
+    SetLocalColor(11);
+    Str255 typed = EnterLine();
+    Line(i) = KeepHardReturn(Line(i), typed);
+}
+
+void CenterLine(Str255& line) {
+    Str255 rest = line.substr(3);
+    if (rest.empty() || rest.back() != static_cast<std::uint8_t>(HardReturnMark)) {
+        rest += HardReturnMark;
+    }
+    line = Str255(std::string_view(&CenterMark, 1)) + rest;
+}
+
+void AbortMessage() {
+    DoorNewLine();
+    Say(12, "Abort? ");
+    SetLocalColor(14);
+    char answer = ' ';
+    AskKey(answer, "YN");
+    if (answer == 'Y') {
+        DoorNewLine();
+        SayLn(14, "Aborted, AutoMsg not saved");
+        DoorNewLine();
+        EndDoor();
+    }
+}
+
+void ClearMessage() {
+    LineCount = 0;
+    DoorNewLine();
+    SayLn(15, "Message cleared.... Start over...");
+}
+
+void SubstituteInLine() {
+    if (LineCount < 1) {
+        return;
+    }
+    Say(3, "Replace string on what line ");
+    Say(14, "(");
+    Say(11, "1");
+    Say(15, "-");
+    Say(11, NumText(LineCount));
+    Say(14, ") ");
+    Say(15, "? ");
+    std::int16_t i = LeadingNumber(ReadLineNumberAnswer());
+    if (!InRange(i)) {
+        return;
+    }
+    DoorNewLine();
+    ShowMsgLine(Line(i));
+    DoorNewLine();
+    Say(3, "Enter replacement string ");
+    Say(14, "(");
+    Say(11, "format");
+    Say(15, ": ");
+    Say(11, "String to Replace");
+    Say(15, "/");
+    Say(11, "New String");
+    SayLn(14, ")");
+    DoorNewLine();
+    Say(11, ": ");
+    Str255 spec = EnterLine();
+    ReplaceText(Line(i), spec);
+    SayLn(3, "Edited line");
+    Say(11, ": ");
+    ShowMsgLine(Line(i));
+    DoorNewLine();
+    DoorNewLine();
+}
+
+void InsertLine() {
+    if (LineCount >= MaxMsgLines) {
+        RefuseTooLong();
+        return;
+    }
+    DoorNewLine();
+    std::int16_t i = AskLineNumber("Line number to insert before (");
+    if (InRange(i)) {
+        OpenLineBefore(i);
+        Say(3, "New line");
+        SayLn(15, ":");
+        Line(i) = EnterLine();
+    }
+    DoorNewLine();
+    SayLn(10, "New line inserted");
+    DoorNewLine();
+}
+
+void ListCommand() {
+    DoorNewLine();
+    Say(3, "With line numbers? ");
+    SetLocalColor(11);
+    char answer = ' ';
+    AskKey(answer, "YN");
+    if (answer == 'Y') {
+        DoorNewLine();
+        ListMessage(true);
+        SayLn(15, "Continue your message...");
+    } else {
+        ListMessage(false);
+    }
+}
+
+struct HelpRow {
+    std::string_view word;
+    std::string_view text;
+};
+
+constexpr HelpRow CommandHelp[] = {
+    {"/ES  = ", "Save the file"},       {"/EX  = ", "Exit editor and edit the message"},
+    {"/ABT = ", "Abort the message"},   {"/AL  = ", "Insert a line"},
+    {"/CLR = ", "Clear message"},       {"/LI  = ", "List message"},
+    {"/RL  = ", "Replace last line"},   {"/SU  = ", "Replace part of a line"},
+    {"/C:  = ", "Center rest of line"},
+};
+
+} // namespace
+
+void CheckCommand(Str255& line) {
+    if (line.size() < 3) {
+        return;
+    }
+    char word[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        char b = line[i];
+        word[i] = (b >= 'a' && b <= 'z') ? static_cast<char>(b - 32) : b;
+    }
+    std::string_view w(word, 3);
+    if (w == "/RL") {
+        StoreLine = false;
+        ReplaceLastLine();
+    } else if (w == "/EX") {
+        StoreLine = false;
+        OpenMenu = true;
+    } else if (w == "/ES") {
+        StoreLine = false;
+        OpenMenu = true;
+        SaveNow = true;
+    } else if (w == "/C:") {
+        CenterLine(line); // the one command whose line is stored
+    } else if (w == "/AB") {
+        StoreLine = false;
+        AbortMessage();
+    } else if (w == "/CL") {
+        StoreLine = false;
+        ClearMessage();
+    } else if (w == "/SU") {
+        StoreLine = false;
+        SubstituteInLine();
+    } else if (w == "/HE") {
+        ShowCommandHelp();
+    } else if (w == "/AL") {
+        StoreLine = false;
+        InsertLine();
+    } else if (w == "/LI") {
+        StoreLine = false;
+        ListCommand();
+    }
+}
+
+void ShowCommandHelp() {
+    DoorNewLine();
+    for (const HelpRow& row : CommandHelp) {
+        Say(11, row.word);
+        SayLn(3, row.text);
+    }
+    DoorNewLine();
+    StoreLine = false;
+}
+
+Str255 KeepHardReturn(const Str255& oldLine, const Str255& newLine) {
+    const auto mark = static_cast<std::uint8_t>(HardReturnMark);
+    bool oldHard = !oldLine.empty() && oldLine.back() == mark;
+    bool newHard = !newLine.empty() && newLine.back() == mark;
+    if (oldHard && !newHard) {
+        return newLine + HardReturnMark;
+    }
+    return newLine;
+}

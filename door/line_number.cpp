@@ -1,0 +1,40 @@
+// The line-number prompts of the editor's commands and their answers.
+#include "door/editor.h"
+#include "door/editor_commands.h"
+#include "door/say.h"
+#include "doorkit/door_io.h"
+
+#include <cstdint>
+
+std::int16_t AskLineNumber(std::string_view prompt) {
+    Say(3, prompt);
+    Say(11, Str255("1-") + NumText(LineCount));
+    Say(3, ")? ");
+    SetLocalColor(11);
+    return LeadingNumber(ReadLineNumberAnswer());
+}
+
+Str255 ReadLineNumberAnswer() {
+    return DoorInputLine("", 0, 2);
+}
+
+std::int16_t LeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::int32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        std::int32_t next = value * 10 + (text[i] - '0');
+        if (next > (negative ? 32768 : 32767)) {
+            break; // the digits that still fit make the number
+        }
+        value = next;
+    }
+    return static_cast<std::int16_t>(negative ? -value : value);
+}

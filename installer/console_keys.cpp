@@ -1,0 +1,83 @@
+#include "installer/console_keys.h"
+
+#include "doorkit/host/dos_error.h"
+#include "doorkit/host/exit_chain.h"
+#include "doorkit/host/local_console.h"
+#include "doorkit/host/local_keyboard.h"
+#include "doorkit/host/waiting.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr std::uint8_t ExtendedKey = 0;
+constexpr std::uint8_t Backspace = 8;
+constexpr std::uint8_t Rubout = 127; // what a terminal's backspace key sends
+constexpr std::uint8_t Enter = 13;
+constexpr std::uint8_t LineFeed = 10;
+
+[[noreturn]] void InputEnded(std::string_view awaited) {
+    std::string detail = "standard input ended while waiting for ";
+    detail += awaited;
+    host::RunError(host::DosReadPastEnd, host::RunOp::Read, detail);
+}
+
+// The next key; the keyboard's own read would wait for ever once the input
+// has ended, so the end is looked for before every wait.
+std::uint8_t AwaitKey(std::string_view awaited) {
+    for (;;) {
+        if (host::LocalKeyAvailable()) {
+            return host::LocalReadKey();
+        }
+        if (host::LocalKeyboardEnded()) {
+            InputEnded(awaited);
+        }
+        host::WaitForEvents(host::WaitKeyboard, -1);
+    }
+}
+
+char UpperKey(std::uint8_t key) {
+    if (key >= 'a' && key <= 'z') {
+        key = static_cast<std::uint8_t>(key - 'a' + 'A');
+    }
+    return static_cast<char>(key);
+}
+
+} // namespace
+
+char ReadAllowedKey(std::string_view allowed, std::string_view awaited) {
+    for (;;) {
+        std::uint8_t key = AwaitKey(awaited);
+        if (key == ExtendedKey) {
+            AwaitKey(awaited); // its scan code could pass for a letter
+            continue;
+        }
+        char upper = UpperKey(key);
+        if (allowed.find(upper) != std::string_view::npos) {
+            return upper;
+        }
+    }
+}
+
+Str255 ReadTypedLine(std::string_view awaited) {
+    Str255 line;
+    for (;;) {
+        std::uint8_t key = AwaitKey(awaited);
+        if (key == Enter || key == LineFeed) {
+            host::LocalWrite("\r\n");
+            return line;
+        }
+        if (key == ExtendedKey) {
+            AwaitKey(awaited);
+        } else if (key == Backspace || key == Rubout) {
+            if (!line.empty()) {
+                line.pop_back();
+                host::LocalWrite("\b \b");
+            }
+        } else if (key >= 32 && !line.full()) {
+            line.push_back(static_cast<char>(key));
+            host::LocalWrite(static_cast<char>(key));
+        }
+    }
+}

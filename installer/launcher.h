@@ -1,0 +1,22 @@
+// tovri.sh: the POSIX shell twin of TOVRI.BAT, for hosts that run on this
+// system. It takes the same steps for one caller on the mapped host paths.
+#pragma once
+
+#include <string>
+
+struct LauncherPaths {
+    std::string ProgramDir;     // absolute host path of the program directory
+    std::string UserNumberFile; // absolute host path of its usernum.tvr
+    char GfilesDrive = 'C';     // the drive of tovri4.cfg's gfiles directory
+    bool GfilesDriveMapped = false;
+    std::string GfilesDriveDir; // DOS_DRIVE_X of that drive, absolute
+};
+
+// Beside TOVRI.BAT, in the main BBS directory (a DOS path).
+std::string LauncherName();
+
+// The paths of this installation, as the installer's environment maps them.
+LauncherPaths CurrentLauncherPaths();
+
+// The script: every path a single shell word, whatever it holds.
+std::string LauncherText(const LauncherPaths& paths);

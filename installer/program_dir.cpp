@@ -1,0 +1,20 @@
+#include "installer/program_dir.h"
+
+#include "installer/install_answers.h"
+
+#include "doorkit/host/dos_files.h"
+#include "doorkit/host/local_console.h"
+
+void CreateProgramDir(std::string_view dir) {
+    std::string path = FullPath(Answers.ProgramDrive, dir);
+    host::LocalWriteLn("");
+    host::LocalWriteLn("Creating " + path);
+    if (host::MakeDir(path) != host::DosOk) {
+        host::LocalWrite("Cannot create directory ");
+        host::LocalWriteLn(dir);
+    } else {
+        host::LocalWrite("New directory ");
+        host::LocalWrite(dir);
+        host::LocalWriteLn(" created");
+    }
+}

@@ -1,0 +1,319 @@
+// The command check, the replacement, the line numbers and the edit menu's
+// buffer work, driven by keys on standard input in local mode.
+#include "door/auto_msg.h"
+#include "door/editor.h"
+#include "door/editor_commands.h"
+#include "doorkit/host/bounded_text.h"
+#include "tests/door/editor_session.h"
+#include "tests/harness/caller_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using editor_test::LocalSession;
+using harness::Visible;
+
+namespace {
+
+const std::string Hard = "\x01";
+
+void SetMessage(const std::vector<std::string>& lines) {
+    LineCount = 0;
+    for (const std::string& l : lines) {
+        MsgLines[static_cast<std::size_t>(++LineCount)] = Str255(l);
+    }
+}
+
+std::vector<std::string> Message() {
+    std::vector<std::string> out;
+    for (std::int16_t i = 1; i <= LineCount; ++i) {
+        out.push_back(MsgLines[static_cast<std::size_t>(i)].str());
+    }
+    return out;
+}
+
+std::vector<std::string> Numbered(int n) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= n; ++i) {
+        out.push_back("line " + std::to_string(i) + Hard);
+    }
+    return out;
+}
+
+TEST(LeadingNumber, Table) {
+    struct {
+        const char* text;
+        std::int16_t value;
+    } cases[] = {
+        {"3", 3},         {"3x", 3},          {"x3", 0},       {"", 0},   {" 12", 12}, {"-4", -4},
+        {"+7", 7},        {"-", 0},           {"12 ", 12},     {"  ", 0}, {"07", 7},   {"$10", 0},
+        {"32767", 32767}, {"-32768", -32768}, {"99999", 9999},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LeadingNumber(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+struct ReplaceCase {
+    const char* name;
+    std::string target;
+    std::string spec;
+    std::string result;
+    bool tooLong = false;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplaceTextTable : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceTextTable, Result) {
+    const ReplaceCase& tc = GetParam();
+    LocalSession s;
+    Str255 target(tc.target);
+    std::string out = s.Run([&] { ReplaceText(target, tc.spec); });
+    EXPECT_EQ(Visible(target.view()), Visible(tc.result));
+    EXPECT_EQ(Visible(out), Visible(tc.tooLong ? "Line would be too long\r\n" : ""));
+}
+
+const std::string Long80 = std::string(80, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Specs, ReplaceTextTable,
+    ::testing::Values(
+        ReplaceCase{"FirstOnly", "teh cat teh dog" + Hard, "teh/the" + Hard,
+                    "the cat teh dog" + Hard},
+        ReplaceCase{"CaseMatters", "Teh cat" + Hard, "teh/the" + Hard, "Teh cat" + Hard},
+        ReplaceCase{"LoneTrailingSlash", "abc def" + Hard, "abc/" + Hard, "abc def" + Hard},
+        ReplaceCase{"DoubleSlashDeletes", "xabcabc" + Hard, "abc//" + Hard, "xabc" + Hard},
+        ReplaceCase{"LeadingSlash", "one two" + Hard, "/two/three/" + Hard, "one three" + Hard},
+        ReplaceCase{"NotFound", "one two" + Hard, "six/seven" + Hard, "one two" + Hard},
+        ReplaceCase{"NoSlash", "one two" + Hard, "one" + Hard, "one two" + Hard},
+        ReplaceCase{"SpecWithoutMark", "one two", "two/2", "one 2"},
+        ReplaceCase{"EmptyOldNeverOccurs", "one" + Hard, "/x" + Hard, "one" + Hard},
+        // 80 + 1 - 1 + 11 = 91 bytes would pass the limit.
+        ReplaceCase{"TooLong", Long80 + Hard, "x/0123456789x" + Hard, Long80 + Hard, true},
+        ReplaceCase{"NinetyFits", Long80 + Hard, "x/012345678x" + Hard,
+                    "012345678x" + std::string(79, 'x') + Hard},
+        // Without a slash the whole spec counts as newstr for the limit.
+        ReplaceCase{"NoSlashStillTooLong", Long80 + Hard, "0123456789a" + Hard, Long80 + Hard,
+                    true},
+        // An oldstr longer than the line is simply not found.
+        ReplaceCase{"OldLongerThanLine", "ab", std::string(100, 'z') + "/q", "ab"}),
+    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandCheck, WordsInAnyCaseAndTheRestIgnored) {
+    LocalSession s;
+    std::string out;
+    for (const char* line : {"/es", "/Es", "/ES please", "/eS"}) {
+        StoreLine = true;
+        OpenMenu = false;
+        SaveNow = false;
+        Str255 l(std::string(line) + Hard);
+        out += s.Run([&] { CheckCommand(l); });
+        EXPECT_FALSE(StoreLine) << line;
+        EXPECT_TRUE(OpenMenu) << line;
+        EXPECT_TRUE(SaveNow) << line;
+    }
+    for (const char* line : {"/e", "/X", "es", " /ES", "/E", "/ab"}) {
+        StoreLine = true;
+        OpenMenu = false;
+        SaveNow = false;
+        Str255 l(std::string(line) + Hard);
+        if (std::string_view(line) == "/ab") {
+            continue; // asks a question: covered end to end
+        }
+        out += s.Run([&] { CheckCommand(l); });
+        EXPECT_TRUE(StoreLine) << line;
+        EXPECT_FALSE(OpenMenu) << line;
+        EXPECT_EQ(Visible(l.view()), Visible(std::string(line) + Hard));
+    }
+    EXPECT_EQ(out, "");
+}
+
+TEST(CommandCheck, ExitOpensTheMenuWithoutSaving) {
+    LocalSession s;
+    std::string out;
+    Str255 l("/EXIT" + Hard);
+    out += s.Run([&] { CheckCommand(l); });
+    EXPECT_FALSE(StoreLine);
+    EXPECT_TRUE(OpenMenu);
+    EXPECT_FALSE(SaveNow);
+}
+
+TEST(CommandCheck, CentreStoresTheRestWithItsMarks) {
+    LocalSession s;
+    std::string out;
+    struct {
+        std::string typed;
+        std::string stored;
+    } cases[] = {
+        {"/C: Welcome" + Hard, "\x02 Welcome" + Hard},
+        {"/C:" + Hard, "\x02" + Hard},
+        {"/c:x" + Hard, "\x02x" + Hard},
+        {"/C:cut by wrap", "\x02"
+                           "cut by wrap" +
+                               Hard},
+    };
+    for (const auto& c : cases) {
+        StoreLine = true;
+        Str255 l(c.typed);
+        out += s.Run([&] { CheckCommand(l); });
+        EXPECT_TRUE(StoreLine);
+        EXPECT_EQ(Visible(l.view()), Visible(c.stored));
+    }
+}
+
+TEST(CommandCheck, ClearKeepsTheCarry) {
+    LocalSession s;
+    std::string out;
+    SetMessage(Numbered(3));
+    WrapCarry = "word";
+    Str255 l("/CLR" + Hard);
+    out += s.Run([&] { CheckCommand(l); });
+    EXPECT_EQ(LineCount, 0);
+    EXPECT_FALSE(StoreLine);
+    EXPECT_EQ(WrapCarry.str(), "word");
+    EXPECT_EQ(Visible(out), Visible("\r\nMessage cleared.... Start over...\r\n"));
+}
+
+TEST(CommandCheck, HelpListsTheCommands) {
+    LocalSession s;
+    std::string out;
+    Str255 l("/HELP" + Hard);
+    out += s.Run([&] { CheckCommand(l); });
+    EXPECT_FALSE(StoreLine);
+    EXPECT_EQ(Visible(out), Visible("\r\n"
+                                    "/ES  = Save the file\r\n"
+                                    "/EX  = Exit editor and edit the message\r\n"
+                                    "/ABT = Abort the message\r\n"
+                                    "/AL  = Insert a line\r\n"
+                                    "/CLR = Clear message\r\n"
+                                    "/LI  = List message\r\n"
+                                    "/RL  = Replace last line\r\n"
+                                    "/SU  = Replace part of a line\r\n"
+                                    "/C:  = Center rest of line\r\n"
+                                    "\r\n"));
+}
+
+TEST(CommandCheck, ReplaceAndSubstituteOnEmptyMessageDoNothing) {
+    LocalSession s;
+    std::string out;
+    for (const char* line : {"/RL", "/SU"}) {
+        StoreLine = true;
+        Str255 l(std::string(line) + Hard);
+        out += s.Run([&] { CheckCommand(l); });
+        EXPECT_FALSE(StoreLine) << line;
+    }
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(s.KeysLeft());
+}
+
+TEST(CommandCheck, InsertBeforeFirstLine) {
+    LocalSession s;
+    std::string out;
+    SetMessage({"b" + Hard, "c" + Hard});
+    s.Keys("1\ra\r");
+    Str255 l("/AL" + Hard);
+    out += s.Run([&] { CheckCommand(l); });
+    EXPECT_EQ(Message(), (std::vector<std::string>{"a" + Hard, "b" + Hard, "c" + Hard}));
+    EXPECT_EQ(Visible(out), Visible("\r\nLine number to insert before (1-2)? 1\r\n"
+                                    "New line:\r\na\r\n\r\nNew line inserted\r\n\r\n"));
+}
+
+TEST(CommandCheck, InsertOutOfRangeStillSaysInserted) {
+    LocalSession s;
+    std::string out;
+    SetMessage({"a" + Hard});
+    s.Keys("2\r");
+    Str255 l("/AL" + Hard);
+    out += s.Run([&] { CheckCommand(l); });
+    EXPECT_EQ(Message(), (std::vector<std::string>{"a" + Hard}));
+    EXPECT_EQ(Visible(out), Visible("\r\nLine number to insert before (1-1)? 2\r\n"
+                                    "\r\nNew line inserted\r\n\r\n"));
+}
+
+TEST(CommandCheck, InsertIntoFullMessageRefused) {
+    LocalSession s;
+    std::string out;
+    SetMessage(Numbered(25));
+    Str255 l("/AL" + Hard);
+    out += s.Run([&] { CheckCommand(l); });
+    EXPECT_EQ(LineCount, 25);
+    EXPECT_EQ(Message(), Numbered(25));
+    EXPECT_EQ(Visible(out), Visible("\r\nMore than 25 lines... Too long.\r\n"));
+}
+
+TEST(KeepHardReturn, OnlyWhenTheOldLineHadOne) {
+    EXPECT_EQ(KeepHardReturn(Str255("old" + Hard), Str255("new")).str(), "new" + Hard);
+    EXPECT_EQ(KeepHardReturn(Str255("old" + Hard), Str255("new" + Hard)).str(), "new" + Hard);
+    EXPECT_EQ(KeepHardReturn(Str255("old"), Str255("new")).str(), "new");
+    EXPECT_EQ(KeepHardReturn(Str255("old"), Str255("new" + Hard)).str(), "new" + Hard);
+    EXPECT_EQ(KeepHardReturn(Str255("old" + Hard), Str255("")).str(), Hard);
+}
+
+TEST(EditMenu, DeleteInsertAndContinue) {
+    LocalSession s;
+    SetMessage({"a" + Hard, "b" + Hard, "c" + Hard});
+    // Delete 2, a bad number, insert before 1, then continue.
+    s.Keys("d2\rdx\rI1\rz\rc");
+    std::string out = s.Run([] { EditMenu(); });
+    EXPECT_FALSE(SaveNow);
+    EXPECT_EQ(Message(), (std::vector<std::string>{"z" + Hard, "a" + Hard, "c" + Hard}));
+    const std::string prompt = "\r\nS,L,A,C,R,I,D,U,Z,? : ";
+    EXPECT_EQ(Visible(out),
+              Visible(prompt + "D\r\n\r\nLine number to delete (1-3)? 2\r\n" + prompt +
+                      "D\r\n\r\nLine number to delete (1-2)? x\r\n" + prompt +
+                      "I\r\n\r\nLine number to insert before (1-2)? 1\r\nNew line:\r\nz\r\n"
+                      "\r\nNew line inserted\r\n" +
+                      prompt + "C\r\n\r\nContinue your message...\r\n"));
+}
+
+TEST(EditMenu, FullMessageRefusesInsertAndContinue) {
+    LocalSession s;
+    SetMessage(Numbered(25));
+    s.Keys("icS");
+    std::string out = s.Run([] { EditMenu(); });
+    EXPECT_TRUE(SaveNow);
+    EXPECT_EQ(Message(), Numbered(25));
+    const std::string prompt = "\r\nS,L,A,C,R,I,D,U,Z,? : ";
+    const std::string refused = "\r\nMore than 25 lines... Too long.\r\n";
+    EXPECT_EQ(Visible(out),
+              Visible(prompt + "I\r\n" + refused + prompt + "C\r\n" + refused + prompt + "S\r\n"));
+}
+
+TEST(EditMenu, StartOverThenContinueAndHelp) {
+    LocalSession s;
+    SetMessage(Numbered(4));
+    s.Keys("x?zc");
+    std::string out = s.Run([] { EditMenu(); });
+    EXPECT_EQ(LineCount, 0);
+    const std::string prompt = "\r\nS,L,A,C,R,I,D,U,Z,? : ";
+    EXPECT_EQ(Visible(out),
+              Visible(prompt +
+                      "?\r\n\r\n"
+                      "Abort message       Continue message    Delete a line       "
+                      "Insert a line       List the message    Replace a line      "
+                      "Save the message    Update part of line Z Start message over "
+                      "\r\n" +
+                      prompt +
+                      "Z\r\n\r\nMessage cleared.... Hit \"C\" to Restart your Auto Message\r\n" +
+                      prompt + "C\r\n\r\nContinue your message...\r\n"));
+}
+
+TEST(EditMenu, AbortAnsweredNoGoesOn) {
+    LocalSession s;
+    SetMessage(Numbered(2));
+    s.Keys("anS");
+    std::string out = s.Run([] { EditMenu(); });
+    EXPECT_TRUE(SaveNow);
+    EXPECT_EQ(Message(), Numbered(2));
+    const std::string prompt = "\r\nS,L,A,C,R,I,D,U,Z,? : ";
+    EXPECT_EQ(Visible(out), Visible(prompt + "A\r\n\r\nAbort? N\r\n" + prompt + "S\r\n"));
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// The main module's text and key helpers, at the local console with keys
+// from standard input.
+#include "door/say.h"
+
+#include "doorkit/caller_info.h"
+#include "doorkit/door_io.h"
+#include "tests/host/std_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+const std::string Yellow = "\x1b[0;1;33;40m";
+const std::string Cyan = "\x1b[0;0;36;40m";
+const std::string LightGreen = "\x1b[0;1;32;40m";
+const std::string LightCyan = "\x1b[0;1;36;40m";
+
+class SayTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        DoorState = DoorStateRecord{};
+        CallerInfo.LocalMode = true;
+        CallerInfo.Graphics = false;
+        keys_.emplace();
+        local_.emplace();
+    }
+    void TearDown() override {
+        local_.reset();
+        keys_.reset();
+    }
+    void Type(std::string_view bytes) { keys_->Type(bytes); }
+    std::string Local() { return local_->Take(); }
+
+    std::optional<stdcapture::PipedStdin> keys_;
+    std::optional<stdcapture::CapturedStdout> local_;
+};
+
+} // namespace
+
+TEST_F(SayTest, SayAndSayLnUseBlackWithoutBlink) {
+    CallerInfo.Graphics = true;
+    DoorWrite(3, 12, 1, "");
+    Local();
+    Say(3, "ab");
+    SayLn(3, "cd");
+    SayLn(14, "");
+    EXPECT_EQ(Local(), Cyan + "abcd\r\n" + Yellow + "\r\n");
+    EXPECT_EQ(DoorState.CurrentColor.Background, 0);
+    EXPECT_EQ(DoorState.CurrentColor.Blink, 0);
+}
+
+TEST_F(SayTest, ALongerTextIsCutTo255) {
+    Say(15, std::string(300, 's'));
+    EXPECT_EQ(Local(), std::string(255, 's'));
+    SayLn(15, std::string(254, 'l'));
+    EXPECT_EQ(Local(), std::string(254, 'l') + "\r");
+    SayLn(15, std::string(300, 'l'));
+    EXPECT_EQ(Local(), std::string(255, 'l'));
+}
+
+TEST_F(SayTest, AskKeyTakesALowerCaseLetterAndEchoesItUpper) {
+    CallerInfo.Graphics = true;
+    Type("x1\x1b[A r");
+    char choice = ' ';
+    AskKey(choice, "RWQ");
+    EXPECT_EQ(choice, 'R');
+    EXPECT_EQ(Local(), Yellow + "R\r\n"); // the ignored keys left no trace
+}
+
+TEST_F(SayTest, AskKeyEchoesOnlyTheFirstAcceptedKey) {
+    Type("nqW");
+    char choice = ' ';
+    AskKey(choice, "YN");
+    EXPECT_EQ(choice, 'N');
+    AskKey(choice, "RWQ");
+    EXPECT_EQ(choice, 'Q');
+    EXPECT_EQ(Local(), "N\r\nQ\r\n");
+    // The W is still waiting.
+    EXPECT_EQ(DoorGetKey(), 'W');
+}
+
+TEST_F(SayTest, PressAnyKeyShowsItsPromptAndTakesOneKey) {
+    CallerInfo.Graphics = true;
+    Type("ab");
+    PressAnyKey();
+    EXPECT_EQ(Local(), Yellow + "-" + LightGreen + "[" + LightCyan + "Press any key to continue" +
+                           LightGreen + "]" + Yellow + "-\r\n");
+    EXPECT_EQ(DoorGetKey(), 'b');
+}

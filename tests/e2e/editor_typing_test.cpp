@@ -1,0 +1,181 @@
+// The editor end to end: typing lines with every key of the line entry,
+// word wrap, colour codes, the warning after line 20 and the full message,
+// checked on the caller's screen and in the saved auto.msg.
+#include "tests/e2e/editor_door.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using harness::Visible;
+using namespace editor_e2e;
+
+namespace {
+
+const std::string CtrlJ = "\x0a";
+const std::string CtrlN = "\x0e";
+const std::string CtrlP = "\x10";
+const std::string CtrlW = "\x17";
+const std::string CtrlX = "\x18";
+const std::string Tab = "\x09";
+const std::string Back = "\x08";
+
+struct TypedLine {
+    std::string keys;
+    std::string echo;   // on the screen, up to and with the line end
+    std::string stored; // in auto.msg, without CR LF
+};
+
+TEST(EditorTyping, LinesThenSave) {
+    for (Side side : {Side::Line, Side::Local}) {
+        SCOPED_TRACE(side == Side::Line ? "on the line" : "at the local keyboard");
+        EditorNode node(false, side);
+        Session s = node.Run("W"
+                             "Hello\r"
+                             "\r"
+                             "World\r"
+                             "/ES\r"
+                             "Q");
+        EXPECT_EQ(s.exitCode, 0);
+        EXPECT_EQ(Visible(EditorPart(s.shown)),
+                  Visible(Opening() + "Hello\r\n\r\nWorld\r\n/ES\r\n" + Saved()));
+        ExpectMessage(node.Gfile("auto.msg"), FileLines({"Hello" + Hard, Hard, "World" + Hard}));
+        // The main menu comes back, and Q ends the door normally.
+        EXPECT_NE(s.shown.find(Saved() + MainMenuStart), std::string::npos) << Visible(s.shown);
+        EXPECT_NE(s.shown.find("Thanks for using this Vantor utility"), std::string::npos);
+    }
+}
+
+TEST(EditorTyping, EditingKeysWithoutGraphics) {
+    const std::vector<TypedLine> lines = {
+        {"ab" + CtrlN + "c\r", "ab\bc\r\n", "ab\bc" + Hard},
+        {"ab" + CtrlN + Back + "c\r", "ab\b c\r\n", "abc" + Hard},
+        {"a" + CtrlJ + "b\r", "a\nb\r\n", "a\nb" + Hard},
+        {"a" + CtrlJ + Back + "b\r", "a\nb\r\n", "ab" + Hard},
+        {"ab" + Back + "c\r", "ab" + Rub + "c\r\n", "ac" + Hard},
+        {"one two" + CtrlW + "\r", "one two" + Times(4, Rub) + "\r\n", "one" + Hard},
+        {"one " + CtrlW + "x\r", "one " + Rub + "x\r\n", "onex" + Hard},
+        {"abc" + CtrlX + "d\r", "abc" + Times(3, Rub) + "d\r\n", "d" + Hard},
+        {Tab + "x\r", "    x\r\n", "    x" + Hard},
+        {"ab" + Tab + "x\r", "ab  x\r\n", "ab  x" + Hard},
+        {std::string(73, 't') + Tab + "\r", std::string(73, 't') + " \r\n",
+         std::string(73, 't') + " " + Hard},
+        {std::string(74, 't') + Tab + "\r", std::string(74, 't') + "\r\n",
+         std::string(74, 't') + Hard},
+        // Without graphics Ctrl-P does nothing and the 5 is typed.
+        {CtrlP + "5a\r", "5a\r\n", "5a" + Hard},
+        // 159 bytes and no more: line feeds take no column.
+        {"a" + Times(160, CtrlJ) + "b" + Tab + CtrlN + "\r", "a" + Times(158, CtrlJ) + "\r\n",
+         "a" + Times(158, CtrlJ) + Hard},
+    };
+    std::string keys = "W", echo, stored;
+    for (const TypedLine& l : lines) {
+        keys += l.keys;
+        echo += l.echo;
+        stored += l.stored + "\r\n";
+    }
+    // A line feed in front of a slash is dropped, so this is the save command.
+    keys += CtrlJ + "/es\rQ";
+    echo += "\n/es\r\n";
+    EditorNode node;
+    Session s = node.Run(keys);
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_EQ(Visible(TypedPart(s.shown)), Visible(echo + Saved()));
+    ExpectMessage(node.Gfile("auto.msg"), stored);
+}
+
+const std::string Words15 = Times(15, "word "); // 75 bytes
+
+TEST(EditorTyping, WordWrapCarriesTheWordBeingTyped) {
+    EditorNode node;
+    std::string longLine = std::string(30, 'a') + " " + std::string(48, 'b');
+    Session s = node.Run("W" + Words15 + "word" + "ing\r" + longLine + "next\r" +
+                         std::string(78, 'c') + " " + "d\r" + "/ES\rQ");
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_EQ(Visible(TypedPart(s.shown)),
+              Visible(Words15 + "word" + "\b\b\b\b    \r\n" + "wording\r\n" +
+                      // no blank after column 40: kept as typed, nothing carried
+                      longLine + "\r\n" + "next\r\n" +
+                      // a blank as the 79th character stays on the line
+                      std::string(78, 'c') + " \r\n" + "d\r\n" + "/ES\r\n" + Saved()));
+    ExpectMessage(node.Gfile("auto.msg"),
+                  FileLines({Times(14, "word ") + "word", "wording" + Hard, longLine, "next" + Hard,
+                             std::string(78, 'c') + " ", "d" + Hard}));
+}
+
+TEST(EditorTyping, WarningAfterLine20AndMenuAfterLine25) {
+    EditorNode node;
+    harness::Program door(node.Options());
+    std::string keys = "W", echo;
+    for (int i = 1; i <= 25; ++i) {
+        keys += "L" + std::to_string(i) + "\r";
+        echo += "L" + std::to_string(i) + "\r\n";
+        if (i == 20) {
+            echo += "=5 lines left =\r\n";
+        }
+    }
+    door.SendLine(keys);
+    // The menu opens with no further key.
+    ASSERT_TRUE(door.AwaitLine("L25\r\n" + MenuPrompt, 30s)) << Visible(door.LineBytes());
+    door.SendLine("SQ");
+    EXPECT_EQ(door.Wait(60s), 0);
+    EXPECT_EQ(Visible(TypedPart(door.LineBytes())), Visible(echo + MenuPrompt + "S\r\n" + Saved()));
+    std::string stored;
+    for (int i = 1; i <= 25; ++i) {
+        stored += "L" + std::to_string(i) + Hard + "\r\n";
+    }
+    ExpectMessage(node.Gfile("auto.msg"), stored);
+}
+
+TEST(EditorTyping, ColourCodesWithGraphics) {
+    EditorNode node(true);
+    std::string head = std::string(50, 'a') + " b";
+    std::string keys = "W"
+                       "a" +
+                       CtrlP + "5b\r" +                          // yellow b
+                       CtrlP + "xa\r" +                          // Ctrl-P x: nothing
+                       "a" + CtrlP + "9" + Back + "b\r" +        // code erased in one step
+                       head + CtrlP + "5" + std::string(27, 'c') // carried word with a code
+                       + "\r" + Times(79, CtrlP + "1") + CtrlP + "5x\r" + "/ES\rQ";
+    Session s = node.Run(keys);
+    EXPECT_EQ(s.exitCode, 0);
+
+    // The opening, in its colours.
+    ColourScreen opening(11);
+    opening.Put(3, "You may now write a new auto-msg for ")
+        .Put(11, "Test Bbs\r\n")
+        .Raw("\r\n")
+        .Put(3, "You have a maximum of ")
+        .Put(11, "25")
+        .Put(3, " lines.\r\n")
+        .Put(11, "Enter ")
+        .Put(15, "\"/HELP\"")
+        .Put(11, " for help with commands\r\n")
+        .Put(14, Rule + "\r\n");
+    EXPECT_NE(s.shown.find(opening.Bytes()), std::string::npos) << Visible(s.shown);
+
+    ColourScreen typed(14);
+    typed.Put(7, "a").Put(14, "b").Raw("\r\n");
+    typed.Put(7, "a").Raw("\r\n");
+    typed.Put(7, "a").Put(9, "b").Raw("\r\n");
+    typed.Put(7, head)
+        .Put(14, std::string(27, 'c'))
+        .Put(14, std::string(30, '\b') + std::string(30, ' '))
+        .Raw("\r\n");
+    std::string carry = "b\x03\x05" + std::string(27, 'c');
+    typed.Put(7, carry).Raw("\r\n"); // the code goes out raw, in light grey
+    typed.Put(7, "5").Raw("\r\n");
+    typed.Put(7, "/ES").Raw("\r\n");
+    typed.Raw("\r\n").Put(15, "Saving your Auto-Message......" + Times(30, Rub) +
+                                  "Your Auto-Message is now saved" + Times(30, Rub));
+    EXPECT_EQ(Visible(TypedPart(s.shown)), Visible(typed.Bytes()));
+
+    ExpectMessage(node.Gfile("auto.msg"),
+                  FileLines({"a\x03\x05"
+                             "b" +
+                                 Hard,
+                             "a" + Hard, "ab" + Hard, std::string(50, 'a'), carry + Hard,
+                             Times(79, "\x03\x01") + "5" + Hard}));
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// What the installer tests share: a node with drives C and D mapped to
+// directories in it, the installer run over pipes, and the dialogue texts.
+#pragma once
+
+#include "tests/harness/caller_harness.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace install_test {
+
+// A node whose drives C and D are its directories c and d.
+struct Drives {
+    harness::NodeDir node;
+    Drives() {
+        node.MakeDir("c");
+        node.MakeDir("d");
+    }
+    std::string C() const { return node / "c"; }
+    std::string D() const { return node / "d"; }
+    std::map<std::string, std::string> Env() const {
+        return {{"DOS_DRIVE_C", C()}, {"DOS_DRIVE_D", D()}};
+    }
+};
+
+// The installer's run with `keys` on standard input, which then ends.
+struct InstallRun {
+    int code = -1;
+    std::string screen;
+    std::string errors;
+};
+
+inline InstallRun RunInstaller(const Drives& drives, const std::string& keys,
+                               const std::map<std::string, std::string>& moreEnv = {}) {
+    harness::StartOptions opts;
+    opts.program = TOVRI_INSTALL_PATH;
+    opts.directory = drives.node.Path();
+    opts.env = drives.Env();
+    opts.env.insert(moreEnv.begin(), moreEnv.end());
+    opts.stdinBytes = keys;
+    opts.closeStdin = true;
+    harness::Program installer(opts);
+    InstallRun run;
+    run.code = installer.Wait(std::chrono::seconds(20));
+    run.screen = installer.LocalBytes();
+    run.errors = installer.ErrorBytes();
+    return run;
+}
+
+inline const std::string Header = "Velloran for Vantor Installation program\r\n"
+                                  "by Kaldoren\r\n"
+                                  "\r\n";
+
+// One round of the four questions and the confirmation, as the screen shows
+// it: the typed directories echoed as `programEcho` and `bbsEcho`, shown in
+// upper case as `programShown` and `bbsShown`.
+inline std::string Questions(char programDrive, const std::string& programEcho,
+                             const std::string& programShown, char bbsDrive,
+                             const std::string& bbsEcho, const std::string& bbsShown, char answer) {
+    return std::string("\r\n"
+                       "Enter the hard drive letter where you want the Velloran program\r\n"
+                       "files to be located (C,D,E,F,G or H) : ") +
+           programDrive + "\r\n\r\n" +
+           "What directory would you like the program files in? : " + programEcho + "\r\n\r\n" +
+           "What drive are your MAIN BBS directory \r\n"
+           "files located on? (C,D,E,F,G or H) : " +
+           bbsDrive + "\r\n\r\n" + "What is the name of your MAIN BBS directory? : " + bbsEcho +
+           "\r\n\r\n" + "Your MAIN BBS directory is " + bbsDrive + ":\\" + bbsShown + "\r\n" +
+           "You want the TOVRI files in " + programDrive + ":\\" + programShown + "\r\n" +
+           "Is this correct? YNQ " + answer + "\r\n";
+}
+
+inline const std::string TryAgain = "\r\nLet's try this again\r\n";
+
+// The example's rest after Y: program D:\doors\msg, main BBS C:\bbs.
+inline std::string ExampleAfterYes(bool created) {
+    return std::string("\r\n"
+                       "Files will be placed in D:\\DOORS\\MSG\r\n"
+                       "Batch file will be written in your MAIN BBS Directory C:\\BBS\r\n"
+                       "\r\n"
+                       "Creating D:\\doors\\msg\r\n") +
+           (created ? "New directory doors\\msg created\r\n"
+                    : "Cannot create directory doors\\msg\r\n") +
+           "\r\n"
+           "Directory D:\\DOORS\\MSG was created for you\r\n"
+           "\r\n"
+           "The TOVRI.BAT is now written for you in C:\\BBS\r\n"
+           "\r\n"
+           "The TOVRI4.CFG is now written for you in D:\\DOORS\\MSG\r\n"
+           "\r\n"
+           "All you need to do now is copy all the files from the TOVRI4.ZIP file\r\n"
+           "into D:\\DOORS\\MSG.  Then enter your Vantor menu editor\r\n"
+           "and perform the following: \r\n"
+           "\r\n"
+           "    1. Add a menu entry\r\n"
+           "    2. Edit the new entry to include the following\r\n"
+           "           a. PKey is : \r\n"
+           "           b. PData is \"TOVRI\"\r\n"
+           "\r\n"
+           "Simple as that.. Enjoy!!\r\n"
+           "\r\n";
+}
+
+inline const std::string ExampleKeys = "ddoors\\msg\rcbbs\ry";
+
+inline const std::string ExampleBatch = "@echo off\r\n"
+                                        "echo %3 >> D:\\doors\\msg\\usernum.tvr\r\n"
+                                        "copy dorinfo1.def D:\\doors\\msg\r\n"
+                                        "D:\r\n"
+                                        "cd \\doors\\msg\r\n"
+                                        "tovri4\r\n"
+                                        "del usernum.tvr\r\n"
+                                        "call clear\r\n"
+                                        "cd \\bbs\r\n"
+                                        "exit\r\n";
+
+inline const std::string ExampleConfig = "C:\\bbs\\gfiles\\\r\n";
+
+inline bool Runnable(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR) != 0;
+}
+
+} // namespace install_test
