@@ -6,11 +6,87 @@
 #include "doorkit/host/line_port.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace host::detail {
+
+namespace {
+
+// Terminals in raw mode for the run, for the fatal signals that end the
+// program without the exit chain: they get their modes back first.
+struct RawTerminal {
+    volatile sig_atomic_t fd = -1;
+    termios saved{};
+};
+RawTerminal rawTerminals[8];
+
+constexpr int FatalSignals[] = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction formerActions[std::size(FatalSignals)];
+
+void OnFatalSignal(int sig) {
+    for (RawTerminal& t : rawTerminals) {
+        if (t.fd >= 0) {
+            tcsetattr(t.fd, TCSANOW, &t.saved);
+        }
+    }
+    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+        if (FatalSignals[i] != sig) {
+            continue;
+        }
+        // The handler that was there before (the local keyboard's, say)
+        // runs next; else the signal takes its former course.
+        const struct sigaction& former = formerActions[i];
+        if ((former.sa_flags & SA_SIGINFO) == 0 && former.sa_handler != SIG_DFL &&
+            former.sa_handler != SIG_IGN) {
+            former.sa_handler(sig);
+            return;
+        }
+        sigaction(sig, &former, nullptr);
+        raise(sig);
+    }
+}
+
+void GuardRawModes() {
+    static bool guarded = false;
+    if (guarded) {
+        return;
+    }
+    guarded = true;
+    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+        sigaction(FatalSignals[i], nullptr, &formerActions[i]);
+        if (formerActions[i].sa_handler == SIG_IGN) {
+            continue; // the host has it ignored: it stays so
+        }
+        struct sigaction sa {};
+        sa.sa_handler = OnFatalSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(FatalSignals[i], &sa, nullptr);
+    }
+}
+
+void Remember(const LineFd& f) {
+    for (RawTerminal& t : rawTerminals) {
+        if (t.fd < 0) {
+            t.saved = f.saved;
+            t.fd = f.fd;
+            return;
+        }
+    }
+}
+
+void Forget(const LineFd& f) {
+    for (RawTerminal& t : rawTerminals) {
+        if (t.fd == f.fd) {
+            t.fd = -1;
+        }
+    }
+}
+
+} // namespace
 
 void MakeLineRaw(LineFd& f) {
     if (f.fd < 0 || f.rawSet || isatty(f.fd) != 1) {
@@ -31,12 +107,17 @@ void MakeLineRaw(LineFd& f) {
         r = tcsetattr(f.fd, TCSANOW, &raw);
     } while (r != 0 && errno == EINTR);
     f.rawSet = r == 0;
+    if (f.rawSet) {
+        GuardRawModes();
+        Remember(f);
+    }
 }
 
 void RestoreLineModes(LineFd& f) {
     if (!f.rawSet) {
         return;
     }
+    Forget(f);
     // TCSANOW: output still queued for a line whose caller has gone must
     // not hold up the exit.
     tcsetattr(f.fd, TCSANOW, &f.saved);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <termios.h>
 
@@ -62,6 +63,21 @@ TEST_P(LineTtyE2E, ClosingThePtyIsALostCarrier) {
     ASSERT_TRUE(door.HangUpAfter(MenuPrompt)) << Visible(door.LineBytes());
     EXPECT_EQ(door.Wait(), 1);
     EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
+}
+
+TEST_P(LineTtyE2E, AFatalSignalStillGivesThePtyItsModesBack) {
+    NodeDir node;
+    LayOut(node);
+    Program door(Remote(node, GetParam()));
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+    termios before{}, during{}, after{};
+    ASSERT_TRUE(door.PtyModes(during));
+    EXPECT_EQ(during.c_lflag & ICANON, 0u); // raw while the door runs
+    door.Signal(SIGINT);                    // no exit chain for this one
+    EXPECT_EQ(door.Wait(), 128 + SIGINT);
+    ASSERT_TRUE(door.PtyModes(after));
+    ASSERT_TRUE(door.PtyModesAtStart(before));
+    EXPECT_TRUE(SameModes(after, before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, LineTtyE2E, ::testing::Values(LineKind::StdioPty, LineKind::Pty),
