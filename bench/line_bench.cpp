@@ -137,6 +137,30 @@ double DoorRound(bench::DoorNode& door) {
     return -1;
 }
 
+// A door in the editor's line entry, where a typed key comes back as itself.
+bool StartTyping(bench::DoorNode& door) {
+    char w = 'w';
+    return door.Await(MenuPromptEnd, std::chrono::seconds(10)) && write(door.Line(), &w, 1) == 1 &&
+           door.Await("\xc4\r\n", std::chrono::seconds(10)); // the rule under the opening text
+}
+
+// One key typed in the editor, a letter or a backspace by turns, so the
+// line never fills: the time until its echo begins, then the rest of it.
+double TypingRound(bench::DoorNode& door, int n) {
+    const bool rubOut = n % 2 == 1;
+    char key = rubOut ? '\b' : 'a';
+    auto t0 = Clock::now();
+    if (write(door.Line(), &key, 1) != 1 ||
+        !door.Await(std::string_view(&key, 1), std::chrono::seconds(5))) {
+        return -1;
+    }
+    double us = MicrosSince(t0);
+    if (rubOut && !door.Await(" \b", std::chrono::seconds(5))) {
+        return -1;
+    }
+    return us;
+}
+
 const char* Verdict(bool ok) {
     return ok ? "met" : "MISSED";
 }
@@ -155,6 +179,19 @@ double CpuSeconds(const rusage& u) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// One way of measuring a door's echo, with its samples.
+struct Measured {
+    const char* name;
+    bench::DoorNode* door;
+    double (*round)(bench::DoorNode&, int);
+    bool judged; // the key-to-echo goal applies (a key echoed as itself)
+    std::vector<double> us;
+};
+
+double MenuRound(bench::DoorNode& door, int) {
+    return DoorRound(door);
+}
+
 } // namespace
 
 int main() {
@@ -165,24 +202,27 @@ int main() {
     bool pinned = bench::PinBenchmark();
     // First, so that it holds nothing of the doors.
     PlainEcho plain;
-    bench::DoorNode door; // OUTBUFF unset: each byte waits for the one before
-    bench::DoorNode buffered(/*outBuffered=*/true); // OUTBUFF=ON
-    if (!door.Await(MenuPromptEnd, std::chrono::seconds(10)) ||
-        !buffered.Await(MenuPromptEnd, std::chrono::seconds(10))) {
-        std::fprintf(stderr, "the door never showed its menu\n");
+    bench::DoorNode typing;               // OUTBUFF unset: each byte waits for the one before
+    bench::DoorNode typingBuffered(true); // OUTBUFF=ON
+    bench::DoorNode menu;
+    bench::DoorNode menuBuffered(true);
+    if (!StartTyping(typing) || !StartTyping(typingBuffered) ||
+        !menu.Await(MenuPromptEnd, std::chrono::seconds(10)) ||
+        !menuBuffered.Await(MenuPromptEnd, std::chrono::seconds(10))) {
+        std::fprintf(stderr, "a door never showed its menu or its editor\n");
         return 1;
     }
 
     std::printf("Idling at the main menu for %d s ...\n", idleSeconds);
     std::fflush(stdout);
-    long long cpu0 = CpuNs(door.Pid());
-    long long sw0 = VoluntarySwitches(door.Pid());
+    long long cpu0 = CpuNs(menu.Pid());
+    long long sw0 = VoluntarySwitches(menu.Pid());
     auto t0 = Clock::now();
     std::time_t wall0 = std::time(nullptr);
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
     double idleS = std::chrono::duration<double>(Clock::now() - t0).count();
-    long long cpu1 = CpuNs(door.Pid());
-    long long sw1 = VoluntarySwitches(door.Pid());
+    long long cpu1 = CpuNs(menu.Pid());
+    long long sw1 = VoluntarySwitches(menu.Pid());
     std::time_t wall1 = std::time(nullptr);
     // The door may wake once at each minute boundary the window holds.
     long long boundaries = static_cast<long long>(wall1 / 60 - wall0 / 60);
@@ -192,74 +232,93 @@ int main() {
     std::printf("Key-to-echo over a socketpair, %d rounds each, interleaved ...\n",
                 Blocks * RoundsPerBlock);
     std::fflush(stdout);
-    for (int i = 0; i < WarmUpRounds; ++i) {
+    Measured doors[] = {
+        {"typed key in the editor", &typing, TypingRound, true, {}},
+        {"typed key in the editor, OUTBUFF=ON", &typingBuffered, TypingRound, true, {}},
+        {"menu choice (colour sequence first)", &menu, MenuRound, false, {}},
+        {"menu choice, OUTBUFF=ON", &menuBuffered, MenuRound, false, {}},
+    };
+    std::vector<double> plainUs;
+    int n = 0;
+    for (int i = 0; i < WarmUpRounds; ++i, ++n) {
         plain.Round();
-        DoorRound(door);
-        DoorRound(buffered);
+        for (Measured& m : doors) {
+            m.round(*m.door, n);
+        }
     }
-    std::vector<double> plainUs, doorUs, bufferedUs;
     for (int b = 0; b < Blocks; ++b) {
         for (int i = 0; i < RoundsPerBlock; ++i) {
             plainUs.push_back(plain.Round());
         }
-        for (auto [node, into] : {std::pair{&door, &doorUs}, std::pair{&buffered, &bufferedUs}}) {
+        for (Measured& m : doors) {
             for (int i = 0; i < RoundsPerBlock; ++i) {
-                double us = DoorRound(*node);
+                double us = m.round(*m.door, n + i);
                 if (us < 0) {
-                    std::fprintf(stderr, "the door stopped answering\n");
+                    std::fprintf(stderr, "a door stopped answering (%s)\n", m.name);
                     return 1;
                 }
-                into->push_back(us);
+                m.us.push_back(us);
             }
         }
+        n += RoundsPerBlock;
     }
-    rusage usage{}, bufferedUsage{};
-    int code = door.HangUpAndWait(usage);
-    int bufferedCode = buffered.HangUpAndWait(bufferedUsage);
-
-    Latency p = Summary(plainUs), d = Summary(doorUs), o = Summary(bufferedUs);
     if (std::getenv("TOVRI_BENCH_SPREAD") != nullptr) {
-        for (auto [name, v] : {std::pair{"plain", &plainUs}, std::pair{"door", &doorUs},
-                               std::pair{"buffered", &bufferedUs}}) {
-            std::printf("%-9s", name);
-            for (double q : {10.0, 50.0, 75.0, 90.0, 95.0, 98.0, 99.0, 99.5, 99.9}) {
-                std::printf(" p%-4g %7.1f", q, Percentile(*v, q));
+        std::printf("%-38s", "plain");
+        for (double q : {10.0, 50.0, 90.0, 99.0, 99.9}) {
+            std::printf(" p%-4g %7.1f", q, Percentile(plainUs, q));
+        }
+        std::printf("\n");
+        for (const Measured& m : doors) {
+            std::printf("%-38s", m.name);
+            for (double q : {10.0, 50.0, 90.0, 99.0, 99.9}) {
+                std::printf(" p%-4g %7.1f", q, Percentile(m.us, q));
             }
             std::printf("\n");
         }
     }
+    int codes[4];
+    double cpu[4];
+    for (int i = 0; i < 4; ++i) {
+        rusage usage{};
+        codes[i] = doors[i].door->HangUpAndWait(usage);
+        cpu[i] = CpuSeconds(usage);
+    }
+
+    Latency p = Summary(plainUs);
     bool cpuOk = cpuPercent < 0.01;
     bool wakeOk = wakeups <= std::max(boundaries, 1LL);
-    bool echoOk = d.p99 <= 1.5 * p.p99;
-    bool bufferedOk = o.p99 <= 1.5 * p.p99;
     char goal[64];
     std::snprintf(goal, sizeof goal, "<= %.1f (1.5 x plain)", 1.5 * p.p99);
-
-    std::printf("\n%-46s %12s %24s %8s\n", "measure", "result", "goal", "");
-    std::printf("%-46s %11.4f%% %24s %8s\n", "idle at the menu: CPU, share of one core", cpuPercent,
-                "< 0.01%", Verdict(cpuOk));
     char wakeGoal[64];
     std::snprintf(wakeGoal, sizeof wakeGoal, "<= %lld (one a minute)", std::max(boundaries, 1LL));
-    std::printf("%-46s %12lld %24s %8s\n", "idle at the menu: wake-ups (voluntary switches)",
+
+    std::printf("\n%-50s %11s %24s %7s\n", "measure", "result", "goal", "");
+    std::printf("%-50s %10.4f%% %24s %7s\n", "idle at the menu: CPU, share of one core", cpuPercent,
+                "< 0.01%", Verdict(cpuOk));
+    std::printf("%-50s %11lld %24s %7s\n", "idle at the menu: wake-ups (voluntary switches)",
                 wakeups, wakeGoal, Verdict(wakeOk));
-    std::printf("%-46s %12lld\n", "minute boundaries in the idle window", boundaries);
-    std::printf("%-46s %12.1f\n", "plain socketpair echo p50, us", p.p50);
-    std::printf("%-46s %12.1f\n", "plain socketpair echo p99, us", p.p99);
-    std::printf("%-46s %12.1f\n", "door key-to-echo p50, us", d.p50);
-    std::printf("%-46s %12.1f %24s %8s\n", "door key-to-echo p99, us", d.p99, goal,
-                Verdict(echoOk));
-    std::printf("%-46s %12.1f\n", "door key-to-echo p50, us, OUTBUFF=ON", o.p50);
-    std::printf("%-46s %12.1f %24s %8s\n", "door key-to-echo p99, us, OUTBUFF=ON", o.p99, goal,
-                Verdict(bufferedOk));
-    std::printf("%-46s %12.2f\n", "door p99 / plain p99", d.p99 / p.p99);
-    std::printf("%-46s %12.2f\n", "door p99 / plain p99, OUTBUFF=ON", o.p99 / p.p99);
-    std::printf("\n%s\n",
-                pinned ? "The benchmark ran on one CPU, the door and the plain echo on another."
-                       : "Only one CPU: nothing was pinned.");
+    std::printf("%-50s %11lld\n", "  minute boundaries in the idle window", boundaries);
+    std::printf("%-50s %11.1f\n", "plain socketpair echo p50, us", p.p50);
+    std::printf("%-50s %11.1f\n", "plain socketpair echo p99, us", p.p99);
+    for (const Measured& m : doors) {
+        Latency d = Summary(m.us);
+        std::printf("%-50s %11.1f\n", (std::string(m.name) + ": p50, us").c_str(), d.p50);
+        if (m.judged) {
+            std::printf("%-50s %11.1f %24s %7s\n", (std::string(m.name) + ": p99, us").c_str(),
+                        d.p99, goal, Verdict(d.p99 <= 1.5 * p.p99));
+        } else {
+            std::printf("%-50s %11.1f\n", (std::string(m.name) + ": p99, us").c_str(), d.p99);
+        }
+        std::printf("%-50s %10.2fx\n", "  p99 against the plain echo", d.p99 / p.p99);
+    }
+    std::printf("\n%s\n", pinned ? "The benchmark ran on one CPU, the doors and the plain echo "
+                                   "on another."
+                                 : "Only one CPU: nothing was pinned.");
     std::printf("OUTBUFF unset, each byte is handed to the kernel after the one before (the "
-                "design's unbuffered\ndefault); with OUTBUFF=ON a text leaves in one piece.\n");
-    std::printf("After the hang-up the doors ended with %d and %d (1: carrier lost); "
-                "their whole runs used %.3f s and %.3f s of CPU.\n",
-                code, bufferedCode, CpuSeconds(usage), CpuSeconds(bufferedUsage));
+                "unbuffered\ndefault); with OUTBUFF=ON a text leaves in one piece. A menu choice "
+                "is echoed after a\n12-byte colour sequence, a key typed in the editor alone.\n");
+    std::printf("After the hang-up the doors ended with %d %d %d %d (1: carrier lost); their "
+                "whole runs\nused %.3f %.3f %.3f %.3f s of CPU.\n",
+                codes[0], codes[1], codes[2], codes[3], cpu[0], cpu[1], cpu[2], cpu[3]);
     return 0;
 }
