@@ -124,3 +124,20 @@ TEST(LineTcpE2E, NoBridgeIsALostCarrier) {
               std::string::npos)
         << door.ErrorBytes();
 }
+
+TEST(LineStdioE2E, WithStandardErrorOnTheLineTooTheLocalCopyGoesNowhere) {
+    NodeDir node;
+    LayOut(node);
+    StartOptions opts = Remote(node, LineKind::StdioPty);
+    opts.stderrOnLine = true;
+    Program door(opts);
+    ASSERT_TRUE(door.AwaitLine(MenuOnLine())) << Visible(door.LineBytes());
+    door.SendLine("q");
+    EXPECT_EQ(door.Wait(), 0);
+    // The caller sees the call once and no exit report.
+    const std::string& line = door.LineBytes();
+    EXPECT_EQ(line.find(MenuOnLine(), 1), std::string::npos) << Visible(line);
+    EXPECT_EQ(line.find("Program terminated"), std::string::npos) << Visible(line);
+    EXPECT_EQ(line.find("De-initializing"), std::string::npos) << Visible(line);
+    EXPECT_EQ(door.LocalBytes(), "");
+}

@@ -257,20 +257,20 @@ Program::Program(const StartOptions& options) {
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
+        int lineEnd = kind == LineKind::StdioPty ? ptySlaveFd_ : sock[1];
         if (kind == LineKind::StdioPty) {
             // The pty becomes the controlling terminal, as a host's is.
             setsid();
             ioctl(ptySlaveFd_, TIOCSCTTY, 0);
-            dup2(ptySlaveFd_, 0);
-            dup2(ptySlaveFd_, 1);
-        } else if (kind == LineKind::StdioSocket) {
-            dup2(sock[1], 0);
-            dup2(sock[1], 1);
+        }
+        if (stdio) {
+            dup2(lineEnd, 0);
+            dup2(lineEnd, 1);
         } else {
             dup2(in[0], 0);
             dup2(out[1], 1);
         }
-        dup2(err[1], 2);
+        dup2(stdio && options.stderrOnLine ? lineEnd : err[1], 2);
         if (sock[1] >= 0 && !stdio) {
             dup2(sock[1], 3);
         }

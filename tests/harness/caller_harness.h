@@ -73,6 +73,9 @@ struct StartOptions {
     // echo, CR to LF, the eighth bit stripped, LF to CR LF, odd VMIN/VTIME),
     // else the kernel's defaults.
     bool hostCookedPty = true;
+    // Stdio kinds: standard error is the line too, as when a host gives the
+    // door one pty for all three (the local console then goes nowhere).
+    bool stderrOnLine = false;
 };
 
 class Program {
