@@ -148,6 +148,27 @@ TEST(DropFilesE2E, QbbsExitInfoConvertedBackWhenTheCarrierIsGone) {
         << Visible(local);
 }
 
+// The caller hangs up at the menu of a live line.
+TEST(DropFilesE2E, QbbsExitInfoConvertedBackWhenTheCallerHangsUp) {
+    NodeDir node;
+    std::string original = harness::QbbsExitInfo();
+    LayOut(node, "COM1", original);
+    StartOptions opts = In(node);
+    opts.line = harness::LineKind::Fd;
+    Program door(opts);
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+    EXPECT_EQ(node.Read("exitinfo.bbs").size(), 476u);
+
+    door.HangUp();
+    EXPECT_EQ(door.Wait(), 1) << Visible(door.LocalBytes());
+    ExpectConvertedBack(node.Read("exitinfo.bbs"), original);
+    EXPECT_TRUE(
+        door.LocalBytes().ends_with("Halt code = 1\r\nCarrier Lost!\r\n" + ToQbbs + Release))
+        << Visible(door.LocalBytes());
+    // Progress and release lines are the sysop's alone.
+    EXPECT_EQ(door.LineBytes().find("\xFE"), std::string::npos) << Visible(door.LineBytes());
+}
+
 TEST(DropFilesE2E, OnlyA644ByteFileIsConverted) {
     for (std::size_t size : {645u, 1000u, 476u}) {
         NodeDir node;
