@@ -1,5 +1,7 @@
 #include "door/auto_msg.h"
 
+#include "door/say.h"
+#include "doorkit/door_io.h"
 #include "doorkit/host/clock.h"
 
 #include <string>
@@ -46,8 +48,14 @@ Str255 RuleText() {
     return Str255(std::string(79, '\xC4'));
 }
 
-// Filled in with the auto-message file.
-void ShowMsgLine(Str255) {}
-void ReadAutoMessage() {}
-void SaveAutoMessage(std::span<const Str255>) {}
-void FlashStatus(std::string_view) {}
+// The text stays half a second, then goes from right to left; no keys are
+// read meanwhile, so nothing the caller types is lost.
+void FlashStatus(std::string_view text) {
+    Str255 shown(text);
+    Say(15, shown);
+    host::Delay(500);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        host::Delay(10);
+        DoorBackChar(' ');
+    }
+}

@@ -227,11 +227,13 @@ std::uint16_t LineStatus(std::uint8_t port) {
     LinePort& p = Port(port);
     if (p.kind == BindingKind::Off) {
         // No driver: the port as the BIOS sees it with the call still on.
-        return LineCarrier | LineOutputEmpty;
+        return HangupPending() ? LineOutputEmpty : LineCarrier | LineOutputEmpty;
     }
     Service(p);
     std::uint16_t status = 0;
-    if (p.carrier) {
+    // A hang-up signal from the host drops the carrier, as a modem's
+    // hang-up does, so the door ends the way a lost call ends.
+    if (p.carrier && !HangupPending()) {
         status |= LineCarrier;
     }
     if (!p.input.empty()) {

@@ -30,10 +30,14 @@ TEST(MainMenuLocal, BannerMenuAndAcceptedKeyOverPipes) {
     NodeDir node;
     node.Write("dorinfo1.def", harness::DorInfo("", "COM0", "JOHN", "DOE", "0"));
     node.Write("exitinfo.bbs", std::string(476, '\0'));
+    node.Write("tovri4.cfg", "gfiles\\\r\n"); // no auto.msg there: R says so
     StartOptions opts;
     opts.directory = node.Path();
     opts.stdinBytes = "x1R";
     Program door(opts);
-    ASSERT_TRUE(door.AwaitLocal(Menu + "R\r\n\r\n" + Menu)) << Visible(door.LocalBytes());
-    EXPECT_EQ(door.LocalBytes(), Banner + Menu + "R\r\n\r\n" + Menu) << Visible(door.LocalBytes());
+    const std::string notFound = "\r\ngfiles\\auto.msg not found!!\r\n\r\n";
+    ASSERT_TRUE(door.AwaitLocal(Menu + "R\r\n\r\n" + notFound + Menu))
+        << Visible(door.LocalBytes());
+    EXPECT_EQ(door.LocalBytes(), Banner + Menu + "R\r\n\r\n" + notFound + Menu)
+        << Visible(door.LocalBytes());
 }

@@ -1,6 +1,7 @@
 #include "tests/harness/caller_harness.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,12 +9,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -129,14 +133,71 @@ void CloseFd(int& fd) {
 
 } // namespace
 
+namespace {
+
+// A listening socket on a free local port.
+int ListenLocal(int& port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 1) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        throw std::runtime_error("cannot listen");
+    }
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+// A pty pair; the master non-blocking, the slave open in `slave`.
+int OpenPty(std::string& name, int& slave, bool hostCooked) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        throw std::runtime_error("no pty");
+    }
+    name = ptsname(master);
+    slave = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        throw std::runtime_error("cannot open " + name);
+    }
+    if (hostCooked) {
+        termios t{};
+        tcgetattr(slave, &t);
+        t.c_iflag |= ICRNL | ISTRIP | IXON;
+        t.c_oflag |= OPOST | ONLCR;
+        t.c_lflag |= ICANON | ECHO | ECHOE | ISIG | IEXTEN;
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 7;
+        tcsetattr(slave, TCSANOW, &t);
+    }
+    return master;
+}
+
+} // namespace
+
 Program::Program(const StartOptions& options) {
     int in[2], out[2], err[2], sock[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    if (options.line != LineKind::None &&
-        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0) {
+    const LineKind kind = options.line;
+    const bool stdio = kind == LineKind::StdioPty || kind == LineKind::StdioSocket;
+    int master = -1;
+    int tcpPort = 0;
+    if (kind == LineKind::Pty || kind == LineKind::StdioPty) {
+        master = OpenPty(ptyName_, ptySlaveFd_, options.hostCookedPty);
+    } else if (kind == LineKind::Tcp) {
+        listenFd_ = ListenLocal(tcpPort);
+    } else if (kind != LineKind::None &&
+               socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0) {
         throw std::runtime_error("socketpair failed");
+    }
+    if (master >= 0) {
+        sock[0] = master;
+        termios t{};
+        tcgetattr(ptySlaveFd_, &t);
+        ptyStartModes_.assign(reinterpret_cast<const char*>(&t), sizeof t);
     }
     std::map<std::string, std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -153,6 +214,12 @@ Program::Program(const StartOptions& options) {
         env["FOSSIL_COM1"] = "fd:3";
     } else if (options.line == LineKind::Telnet) {
         env["FOSSIL_COM1"] = "telnet:3";
+    } else if (kind == LineKind::Tcp) {
+        env["FOSSIL_COM1"] = "tcp:127.0.0.1:" + std::to_string(tcpPort);
+    } else if (kind == LineKind::Pty) {
+        env["FOSSIL_COM1"] = ptyName_;
+    } else if (stdio) {
+        env["FOSSIL_COM1"] = "stdio";
     }
     for (const auto& [k, v] : options.env) {
         if (v.empty() && k.rfind("FOSSIL_COM", 0) == 0) {
@@ -172,15 +239,39 @@ Program::Program(const StartOptions& options) {
     envp.push_back(nullptr);
     std::string program = options.program.empty() ? TOVRI_DOOR_PATH : options.program;
 
+    // Keys given at the start are in the pipe and the socket before the
+    // program runs, whatever the scheduler does.
+    if (!options.stdinBytes.empty() && options.stdinBytes.size() <= 65536) {
+        stdinFd_ = in[1];
+        SendLocal(options.stdinBytes);
+        stdinFd_ = -1;
+    }
+    if (!options.lineBytes.empty() && sock[0] >= 0) {
+        lineFd_ = sock[0];
+        SendLine(options.lineBytes);
+        lineFd_ = -1;
+    }
+
     pid_ = fork();
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
+        if (kind == LineKind::StdioPty) {
+            // The pty becomes the controlling terminal, as a host's is.
+            setsid();
+            ioctl(ptySlaveFd_, TIOCSCTTY, 0);
+            dup2(ptySlaveFd_, 0);
+            dup2(ptySlaveFd_, 1);
+        } else if (kind == LineKind::StdioSocket) {
+            dup2(sock[1], 0);
+            dup2(sock[1], 1);
+        } else {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+        }
         dup2(err[1], 2);
-        if (sock[1] >= 0) {
+        if (sock[1] >= 0 && !stdio) {
             dup2(sock[1], 3);
         }
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
@@ -201,12 +292,19 @@ Program::Program(const StartOptions& options) {
     stdoutFd_ = out[0];
     stderrFd_ = err[0];
     lineFd_ = sock[0];
+    if (stdio) {
+        // No local keyboard; the local console is standard error.
+        CloseFd(stdinFd_);
+        CloseFd(stdoutFd_);
+        stdoutFd_ = stderrFd_;
+        stderrFd_ = -1;
+    }
     SetNonBlocking(stdoutFd_);
     SetNonBlocking(stderrFd_);
     if (lineFd_ >= 0) {
         SetNonBlocking(lineFd_);
     }
-    if (!options.stdinBytes.empty()) {
+    if (options.stdinBytes.size() > 65536) {
         SendLocal(options.stdinBytes);
     }
     if (options.closeStdin) {
@@ -220,14 +318,30 @@ Program::~Program() {
         waitpid(pid_, nullptr, 0);
     }
     CloseFd(lineFd_);
+    CloseFd(listenFd_);
+    CloseFd(ptySlaveFd_);
     CloseFd(stdinFd_);
     CloseFd(stdoutFd_);
     CloseFd(stderrFd_);
 }
 
+void Program::AcceptBridge(int ms) {
+    if (listenFd_ < 0 || lineFd_ >= 0) {
+        return;
+    }
+    pollfd p{listenFd_, POLLIN, 0};
+    if (poll(&p, 1, ms) > 0) {
+        lineFd_ = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    }
+}
+
 void Program::SendLine(std::string_view bytes) {
+    for (int i = 0; i < 100 && lineFd_ < 0 && listenFd_ >= 0; ++i) {
+        AcceptBridge(50);
+    }
     while (lineFd_ >= 0 && !bytes.empty()) {
-        ssize_t n = send(lineFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ssize_t n = ptyName_.empty() ? send(lineFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                     : write(lineFd_, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EAGAIN) {
                 Pump(10);
@@ -257,6 +371,28 @@ void Program::CloseLocal() {
 void Program::HangUp() {
     Pump(0);
     CloseFd(lineFd_);
+    CloseFd(listenFd_);
+    // The pty hangs up when its last master and our slave are gone.
+    CloseFd(ptySlaveFd_);
+}
+
+bool Program::HangUpAfter(std::string_view needle, std::chrono::milliseconds timeout) {
+    bool came = AwaitLine(needle, timeout);
+    HangUp();
+    return came;
+}
+
+bool Program::PtyModesAtStart(::termios& modes) const {
+    if (ptyStartModes_.size() != sizeof modes) {
+        return false;
+    }
+    std::memcpy(&modes, ptyStartModes_.data(), sizeof modes);
+    return true;
+}
+
+bool Program::PtyModes(::termios& modes) const {
+    int fd = ptySlaveFd_ >= 0 ? ptySlaveFd_ : lineFd_;
+    return !ptyName_.empty() && fd >= 0 && tcgetattr(fd, &modes) == 0;
 }
 
 void Program::Signal(int sig) {
@@ -266,6 +402,9 @@ void Program::Signal(int sig) {
 }
 
 void Program::Pump(int ms) {
+    if (listenFd_ >= 0 && lineFd_ < 0) {
+        AcceptBridge(0);
+    }
     pollfd fds[3];
     std::string* into[3];
     int* which[3];
@@ -400,5 +539,86 @@ std::string Visible(std::string_view bytes) {
     }
     return out;
 }
+
+namespace telnet {
+
+std::string Command(char command, char option) {
+    std::string c{Iac, command};
+    if (command == Will || command == Wont || command == Do || command == Dont) {
+        c += option;
+    }
+    return c;
+}
+
+std::string DoorOffers() {
+    return Command(Will, Echo) + Command(Will, Sga) + Command(Will, Binary) + Command(Do, Binary);
+}
+
+std::string ClientAgrees() {
+    return Command(Do, Echo) + Command(Do, Sga) + Command(Do, Binary) + Command(Will, Binary);
+}
+
+namespace {
+
+// Splits a raw stream into data and commands.
+void Split(std::string_view raw, std::string* data, std::string* commands) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != Iac) {
+            if (data != nullptr) {
+                *data += raw[i];
+            }
+            continue;
+        }
+        std::size_t start = i;
+        if (i + 1 >= raw.size()) {
+            break;
+        }
+        char c = raw[++i];
+        if (c == Iac) {
+            if (data != nullptr) {
+                *data += Iac;
+            }
+            continue;
+        }
+        if (c == Will || c == Wont || c == Do || c == Dont) {
+            ++i;
+        } else if (c == Sb) {
+            while (i + 1 < raw.size() && !(raw[i] == Iac && raw[i + 1] == Se)) {
+                ++i;
+            }
+            ++i;
+        }
+        if (commands != nullptr) {
+            *commands += std::string(raw.substr(start, i - start + 1));
+        }
+    }
+}
+
+} // namespace
+
+std::string Data(std::string_view raw) {
+    std::string data;
+    Split(raw, &data, nullptr);
+    return data;
+}
+
+std::string Commands(std::string_view raw) {
+    std::string commands;
+    Split(raw, nullptr, &commands);
+    return commands;
+}
+
+std::string Escape(std::string_view data) {
+    std::string out;
+    for (char c : data) {
+        out += c;
+        if (c == Iac) {
+            out += Iac;
+        }
+    }
+    return out;
+}
+
+} // namespace telnet
 
 } // namespace harness

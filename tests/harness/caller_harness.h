@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+struct termios;
+
 namespace harness {
 
 using namespace std::chrono_literals;
@@ -47,6 +49,14 @@ enum class LineKind {
     None,   // FOSSIL_COM1 left unset: a port with nothing attached
     Fd,     // FOSSIL_COM1=fd:3, a socketpair
     Telnet, // FOSSIL_COM1=telnet:3, a socketpair (the harness speaks raw bytes)
+    Tcp,    // FOSSIL_COM1=tcp:127.0.0.1:P, the harness listening as the bridge
+    Pty,    // FOSSIL_COM1=/dev/pts/N, the harness holding the master
+    // FOSSIL_COM1=stdio with the caller on standard input and output: a pty
+    // that is the program's controlling terminal (closing it sends SIGHUP),
+    // or one socket. The local console is then standard error, which
+    // LocalBytes() gives.
+    StdioPty,
+    StdioSocket,
 };
 
 struct StartOptions {
@@ -56,6 +66,13 @@ struct StartOptions {
     std::map<std::string, std::string> env; // added to (or replacing) the environment
     std::string stdinBytes;                 // written to standard input at start
     bool closeStdin = false;                // close standard input after stdinBytes
+    // Sent on the line before the program starts, so that they are waiting
+    // when it first looks (stdinBytes are in place by then too).
+    std::string lineBytes;
+    // Pty kinds: the modes a host leaves the pty in (cooked: line editing,
+    // echo, CR to LF, the eighth bit stripped, LF to CR LF, odd VMIN/VTIME),
+    // else the kernel's defaults.
+    bool hostCookedPty = true;
 };
 
 class Program {
@@ -73,6 +90,15 @@ class Program {
     // The caller hangs up: the harness closes its end of the line.
     void HangUp();
     void Signal(int sig);
+    // The caller hangs up once `needle` has arrived on the line; false when
+    // it never came.
+    bool HangUpAfter(std::string_view needle, std::chrono::milliseconds timeout = 5s);
+    // Pty kinds: the pty's modes now, as the program or the host left them.
+    bool PtyModes(::termios& modes) const;
+    // Pty kinds: the modes the harness gave the pty before the program ran.
+    bool PtyModesAtStart(::termios& modes) const;
+    // Pty kinds: the path of the slave.
+    const std::string& PtyName() const { return ptyName_; }
 
     // Reads until `needle` has arrived on the line (or the local output),
     // counting from the start of the run; false on time-out or exit.
@@ -94,8 +120,15 @@ class Program {
     bool Await(const std::string& which, std::string_view needle,
                std::chrono::milliseconds timeout);
 
+    // Tcp: takes the door's connection when it has come.
+    void AcceptBridge(int ms);
+
     int pid_ = -1;
     int lineFd_ = -1;
+    int listenFd_ = -1;
+    int ptySlaveFd_ = -1; // held so the master never sees a hang-up of its own
+    std::string ptyName_;
+    std::string ptyStartModes_; // the bytes of a termios
     int stdinFd_ = -1;
     int stdoutFd_ = -1;
     int stderrFd_ = -1;
@@ -108,5 +141,26 @@ class Program {
 
 // Printable form of bytes for failure messages: \r, \n, \x1b ... spelled out.
 std::string Visible(std::string_view bytes);
+
+// Telnet, as a client sees it.
+namespace telnet {
+constexpr char Iac = '\xff';
+constexpr char Will = '\xfb', Wont = '\xfc', Do = '\xfd', Dont = '\xfe';
+constexpr char Sb = '\xfa', Se = '\xf0';
+constexpr char Binary = 0, Echo = 1, Sga = 3;
+// IAC with a command and (for WILL/WONT/DO/DONT) an option.
+std::string Command(char command, char option);
+// What the door offers when it starts: WILL ECHO, WILL SGA, WILL BINARY, DO BINARY.
+std::string DoorOffers();
+// A client's agreeing answers to those offers.
+std::string ClientAgrees();
+// The data in a raw stream: commands and negotiation taken out, IAC IAC as
+// one 255.
+std::string Data(std::string_view raw);
+// The commands in a raw stream, each whole, in order.
+std::string Commands(std::string_view raw);
+// A data text as a client sends it: 255 doubled.
+std::string Escape(std::string_view data);
+} // namespace telnet
 
 } // namespace harness

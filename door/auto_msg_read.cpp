@@ -1,0 +1,34 @@
+// R in the main menu: the stored auto message between two rules.
+#include "door/auto_msg.h"
+
+#include "door/handoff_files.h"
+#include "door/say.h"
+#include "doorkit/door_io.h"
+#include "doorkit/host/dos_files.h"
+#include "doorkit/host/text_file.h"
+
+void ReadAutoMessage() {
+    ReadGfilesPath();
+    Str255 name = GfilesPath + "auto.msg";
+    host::TextReader reader;
+    // Only CR ends a line here: a LF is message content.
+    if (reader.Open(name, host::LineRule::CrOnly) != host::DosOk) {
+        DoorNewLine();
+        SayLn(12, name + " not found!!");
+        DoorNewLine();
+        return;
+    }
+    DoorClearScreen();
+    SayLn(14, RuleText());
+    while (!reader.Eof()) {
+        Str255 line;
+        host::Check(reader.ReadLine(line), host::RunOp::Read, name);
+        ShowMsgLine(line);
+        DoorNewLine();
+    }
+    SayLn(14, RuleText());
+    DoorNewLine();
+    PressAnyKey();
+    DoorClearScreen();
+    host::Check(reader.Close(), host::RunOp::Close, name);
+}

@@ -1,0 +1,38 @@
+// The save of a new auto message, replacing auto.msg in the gfiles directory.
+#include "door/auto_msg.h"
+
+#include "door/handoff_files.h"
+#include "doorkit/caller_info.h"
+#include "doorkit/door_io.h"
+#include "doorkit/host/dos_files.h"
+
+#include <string>
+
+void SaveAutoMessage(std::span<const Str255> lines) {
+    DoorNewLine();
+    FlashStatus("Saving your Auto-Message......");
+    Str255 name = ProperCase(CallerInfo.UserName);
+    ReadGfilesPath();
+    ReadUserNumber();
+    Str255 header =
+        name + " #" + UserNumber + " on " + DateText() + " at " + TimeText() + HardReturnMark;
+    std::string bytes = header.str() + "\r\n \r\n";
+    for (const Str255& line : lines) {
+        bytes += line.view();
+        bytes += "\r\n";
+    }
+    // The whole file is written beside the old one and renamed over it, so
+    // a failed save leaves the old message whole and another node reading
+    // it sees the old message or the new one, never a part.
+    Str255 fileName = GfilesPath + "auto.msg";
+    // A message the sysop made read-only stays, as when it was written over
+    // in place.
+    {
+        host::DosFile old;
+        if (old.OpenReadWrite(fileName) == host::DosAccessDenied) {
+            host::RunError(host::DosAccessDenied, host::RunOp::Create, fileName);
+        }
+    }
+    host::Check(host::ReplaceFile(fileName, bytes), host::RunOp::Create, fileName);
+    FlashStatus("Your Auto-Message is now saved");
+}

@@ -1,0 +1,54 @@
+// The display of one stored message line with its colour codes and marks.
+#include "door/auto_msg.h"
+
+#include "door/say.h"
+#include "doorkit/caller_info.h"
+#include "doorkit/door_io.h"
+
+namespace {
+
+constexpr std::uint8_t EmbeddedBackspace = 8;
+constexpr std::uint8_t LineFeed = 10;
+
+void CountShown(int step) {
+    ShownChars = static_cast<std::int16_t>(ShownChars + step);
+}
+
+} // namespace
+
+void ShowMsgLine(Str255 line) {
+    // The full stop, rubbed out again, brings the output colour to light
+    // grey on black before the text starts.
+    Say(7, ".");
+    DoorBackChar(' ');
+    std::size_t i = 0;
+    while (i < line.size()) {
+        std::uint8_t b = line.at(i);
+        if (b == EmbeddedBackspace) {
+            CountShown(-1);
+        } else if (b == static_cast<std::uint8_t>(ColorMark)) {
+            // The byte after the mark is always the digit, whatever its value.
+            if (i + 1 < line.size()) {
+                std::uint8_t digit = line.at(i + 1);
+                if (digit <= 9 && CallerInfo.Graphics) {
+                    MsgColor = ColorCodeTable[digit];
+                }
+            }
+        } else if (b != LineFeed) {
+            CountShown(1);
+        }
+        if (b == static_cast<std::uint8_t>(ColorMark)) {
+            i += 2;
+        } else {
+            DoorWrite(MsgColor.Background, MsgColor.Foreground, MsgColor.Blink,
+                      std::string_view(&line[i], 1));
+            ++i;
+        }
+    }
+    // The last cell goes: the hard return's mark, or the last character of a
+    // line that word wrap broke.
+    DoorBackChar(' ');
+    Say(7, ".");
+    DoorBackChar(' ');
+    MsgColor = ColorAttr{0, 7, 0};
+}

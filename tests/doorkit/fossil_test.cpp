@@ -1,0 +1,83 @@
+// The FOSSIL functions on a port bound to a socketpair, in process.
+#include "doorkit/caller_info.h"
+#include "doorkit/door_output.h"
+#include "doorkit/fossil.h"
+#include "tests/host/line_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using linetest::SocketLine;
+
+namespace {
+
+class Fossil : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        DoorState = DoorStateRecord{};
+        CallerInfo = CallerInfoRecord{};
+        CallerInfo.LocalMode = false;
+    }
+    void TearDown() override { DoorState = DoorStateRecord{}; }
+};
+
+TEST_F(Fossil, ThePortComesFromTheCallerRecord) {
+    SocketLine line(2);
+    CallerInfo.ComPort = 2;
+    EXPECT_TRUE(FossilCheck());
+    EXPECT_TRUE(DoorState.FossilPresent);
+    EXPECT_TRUE(CarrierPresent());
+    EXPECT_TRUE(OutputEmpty());
+    EXPECT_FALSE(RemoteKeyReady());
+    line.Send("k");
+    for (int i = 0; i < 100 && !RemoteKeyReady(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(FossilReceive(), 'k');
+    DoorSendChar('\xff');
+    EXPECT_EQ(line.Take(), "\xff");
+    FossilDeinit();
+    FossilDeinit();
+    EXPECT_FALSE(DoorState.FossilPresent);
+}
+
+TEST_F(Fossil, OffDoesNotAnswer) {
+    linetest::UnbindAll();
+    linetest::Bind(0, "off");
+    EXPECT_FALSE(FossilCheck());
+    EXPECT_FALSE(DoorState.FossilPresent);
+    linetest::UnbindAll();
+}
+
+// With a caller that takes nothing, unbuffered sending waits for each byte;
+// the wait ends when the carrier drops.
+TEST_F(Fossil, TheUnbufferedWaitEndsWithTheCarrier) {
+    SocketLine line;
+    int small = 4096;
+    setsockopt(line.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ASSERT_TRUE(FossilCheck());
+    std::thread caller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        line.HangUp();
+    });
+    for (int i = 0; i < 1000000 && CarrierPresent(); ++i) {
+        DoorSendChar('x');
+    }
+    caller.join();
+    EXPECT_FALSE(CarrierPresent());
+    DoorSendChar('x'); // returns at once
+    EXPECT_TRUE(OutputEmpty());
+}
+
+TEST_F(Fossil, BufferedSendingQueuesWithoutWaiting) {
+    SocketLine line;
+    DoorState.OutBuffered = true;
+    ASSERT_TRUE(FossilCheck());
+    for (char c : std::string("hello")) {
+        DoorSendChar(c);
+    }
+    EXPECT_EQ(line.TakeCount(5), "hello");
+}
+
+} // namespace

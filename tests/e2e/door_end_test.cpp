@@ -1,0 +1,137 @@
+// Q in the main menu with the real door: the sysop-log line, the farewell,
+// the exit code and the report on the local side.
+#include "tests/e2e/door_node.h"
+
+#include <gtest/gtest.h>
+
+using namespace doore2e;
+using harness::Program;
+using harness::Visible;
+
+namespace {
+
+std::string Farewell(bool g) {
+    return Colour(g, White) + Clear(g) + "\r\n\r\n\r\n\r\n\r\n\r\n" + Colour(g, LightGreen) +
+           "Thanks for using this Vantor utility by Kaldoren \r\n"
+           "\r\n"
+           "And now back to Velloran Bbs\r\n"
+           "\r\n";
+}
+
+const std::string NormalReport = "Program terminated\r\nHalt code = 0\r\nNormal Exit\r\n";
+
+// The log line of JOE CALLER at `time`; without a frozen clock any time of
+// the same form.
+void ExpectLogLine(const std::string& line, const std::string& time, bool frozen) {
+    if (frozen) {
+        EXPECT_EQ(line, " [> Joe Caller entered a velloran at " + time + "\r\n");
+        return;
+    }
+    const std::string head = " [> Joe Caller entered a velloran at ";
+    ASSERT_EQ(line.size(), head.size() + 10) << Visible(line);
+    EXPECT_EQ(line.substr(0, head.size()), head);
+    std::string t = line.substr(head.size(), 8);
+    EXPECT_TRUE(std::isdigit(t[0]) && std::isdigit(t[1]) && t[2] == ':' && std::isdigit(t[3]) &&
+                std::isdigit(t[4]) && t[5] == ':' && std::isdigit(t[6]) && std::isdigit(t[7]))
+        << t;
+    EXPECT_EQ(line.substr(head.size() + 8), "\r\n");
+}
+
+class QuitTest : public testing::TestWithParam<bool> {};
+
+} // namespace
+
+TEST_P(QuitTest, AppendsOneLogLineSaysFarewellAndEndsWithZero) {
+    bool g = GetParam();
+    DoorNode at(g);
+    at.Gfiles("sysop.log", "An earlier line\r\n");
+    auto options = at.Options("Q");
+    auto clock = FrozenClock("2024-12-21 14:05:09");
+    options.env.insert(clock.begin(), clock.end());
+    Program door(options);
+    EXPECT_EQ(door.Wait(), 0);
+    std::string log = at.ReadGfiles("sysop.log");
+    ASSERT_EQ(log.substr(0, 17), "An earlier line\r\n");
+    ExpectLogLine(log.substr(17), "14:05:09", !clock.empty());
+    EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'), Farewell(g) + NormalReport + ReleaseLine)
+        << Visible(door.LocalBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphics, QuitTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("On") : std::string("Off");
+                         });
+
+TEST(Quit, CreatesAMissingSysopLogHoldingTheOneLine) {
+    DoorNode at(false);
+    auto options = at.Options("Q");
+    auto clock = FrozenClock("2024-12-21 09:05:03");
+    options.env.insert(clock.begin(), clock.end());
+    Program door(options);
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_EQ(at.node.List("bbs/gfiles"), "sysop.log\n");
+    ExpectLogLine(at.ReadGfiles("sysop.log"), "09:05:03", !clock.empty());
+}
+
+TEST(Quit, WritesTheSameLineAfterReadingTheMessage) {
+    DoorNode at(false);
+    at.Gfiles("auto.msg", "a message\r\n");
+    auto options = at.Options("R Q");
+    auto clock = FrozenClock("2024-12-21 23:59:59");
+    options.env.insert(clock.begin(), clock.end());
+    Program door(options);
+    EXPECT_EQ(door.Wait(), 0);
+    ExpectLogLine(at.ReadGfiles("sysop.log"), "23:59:59", !clock.empty());
+    EXPECT_EQ(at.ReadGfiles("auto.msg"), "a message\r\n");
+}
+
+TEST(Quit, WithoutTovri4CfgEndsWithSevenNoFarewellAndTheLogUntouched) {
+    for (bool logThere : {true, false}) {
+        DoorNode at(true);
+        if (logThere) {
+            at.Gfiles("sysop.log", "An earlier line\r\n");
+        }
+        ASSERT_EQ(unlink((at.DoorDir() + "/tovri4.cfg").c_str()), 0);
+        Program door(at.Options("Q"));
+        EXPECT_EQ(door.Wait(), 7);
+        EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'),
+                  "Program terminated\r\nHalt code = 7\r\n"
+                  "TOVRI4.CFG not found. Please consult the docs.\r\n" +
+                      ReleaseLine)
+            << Visible(door.LocalBytes());
+        if (logThere) {
+            EXPECT_EQ(at.ReadGfiles("sysop.log"), "An earlier line\r\n");
+        } else {
+            EXPECT_EQ(at.node.List("bbs/gfiles"), "");
+        }
+    }
+}
+
+TEST(Quit, WithoutTheGfilesDirectoryARunTimeErrorAndNoFarewell) {
+    DoorNode at(false);
+    at.Door("tovri4.cfg", "C:\\BBS\\NOWHERE\\\r\n");
+    Program door(at.Options("Q"));
+    EXPECT_EQ(door.Wait(), 3);
+    std::string after = AfterChoice(door.LocalBytes(), 'Q');
+    const std::string head = "Program terminated\r\nRun-time error occurred\r\nExitcode = 3\r\n"
+                             "Address of error:\r\n  Segment: 6\r\n  Offset:  ";
+    EXPECT_EQ(after.substr(0, head.size()), head) << Visible(after);
+    EXPECT_EQ(after.find("Thanks"), std::string::npos);
+    EXPECT_EQ(door.ErrorBytes(), "");
+}
+
+TEST(Quit, OnTheLineTheCallerGetsTheFarewellAndNothingOfTheReport) {
+    for (bool g : {false, true}) {
+        DoorNode at(g, "COM1");
+        auto options = at.Options("", LineKind::Fd);
+        auto clock = FrozenClock("2024-12-21 14:05:09");
+        options.env.insert(clock.begin(), clock.end());
+        Program door(options);
+        door.SendLine("q");
+        EXPECT_EQ(door.Wait(), 0);
+        EXPECT_EQ(AfterChoice(door.LineBytes(), 'Q'), Farewell(g)) << Visible(door.LineBytes());
+        EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'), Farewell(g) + NormalReport + ReleaseLine)
+            << Visible(door.LocalBytes());
+        ExpectLogLine(at.ReadGfiles("sysop.log"), "14:05:09", !clock.empty());
+    }
+}

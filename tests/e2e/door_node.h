@@ -1,0 +1,137 @@
+// A node for the door as TOVRI.BAT leaves it: the program directory with the
+// drop files, tovri4.cfg naming C:\BBS\GFILES\ (drive C being the node
+// directory) and usernum.tvr, and the gfiles directory below bbs/.
+// Also the bytes the door shows, spelled out for the comparisons.
+#pragma once
+
+#include "tests/harness/caller_harness.h"
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace doore2e {
+
+using harness::LineKind;
+using harness::NodeDir;
+using harness::StartOptions;
+
+constexpr const char* GfilesDos = "C:\\BBS\\GFILES\\";
+
+struct DoorNode {
+    NodeDir node;
+    std::string gfiles = node / "bbs/gfiles"; // the host directory
+
+    // port "COM0" for a local caller, "COM1" for one on the line.
+    explicit DoorNode(bool graphics, const std::string& port = "COM0") {
+        node.MakeDir("door");
+        node.MakeDir("bbs/gfiles");
+        Door("dorinfo1.def",
+             harness::DorInfo("VELLORAN BBS", port, "JOE", "CALLER", graphics ? "1" : "0"));
+        Door("exitinfo.bbs", std::string(476, '\0'));
+        Door("tovri4.cfg", std::string(GfilesDos) + "\r\n");
+        Door("usernum.tvr", "12 \r\n");
+    }
+
+    std::string DoorDir() const { return node / "door"; }
+    void Door(const std::string& name, const std::string& bytes) const {
+        node.Write("door/" + name, bytes);
+    }
+    void Gfiles(const std::string& name, const std::string& bytes) const {
+        node.Write("bbs/gfiles/" + name, bytes);
+    }
+    std::string ReadGfiles(const std::string& name) const {
+        return node.Read("bbs/gfiles/" + name);
+    }
+
+    // The door in the program directory; `keys` come from the local keyboard.
+    StartOptions Options(const std::string& keys = {}, LineKind line = LineKind::None) const {
+        StartOptions o;
+        o.directory = DoorDir();
+        o.line = line;
+        o.env["DOS_DRIVE_C"] = node.Path();
+        o.stdinBytes = keys;
+        return o;
+    }
+};
+
+// The clock of the door held at one moment (TZ UTC); empty when libfaketime
+// is not installed.
+inline std::map<std::string, std::string> FrozenClock(const std::string& when) {
+    std::map<std::string, std::string> env;
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                            "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                            "/usr/lib/faketime/libfaketime.so.1"}) {
+        struct stat st {};
+        if (stat(lib, &st) == 0) {
+            env["LD_PRELOAD"] = lib;
+            break;
+        }
+    }
+    if (env.empty()) {
+        return env;
+    }
+    env["FAKETIME"] = when;
+    env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+    env["TZ"] = "UTC";
+    // Under AddressSanitizer the preloaded library comes before its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") +
+                          (asan != nullptr && *asan != '\0' ? ":" : "") +
+                          "verify_asan_link_order=0";
+    return env;
+}
+
+// Colour sequences of the colours the viewer and the door end use.
+const std::string White = "\x1b[0;1;37;40m";
+const std::string Grey = "\x1b[0;0;37;40m";
+const std::string Yellow = "\x1b[0;1;33;40m";
+const std::string Cyan = "\x1b[0;0;36;40m";
+const std::string LightCyan = "\x1b[0;1;36;40m";
+const std::string LightGreen = "\x1b[0;1;32;40m";
+const std::string LightRed = "\x1b[0;1;31;40m";
+const std::string BlinkRed = "\x1b[1;5;31;40m";
+
+inline std::string Colour(bool graphics, const std::string& seq) {
+    return graphics ? seq : "";
+}
+inline std::string Clear(bool graphics) {
+    return graphics ? "\x1b[2J" : "\f";
+}
+
+const std::string Rule = std::string(79, '\xC4');
+const std::string Dot = ".\b \b";
+const std::string RubOut = "\b \b";
+
+// One stored line as ShowMsgLine shows it (`shown`: what it writes between
+// the two full stops, colour sequences included), with its line end.
+inline std::string Shown(const std::string& shown, const std::string& closing = "") {
+    return Dot + shown + RubOut + closing + Dot + "\r\n";
+}
+
+// R with a message: the screen cleared, the rules around the lines, the
+// pause (any key) and the screen cleared again. `lines` are Shown() lines;
+// the first of them begins light grey.
+inline std::string Viewer(bool g, const std::vector<std::string>& lines) {
+    std::string s = Colour(g, White) + Clear(g) + Colour(g, Yellow) + Rule + "\r\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        s += (i == 0 ? Colour(g, Grey) : "") + lines[i];
+    }
+    s += (lines.empty() ? "" : Colour(g, Yellow)) + Rule + "\r\n\r\n";
+    s += "-" + Colour(g, LightGreen) + "[" + Colour(g, LightCyan) + "Press any key to continue" +
+         Colour(g, LightGreen) + "]" + Colour(g, Yellow) + "-\r\n";
+    s += Colour(g, White) + Clear(g);
+    return s;
+}
+
+// What follows the echo of a menu choice ("R\r\n" and the line end after it).
+inline std::string AfterChoice(const std::string& bytes, char choice, std::size_t from = 0) {
+    std::string echo = std::string(1, choice) + "\r\n\r\n";
+    std::size_t at = bytes.find(echo, from);
+    return at == std::string::npos ? std::string() : bytes.substr(at + echo.size());
+}
+
+const std::string ReleaseLine = "\xFE De-initializing FOSSIL\r\n";
+
+} // namespace doore2e

@@ -1,0 +1,122 @@
+// The exit report of the real door at its different endings: on the local
+// side only, with the halt code and its reason or the run-time error's
+// number and location.
+#include "tests/e2e/door_node.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace doore2e;
+using harness::Program;
+using harness::Visible;
+
+namespace {
+
+std::string HaltReport(int code, const std::string& reason) {
+    return "Program terminated\r\nHalt code = " + std::to_string(code) + "\r\n" + reason + "\r\n" +
+           ReleaseLine;
+}
+
+// The run-time form up to the offset, which is where in the door it failed.
+void ExpectRunTimeReport(const std::string& report, int code, int segment) {
+    const std::string head =
+        "Program terminated\r\nRun-time error occurred\r\nExitcode = " + std::to_string(code) +
+        "\r\nAddress of error:\r\n  Segment: " + std::to_string(segment) + "\r\n  Offset:  ";
+    ASSERT_EQ(report.substr(0, head.size()), head) << Visible(report);
+    std::string rest = report.substr(head.size());
+    std::size_t digits = rest.find_first_not_of("0123456789");
+    EXPECT_GT(digits, 0u) << Visible(rest);
+    EXPECT_EQ(rest.substr(digits), "\r\n" + ReleaseLine) << Visible(rest);
+}
+
+} // namespace
+
+TEST(ExitReportEnd, ANormalEndReportsHaltCodeZero) {
+    DoorNode at(true);
+    Program door(at.Options("Q"));
+    EXPECT_EQ(door.Wait(), 0);
+    std::string local = door.LocalBytes();
+    std::string report = HaltReport(0, "Normal Exit");
+    ASSERT_GE(local.size(), report.size());
+    EXPECT_EQ(local.substr(local.size() - report.size()), report) << Visible(local);
+}
+
+TEST(ExitReportEnd, AMissingDropFileReportsItsCodeAndReason) {
+    for (const char* missing : {"dorinfo1.def", "exitinfo.bbs"}) {
+        DoorNode at(true);
+        ASSERT_EQ(unlink((at.DoorDir() + "/" + missing).c_str()), 0);
+        Program door(at.Options());
+        bool dorinfo = std::string(missing) == "dorinfo1.def";
+        EXPECT_EQ(door.Wait(), dorinfo ? 5 : 4);
+        EXPECT_EQ(door.LocalBytes(), dorinfo ? HaltReport(5, "Dorinfo?.Def not found")
+                                             : HaltReport(4, "Exitinfo.bbs not found"))
+            << Visible(door.LocalBytes());
+    }
+}
+
+TEST(ExitReportEnd, AHangUpSignalReportsCarrierLost) {
+    DoorNode at(false);
+    Program door(at.Options());
+    ASSERT_TRUE(door.AwaitLocal("? ")) << Visible(door.LocalBytes());
+    door.Signal(SIGTERM);
+    EXPECT_EQ(door.Wait(), 1);
+    std::string local = door.LocalBytes();
+    std::string report = HaltReport(1, "Carrier Lost!");
+    ASSERT_GE(local.size(), report.size()) << Visible(local);
+    EXPECT_EQ(local.substr(local.size() - report.size()), report) << Visible(local);
+    EXPECT_EQ(at.node.List("bbs/gfiles"), ""); // only the normal end writes the log line
+}
+
+TEST(ExitReportEnd, ARunTimeErrorReportsItsNumberAndLocation) {
+    // R without tovri4.cfg: the configuration is read untested there.
+    DoorNode at(false);
+    ASSERT_EQ(unlink((at.DoorDir() + "/tovri4.cfg").c_str()), 0);
+    Program door(at.Options("R"));
+    EXPECT_EQ(door.Wait(), 2);
+    ExpectRunTimeReport(AfterChoice(door.LocalBytes(), 'R'), 2, 1);
+    EXPECT_EQ(door.ErrorBytes(), ""); // the report took the platform's place
+}
+
+// A caller on the line: the report of each ending stays on the local side.
+TEST(ExitReportEnd, OnTheLineAHangUpReportsCarrierLostLocallyOnly) {
+    DoorNode at(true, "COM1");
+    Program door(at.Options("", LineKind::Fd));
+    ASSERT_TRUE(door.AwaitLine("? ")) << Visible(door.LineBytes());
+    door.HangUp();
+    EXPECT_EQ(door.Wait(), 1);
+    std::string local = door.LocalBytes();
+    std::string report = HaltReport(1, "Carrier Lost!");
+    ASSERT_GE(local.size(), report.size()) << Visible(local);
+    EXPECT_EQ(local.substr(local.size() - report.size()), report) << Visible(local);
+    EXPECT_EQ(at.node.List("bbs/gfiles"), "");
+}
+
+TEST(ExitReportEnd, OnTheLineTheTimeLimitReportsTimeLimitExceeded) {
+    // One minute left, and the first check of the clock sees a new minute.
+    DoorNode at(false, "COM1");
+    at.Door("dorinfo1.def", harness::DorInfo("VELLORAN BBS", "COM1", "JOE", "CALLER", "0", "1"));
+    auto options = at.Options("", LineKind::Fd);
+    auto clock = FrozenClock("2024-12-21 12:00:30");
+    if (clock.empty()) {
+        GTEST_SKIP() << "libfaketime is not installed";
+    }
+    options.env.insert(clock.begin(), clock.end());
+    Program door(options);
+    EXPECT_EQ(door.Wait(), 2);
+    std::string local = door.LocalBytes();
+    std::string report = HaltReport(2, "Time Limit Exceeded");
+    ASSERT_GE(local.size(), report.size()) << Visible(local);
+    EXPECT_EQ(local.substr(local.size() - report.size()), report) << Visible(local);
+    EXPECT_EQ(door.LineBytes().find("Program terminated"), std::string::npos);
+    EXPECT_EQ(door.LineBytes().find("Halt code"), std::string::npos);
+}
+
+TEST(ExitReportEnd, OnTheLineARunTimeErrorIsReportedLocallyOnly) {
+    DoorNode at(true, "COM1");
+    ASSERT_EQ(unlink((at.DoorDir() + "/tovri4.cfg").c_str()), 0);
+    Program door(at.Options("", LineKind::Fd));
+    door.SendLine("R");
+    EXPECT_EQ(door.Wait(), 2);
+    ExpectRunTimeReport(AfterChoice(door.LocalBytes(), 'R'), 2, 1);
+    EXPECT_EQ(AfterChoice(door.LineBytes(), 'R'), "") << Visible(door.LineBytes());
+}

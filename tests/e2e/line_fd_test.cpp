@@ -1,0 +1,99 @@
+// The door with its caller on COM1 bound to one end of a socketpair
+// (FOSSIL_COM1=fd:3): the bytes on the line, the local copy, the keys from
+// both sides and the hang-up.
+#include "tests/e2e/line_menu.h"
+#include "tests/harness/caller_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using harness::NodeDir;
+using harness::Program;
+using harness::StartOptions;
+using harness::Visible;
+
+using namespace linee2e;
+
+TEST(LineFdE2E, MenuArrivesExactlyAndTheLocalCopyMatches) {
+    NodeDir node;
+    LayOut(node);
+    Program door(Remote(node, harness::LineKind::Fd));
+    const std::string menu = MenuOnLine();
+    ASSERT_TRUE(door.AwaitLine(menu)) << Visible(door.LineBytes());
+    EXPECT_EQ(door.LineBytes(), menu) << Visible(door.LineBytes());
+    ASSERT_TRUE(door.AwaitLocal(menu)) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.LocalBytes(), menu) << Visible(door.LocalBytes());
+
+    // A key the menu does not take is not echoed; one it takes is.
+    door.SendLine("xr");
+    ASSERT_TRUE(door.AwaitLine(menu + Fg(14) + "R\r\n")) << Visible(door.LineBytes());
+
+    door.HangUp();
+    EXPECT_EQ(door.Wait(), 1);
+    EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
+}
+
+TEST(LineFdE2E, TheSysopsKeyWinsOverAWaitingLineByte) {
+    NodeDir node;
+    LayOut(node);
+    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    opts.lineBytes = "q"; // waiting on the line
+    opts.stdinBytes = "r";
+    Program door(opts);
+    const std::string menu = MenuOnLine();
+    ASSERT_TRUE(door.AwaitLine(menu + Fg(14) + "R\r\n")) << Visible(door.LineBytes());
+    // Then the caller's Q ends the door normally.
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_NE(door.LineBytes().find(Fg(14) + "Q\r\n"), std::string::npos)
+        << Visible(door.LineBytes());
+}
+
+TEST(LineFdE2E, ALineByteZeroStartsAnExtendedPair) {
+    NodeDir node;
+    LayOut(node);
+    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    // 0 then 'q' is an extended key whose second code the menu takes as Q.
+    opts.lineBytes = std::string("\0q", 2);
+    Program door(opts);
+    EXPECT_EQ(door.Wait(), 0);
+    const std::string menu = MenuOnLine();
+    const std::string expected = menu + Fg(14) + "Q\r\n";
+    EXPECT_EQ(door.LineBytes().substr(0, expected.size()), expected) << Visible(door.LineBytes());
+}
+
+TEST(LineFdE2E, OffOnTheCallersPortEndsAtOnceThroughTheNormalEnd) {
+    NodeDir node;
+    LayOut(node);
+    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    opts.env["FOSSIL_COM1"] = "off";
+    Program door(opts);
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_EQ(door.LocalBytes().find("Fossil installed"), std::string::npos)
+        << Visible(door.LocalBytes());
+    EXPECT_NE(door.LocalBytes().find("Normal Exit\r\n"), std::string::npos)
+        << Visible(door.LocalBytes());
+    EXPECT_NE(node.Read("gfiles/sysop.log").find("entered a velloran"), std::string::npos);
+}
+
+TEST(LineFdE2E, APortWithNothingAttachedIsALostCarrier) {
+    NodeDir node;
+    LayOut(node);
+    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    opts.env["FOSSIL_COM1"] = ""; // unset
+    Program door(opts);
+    EXPECT_EQ(door.Wait(), 1);
+    EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
+}
+
+TEST(LineFdE2E, ADropFileNamingComThreeUsesTheThirdPort) {
+    NodeDir node;
+    LayOut(node, "COM3");
+    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    opts.env["FOSSIL_COM1"] = "";
+    opts.env["FOSSIL_COM3"] = "fd:3";
+    Program door(opts);
+    ASSERT_TRUE(door.AwaitLine(MenuOnLine())) << Visible(door.LineBytes());
+    door.HangUp();
+    EXPECT_EQ(door.Wait(), 1);
+}

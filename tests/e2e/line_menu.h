@@ -1,0 +1,63 @@
+// What the door shows a remote caller up to the main menu's prompt, and the
+// node it runs in, for the end-to-end tests of the line bindings.
+#pragma once
+
+#include "tests/harness/caller_harness.h"
+
+#include <string>
+#include <string_view>
+
+namespace linee2e {
+
+// The colour sequence for a foreground on black, no blink.
+inline std::string Fg(int fg) {
+    static const char digit[] = "04261537";
+    return std::string("\x1b[0;") + (fg > 7 ? "1" : "0") + ";3" + digit[fg & 7] + ";40m";
+}
+
+inline const std::string Release = "\xFE De-initializing FOSSIL\r\n";
+
+inline const std::string CarrierLostReport = "Program terminated\r\n"
+                                             "Halt code = 1\r\n"
+                                             "Carrier Lost!\r\n" +
+                                             Release;
+
+inline const std::string MenuPrompt =
+    "What do you want to do " + Fg(14) + "<" + Fg(11) + "RWQ" + Fg(14) + ">" + Fg(15) + " ? ";
+
+// Everything the caller sees up to the menu prompt, with ANSI on.
+inline std::string MenuOnLine(std::string_view bbsName = "The Blue-Green Board") {
+    return Fg(11) + "Fossil installed\r\n" + Fg(15) + "\x1b[2J" + Fg(11) +
+           "            Welcome to the Corvalis Door v4 for Vantor\r\n" + Fg(15) +
+           "                                 By Kaldoren\r\n" + "\r\n\r\n\r\n" + Fg(3) +
+           "What would you like to do? \r\n" + "\r\n" + Fg(14) + "<" + Fg(11) + "R" + Fg(14) + ">" +
+           Fg(3) + "ead OLD Auto Message\r\n" + Fg(14) + "<" + Fg(11) + "W" + Fg(14) + ">" + Fg(3) +
+           "rite NEW Auto Message\r\n" + Fg(14) + "<" + Fg(11) + "Q" + Fg(14) + ">" + Fg(3) +
+           "uit to " + std::string(bbsName) + "\r\n" + "\r\n" + MenuPrompt;
+}
+
+// A node whose caller is on `port` with ANSI graphics.
+inline void LayOut(const harness::NodeDir& node, std::string_view port = "COM1",
+                   std::string_view timeLeft = "60",
+                   std::string_view bbsName = "THE BLUE-GREEN BOARD") {
+    node.Write("dorinfo1.def", harness::DorInfo(bbsName, port, "JOHN", "DOE", "1", timeLeft));
+    node.Write("exitinfo.bbs", std::string(476, '\0'));
+    node.MakeDir("gfiles");
+    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
+}
+
+inline harness::StartOptions Remote(const harness::NodeDir& node, harness::LineKind kind) {
+    harness::StartOptions opts;
+    opts.directory = node.Path();
+    opts.line = kind;
+    return opts;
+}
+
+// The local bytes end with the report of a lost carrier.
+inline bool EndsWithCarrierLost(const std::string& local) {
+    return local.size() >= CarrierLostReport.size() &&
+           local.compare(local.size() - CarrierLostReport.size(), std::string::npos,
+                         CarrierLostReport) == 0;
+}
+
+} // namespace linee2e

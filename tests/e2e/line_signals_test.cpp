@@ -1,0 +1,80 @@
+// Signals from the host: SIGHUP and SIGTERM end the door as a lost carrier
+// through the whole exit chain; SIGPIPE never kills it.
+#include "tests/e2e/line_menu.h"
+#include "tests/harness/caller_harness.h"
+#include "tests/harness/exitinfo_records.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <termios.h>
+
+using harness::LineKind;
+using harness::NodeDir;
+using harness::Program;
+using harness::StartOptions;
+using harness::Visible;
+using namespace linee2e;
+
+namespace {
+
+struct Ending {
+    const char* name;
+    int signal;
+    LineKind line;
+    const char* port;
+};
+
+class LineSignalsE2E : public ::testing::TestWithParam<Ending> {};
+
+} // namespace
+
+TEST_P(LineSignalsE2E, EndsAsALostCarrierThroughTheWholeExitChain) {
+    const Ending& e = GetParam();
+    NodeDir node;
+    LayOut(node, e.port);
+    // A 644-byte EXITINFO.BBS: the exit chain must convert it back.
+    node.Write("exitinfo.bbs", harness::QbbsExitInfo());
+    Program door(Remote(node, e.line));
+    ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
+    ASSERT_EQ(node.Read("exitinfo.bbs").size(), 476u);
+    door.Signal(e.signal);
+    EXPECT_EQ(door.Wait(), 1);
+    const std::string& local = door.LocalBytes();
+    const std::string tail = "Program terminated\r\n"
+                             "Halt code = 1\r\n"
+                             "Carrier Lost!\r\n"
+                             "\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format\r\n" +
+                             Release;
+    ASSERT_GE(local.size(), tail.size());
+    EXPECT_EQ(local.substr(local.size() - tail.size()), tail) << Visible(local);
+    EXPECT_EQ(node.Read("exitinfo.bbs").size(), 644u);
+    termios before{}, after{};
+    if (door.PtyModes(after)) {
+        ASSERT_TRUE(door.PtyModesAtStart(before));
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LineSignalsE2E,
+                         ::testing::Values(Ending{"HupRemote", SIGHUP, LineKind::Fd, "COM1"},
+                                           Ending{"TermRemote", SIGTERM, LineKind::Telnet, "COM1"},
+                                           Ending{"TermLocal", SIGTERM, LineKind::None, "COM0"},
+                                           Ending{"HupLocal", SIGHUP, LineKind::None, "COM0"},
+                                           Ending{"TermStdioPty", SIGTERM, LineKind::StdioPty,
+                                                  "COM1"},
+                                           Ending{"HupTtyPath", SIGHUP, LineKind::Pty, "COM1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineSignalsE2E2, SigpipeIsIgnored) {
+    NodeDir node;
+    LayOut(node);
+    Program door(Remote(node, LineKind::Fd));
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt));
+    door.Signal(SIGPIPE);
+    door.SendLine("q");
+    EXPECT_EQ(door.Wait(), 0);
+}

@@ -1,0 +1,110 @@
+// The door on a pty, the way most hosts run a native door: over stdio with
+// the pty as its controlling terminal, or on the pty's path. The host leaves
+// the pty cooked; the door must still pass every byte as it is.
+#include "tests/e2e/line_menu.h"
+#include "tests/harness/caller_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <termios.h>
+
+using harness::LineKind;
+using harness::NodeDir;
+using harness::Program;
+using harness::StartOptions;
+using harness::Visible;
+using namespace linee2e;
+
+namespace {
+
+bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag &&
+           std::string(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
+               std::string(reinterpret_cast<const char*>(b.c_cc), NCCS);
+}
+
+class LineTtyE2E : public ::testing::TestWithParam<LineKind> {};
+
+} // namespace
+
+TEST_P(LineTtyE2E, EightBitMenuNoEchoAndTheModesBackAtTheEnd) {
+    NodeDir node;
+    LayOut(node, "COM1", "60", "CAF\x82 \xff\x80 BBS");
+    Program door(Remote(node, GetParam()));
+    const std::string menu = MenuOnLine("Caf\x82 \xff\x80 Bbs");
+    ASSERT_TRUE(door.AwaitLine(menu)) << Visible(door.LineBytes());
+    EXPECT_EQ(door.LineBytes(), menu) << Visible(door.LineBytes());
+    ASSERT_TRUE(door.AwaitLocal(menu)) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.LocalBytes(), menu) << Visible(door.LocalBytes());
+
+    // A CR and an 8-bit byte arrive as they are, unechoed: the menu takes
+    // neither, then takes the q.
+    door.SendLine("\r\x82q");
+    EXPECT_EQ(door.Wait(), 0);
+    const std::string& line = door.LineBytes();
+    ASSERT_GE(line.size(), menu.size() + 15);
+    EXPECT_EQ(line.substr(menu.size(), 15), Fg(14) + "Q\r\n") << Visible(line);
+    EXPECT_NE(door.LocalBytes().find("Normal Exit\r\n"), std::string::npos);
+
+    termios before{}, after{};
+    ASSERT_TRUE(door.PtyModes(after));
+    ASSERT_TRUE(door.PtyModesAtStart(before));
+    EXPECT_TRUE(SameModes(after, before));
+    EXPECT_TRUE(after.c_lflag & ICANON);
+}
+
+TEST_P(LineTtyE2E, ClosingThePtyIsALostCarrier) {
+    NodeDir node;
+    LayOut(node);
+    Program door(Remote(node, GetParam()));
+    ASSERT_TRUE(door.HangUpAfter(MenuPrompt)) << Visible(door.LineBytes());
+    EXPECT_EQ(door.Wait(), 1);
+    EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, LineTtyE2E, ::testing::Values(LineKind::StdioPty, LineKind::Pty),
+                         [](const auto& info) {
+                             return info.param == LineKind::Pty ? std::string("Path")
+                                                                : std::string("Stdio");
+                         });
+
+TEST(LineStdioE2E, OverASocketTheLocalCopyGoesToStandardError) {
+    NodeDir node;
+    LayOut(node);
+    StartOptions opts = Remote(node, LineKind::StdioSocket);
+    opts.lineBytes = std::string("\0q", 2);
+    Program door(opts);
+    EXPECT_EQ(door.Wait(), 0);
+    const std::string expected = MenuOnLine() + Fg(14) + "Q\r\n";
+    EXPECT_EQ(door.LineBytes().substr(0, expected.size()), expected) << Visible(door.LineBytes());
+    EXPECT_EQ(door.LocalBytes().substr(0, expected.size()), expected) << Visible(door.LocalBytes());
+    EXPECT_NE(door.LocalBytes().find("Normal Exit\r\n"), std::string::npos);
+}
+
+TEST(LineTcpE2E, TheDoorConnectsToTheBridge) {
+    NodeDir node;
+    LayOut(node);
+    Program door(Remote(node, LineKind::Tcp));
+    ASSERT_TRUE(door.AwaitLine(MenuOnLine())) << Visible(door.LineBytes());
+    EXPECT_EQ(door.LineBytes(), MenuOnLine());
+    door.SendLine("r");
+    ASSERT_TRUE(door.AwaitLine(MenuOnLine() + Fg(14) + "R\r\n")) << Visible(door.LineBytes());
+    door.HangUp();
+    EXPECT_EQ(door.Wait(), 1);
+    EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
+}
+
+TEST(LineTcpE2E, NoBridgeIsALostCarrier) {
+    NodeDir node;
+    LayOut(node);
+    StartOptions opts = Remote(node, LineKind::Fd);
+    opts.env["FOSSIL_COM1"] = "tcp:127.0.0.1:1";
+    Program door(opts);
+    EXPECT_EQ(door.Wait(), 1);
+    EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
+    EXPECT_NE(door.ErrorBytes().find("FOSSIL_COM1=tcp:127.0.0.1:1: cannot connect"),
+              std::string::npos)
+        << door.ErrorBytes();
+}
