@@ -28,13 +28,25 @@ class CallerTerminal {
     CallerTerminal(const CallerTerminal&) = delete;
     CallerTerminal& operator=(const CallerTerminal&) = delete;
 
-    // Waits until `needle` has come on the line (raw bytes), then shows
-    // everything that came so far.
+    // Waits until `needle` comes on the line (raw bytes) after the end of
+    // what the last Await found, then shows everything that came so far.
     bool Await(std::string_view needle,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-        bool found = door_.AwaitLine(needle, timeout);
-        Update();
-        return found;
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            std::size_t at = door_.LineBytes().find(needle, mark_);
+            if (at != std::string::npos) {
+                mark_ = at + needle.size();
+                Update();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                Update();
+                return false;
+            }
+            // Takes in what arrives for a moment (the needle never matches).
+            door_.AwaitLine(std::string_view("\0\0\0\0", 4), std::chrono::milliseconds(20));
+        }
     }
 
     // Shows whatever has come on the line so far.
@@ -96,6 +108,7 @@ class CallerTerminal {
     harness::Program& door_;
     telnet_t* telnet_ = nullptr;
     std::size_t shown_ = 0;
+    std::size_t mark_ = 0;
     std::string data_;
     harness::VtermScreen screen_{harness::Charset::Cp437};
 };

@@ -101,4 +101,47 @@ TEST_P(RealTerminal, MainMenuThenFarewell) {
     EXPECT_EQ(caller.Screen().CursorRow(), 10);
 }
 
+// The stored message between its two rules, with the colour codes acted
+// on, the marks and embedded backspaces and line feeds doing on the screen
+// what they do on a PC terminal, and the pause's prompt.
+TEST_P(RealTerminal, AutoMessageDisplay) {
+    NodeDir node;
+    LayOut(node);
+    node.Write("gfiles/auto.msg", harness::Fixture("automsg/colours.msg"));
+    Program door(Options(node, GetParam()));
+    CallerTerminal caller(door, GetParam());
+    ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
+    caller.Type("R");
+    ASSERT_TRUE(caller.Await("continue\x1b[0;1;32;40m]\x1b[0;1;33;40m-"))
+        << Visible(door.LineBytes());
+    const std::string rule = harness::Cp437ToUtf8(std::string(79, '\xC4'));
+    const std::string ruleColours(79, 'E');
+    ExpectScreen(
+        caller.Screen(),
+        {
+            {0, rule, ruleColours},
+            {1, "John Smith #12 on 02-03-93 at 21:05:07", "7777 77777 777 77 77777777 77 77777777"},
+            {3, "Yellow cyan", "EEEEEE BBBB"},
+            {4, "\u263BCentred title", "7FFFFFFF FFFFF"},
+            {5, "A line that word wrap brok", "7 7777 7777 7777 7777 7777"},
+            {6, "Tyed", "7777"},
+            {7, "one", "777"},
+            {8, "   two", "   777"},
+            {9, "Blink grey", "bbbbb 7777"},
+            {10, rule, ruleColours},
+            {12, "-[Press any key to continue]-", "EABBBBB BBB BBB BB BBBBBBBBAE"},
+        });
+    EXPECT_EQ(caller.Screen().CursorRow(), 12);
+    EXPECT_EQ(caller.Screen().CursorCol(), 29);
+
+    // Any key: the screen is cleared and the menu comes back at the top.
+    caller.Type(" ");
+    ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
+    EXPECT_EQ(caller.Screen().RowText(0), "What would you like to do?");
+    EXPECT_EQ(caller.Screen().RowText(6), "What do you want to do <RWQ> ?");
+    EXPECT_EQ(caller.Screen().RowText(7), "");
+    caller.Type("Q");
+    EXPECT_EQ(door.Wait(), 0);
+}
+
 } // namespace
