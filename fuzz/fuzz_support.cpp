@@ -1,0 +1,99 @@
+#include "fuzz/fuzz_support.h"
+
+#include "doorkit/host/exit_chain.h"
+#include "doorkit/kit_start.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string scratch;
+
+void RemoveScratch() {
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
+// Any path that ends the door (EndWith, Halt, a run-time error) runs the
+// exit chain; here it must not be reached.
+void TerminationIsAFault() {
+    std::fprintf(stderr, "fuzz: the door ended with exit code %d%s\n", host::ExitCode(),
+                 host::ErrorAddrSet() ? " (run-time error)" : "");
+    std::abort();
+}
+
+} // namespace
+
+void Setup() {
+    if (scratch.empty()) {
+        // Memory-backed where there is such a directory: the door flushes
+        // every file it replaces to disk.
+        std::error_code ec;
+        fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string tmpl = (base / "tovri4-fuzz-XXXXXX").string();
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()) == nullptr || chdir(buf.data()) != 0) {
+            Fail("no scratch directory");
+        }
+        scratch = buf.data();
+        std::atexit(RemoveScratch);
+        // The local copy is written but never looked at; a terminal there
+        // would also slow every run down with its pauses.
+        int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0) {
+            Fail("no /dev/null");
+        }
+        close(null);
+        KitStart();
+    }
+    host::ExitProc = TerminationIsAFault;
+}
+
+void WriteFile(std::string_view name, std::string_view bytes) {
+    std::ofstream out(std::string(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        Fail("cannot write a scratch file");
+    }
+}
+
+std::string ReadFile(std::string_view name) {
+    std::ifstream in(std::string(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string ListDir() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& n : names) {
+        out += n + "\n";
+    }
+    return out;
+}
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz: %s\n", what);
+    std::abort();
+}
+
+} // namespace fuzz

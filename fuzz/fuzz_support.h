@@ -1,0 +1,34 @@
+// What every fuzz target shares: a scratch directory as the current
+// directory, a local copy that goes nowhere, and a door that tries to end
+// the process counted as a fault (a target must always return).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fuzz {
+
+// Runs once per process; every call after the first only re-arms the guard
+// against termination.
+void Setup();
+
+void WriteFile(std::string_view name, std::string_view bytes);
+std::string ReadFile(std::string_view name);
+// The names in the scratch directory, sorted, one a line.
+std::string ListDir();
+
+// Reports a broken property of the code under test and aborts.
+[[noreturn]] void Fail(const char* what);
+inline void Require(bool holds, const char* what) {
+    if (!holds) {
+        Fail(what);
+    }
+}
+
+inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+} // namespace fuzz

@@ -1,0 +1,412 @@
+// The door under the hosts that sysops use on Linux, each played by the
+// test exactly as the README's recipe sets it up: a stdio door on a pty, a
+// door handed the raw telnet socket, a door that connects back to a local
+// port, and a serial line with a modem (a pty standing in for the serial
+// device); and the drop files such hosts write.
+#include "tests/harness/caller_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <libtelnet.h>
+#include <map>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using harness::NodeDir;
+using harness::Visible;
+using namespace std::chrono_literals;
+
+const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
+const std::string Farewell = "And now back to Fenwick Bbs\r\n";
+
+// A node for a remote caller without ANSI, and the files the normal end needs.
+void LayOut(const NodeDir& node, std::string_view port = "COM1") {
+    node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", port, "JOHN", "DOE", "0"));
+    node.Write("exitinfo.bbs", std::string(476, '\0'));
+    node.MakeDir("gfiles");
+    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
+}
+
+// The door started by a host: `fds` gives the descriptors it inherits
+// (child number -> the host's descriptor); unlisted standard descriptors
+// are /dev/null.
+class HostedDoor {
+  public:
+    HostedDoor(const NodeDir& node, std::map<std::string, std::string> env,
+               std::map<int, int> fds) {
+        std::map<std::string, std::string> all;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string kv = *e;
+            if (auto eq = kv.find('='); eq != std::string::npos) {
+                all[kv.substr(0, eq)] = kv.substr(eq + 1);
+            }
+        }
+        for (const char* v : {"FOSSIL_COM1", "FOSSIL_COM2", "FOSSIL_COM3", "FOSSIL_COM4"}) {
+            all.erase(v);
+        }
+        for (const auto& [k, v] : env) {
+            all[k] = v;
+        }
+        std::vector<std::string> strings;
+        for (const auto& [k, v] : all) {
+            strings.push_back(k + "=" + v);
+        }
+        std::vector<char*> envp;
+        for (auto& s : strings) {
+            envp.push_back(s.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = TOVRI_DOOR_PATH;
+        int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            // Out of the way of the numbers the door is to get.
+            std::map<int, int> high;
+            for (const auto& [to, from] : fds) {
+                high[to] = fcntl(from, F_DUPFD_CLOEXEC, 100);
+            }
+            for (int std = 0; std < 3; ++std) {
+                if (!fds.contains(std)) {
+                    dup2(null, std);
+                }
+            }
+            for (const auto& [to, from] : high) {
+                dup2(from, to);
+            }
+            if (chdir(node.Path().c_str()) != 0) {
+                _exit(126);
+            }
+            signal(SIGPIPE, SIG_DFL);
+            char* argv[] = {program.data(), nullptr};
+            execve(program.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        close(null);
+    }
+    ~HostedDoor() {
+        if (pid_ > 0 && !done_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    HostedDoor(const HostedDoor&) = delete;
+    HostedDoor& operator=(const HostedDoor&) = delete;
+
+    int Wait(std::chrono::milliseconds timeout = 20s) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) != pid_) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                done_ = true;
+                return -1;
+            }
+            usleep(10000);
+        }
+        done_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool done_ = false;
+};
+
+// Reads what `fd` has into `into` until `needle` is there (or time-out).
+bool ReadUntil(int fd, std::string& into, std::string_view needle,
+               std::chrono::milliseconds timeout = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (into.find(needle) == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            continue;
+        }
+        char buf[4096];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            return into.find(needle) != std::string::npos;
+        }
+        into.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        ASSERT_GT(n, 0) << errno;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// The host's own ends of a pty stay out of the door.
+void NotInherited(int master, int slave) {
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+}
+
+struct Listener {
+    int fd = -1;
+    int port = 0;
+    Listener() {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            ADD_FAILURE() << "cannot listen: " << errno;
+        }
+        port = ntohs(a.sin_port);
+    }
+    ~Listener() { close(fd); }
+    int Connect() const {
+        int c = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        if (connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ADD_FAILURE() << "cannot connect: " << errno;
+        }
+        return c;
+    }
+    int Accept(std::chrono::milliseconds timeout = 10s) const {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) {
+            return -1;
+        }
+        return accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+};
+
+// The menu as a caller without ANSI sees it, from the banner on.
+std::string MenuScreen() {
+    return "Fossil installed\r\n\f"
+           "            Welcome to the Corvalis Door v4 for Vantor\r\n"
+           "                                 By Kaldoren\r\n"
+           "\r\n\r\n\r\n"
+           "What would you like to do? \r\n"
+           "\r\n"
+           "<R>ead OLD Auto Message\r\n"
+           "<W>rite NEW Auto Message\r\n"
+           "<Q>uit to Fenwick Bbs\r\n"
+           "\r\n" +
+           MenuPrompt;
+}
+
+// A stdio door: the host runs the door on the caller's pty, standard input
+// and output both, and leaves that pty in cooked mode; FOSSIL_COM1=stdio.
+// The door's local copy and report go to standard error, here a pipe.
+TEST(HostRecipes, StdioDoorOnAPty) {
+    NodeDir node;
+    LayOut(node);
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    NotInherited(master, slave);
+    termios cooked{};
+    tcgetattr(slave, &cooked);
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    {
+        HostedDoor door(node, {{"FOSSIL_COM1", "stdio"}}, {{0, slave}, {1, slave}, {2, err[1]}});
+        close(err[1]);
+        std::string line;
+        ASSERT_TRUE(ReadUntil(master, line, MenuPrompt)) << Visible(line);
+        // 8-bit clean and untranslated: CR LF arrive as the door sent them.
+        EXPECT_EQ(line, MenuScreen()) << Visible(line);
+        // A key counts without a line end, and is not echoed by the pty.
+        WriteAll(master, "Q");
+        ASSERT_TRUE(ReadUntil(master, line, Farewell)) << Visible(line);
+        EXPECT_EQ(door.Wait(), 0);
+        std::string local;
+        ReadUntil(err[0], local, "De-initializing FOSSIL\r\n");
+        EXPECT_NE(local.find(MenuScreen()), std::string::npos) << Visible(local);
+        EXPECT_NE(local.find("Halt code = 0\r\nNormal Exit\r\n"), std::string::npos)
+            << Visible(local);
+        EXPECT_EQ(line.find("Halt code"), std::string::npos) << Visible(line);
+    }
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_EQ(after.c_lflag, cooked.c_lflag);
+    EXPECT_EQ(after.c_iflag, cooked.c_iflag);
+    EXPECT_EQ(after.c_oflag, cooked.c_oflag);
+    close(err[0]);
+    close(master);
+    close(slave);
+}
+
+// A telnet client as the caller has it: answers the door's offers.
+struct TelnetCaller {
+    int fd;
+    telnet_t* t = nullptr;
+    std::string data;
+    static constexpr telnet_telopt_t Options[] = {
+        {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+        {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+        {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+        {-1, 0, 0},
+    };
+    explicit TelnetCaller(int socketFd) : fd(socketFd) {
+        t = telnet_init(Options, OnEvent, 0, this);
+    }
+    ~TelnetCaller() {
+        telnet_free(t);
+        close(fd);
+    }
+    static void OnEvent(telnet_t*, telnet_event_t* ev, void* user) {
+        auto& self = *static_cast<TelnetCaller*>(user);
+        if (ev->type == TELNET_EV_DATA) {
+            self.data.append(ev->data.buffer, ev->data.size);
+        } else if (ev->type == TELNET_EV_SEND) {
+            WriteAll(self.fd, std::string_view(ev->data.buffer, ev->data.size));
+        }
+    }
+    bool Await(std::string_view needle, std::chrono::milliseconds timeout = 10s) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (data.find(needle) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) {
+                continue;
+            }
+            char buf[4096];
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) {
+                break;
+            }
+            telnet_recv(t, buf, static_cast<std::size_t>(n));
+        }
+        return data.find(needle) != std::string::npos;
+    }
+    void Type(std::string_view keys) { telnet_send(t, keys.data(), keys.size()); }
+};
+
+// A host that listens for telnet itself and hands the door the caller's
+// socket as descriptor N: FOSSIL_COM1=telnet:N.
+TEST(HostRecipes, RawTelnetSocketHandedToTheDoor) {
+    NodeDir node;
+    LayOut(node);
+    Listener host;
+    TelnetCaller caller(host.Connect());
+    int accepted = host.Accept();
+    ASSERT_GE(accepted, 0);
+    HostedDoor door(node, {{"FOSSIL_COM1", "telnet:5"}}, {{5, accepted}});
+    close(accepted);
+    ASSERT_TRUE(caller.Await(MenuPrompt)) << Visible(caller.data);
+    EXPECT_EQ(caller.data, MenuScreen()) << Visible(caller.data);
+    caller.Type("Q");
+    EXPECT_TRUE(caller.Await(Farewell)) << Visible(caller.data);
+    EXPECT_EQ(door.Wait(), 0);
+}
+
+// A host that bridges the caller to a local port for socket-mode doors:
+// the door connects there, FOSSIL_COM1=tcp:127.0.0.1:PORT.
+TEST(HostRecipes, DoorConnectsBackToALocalPort) {
+    NodeDir node;
+    LayOut(node);
+    Listener bridge;
+    HostedDoor door(node, {{"FOSSIL_COM1", "tcp:127.0.0.1:" + std::to_string(bridge.port)}}, {});
+    int caller = bridge.Accept();
+    ASSERT_GE(caller, 0);
+    std::string line;
+    ASSERT_TRUE(ReadUntil(caller, line, MenuPrompt)) << Visible(line);
+    EXPECT_EQ(line, MenuScreen()) << Visible(line);
+    // The bridge closes when the caller hangs up: a lost carrier.
+    close(caller);
+    EXPECT_EQ(door.Wait(), 1);
+}
+
+// A serial line with a modem: the host names the device, FOSSIL_COM1=
+// /dev/ttyS0 say; here a pty's slave stands in for it and the test, on the
+// master, is the modem with the caller behind it.
+TEST(HostRecipes, SerialLineThroughItsDevicePath) {
+    NodeDir node;
+    LayOut(node);
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    NotInherited(master, slave);
+    std::string device = ptsname(master);
+    termios before{};
+    tcgetattr(slave, &before);
+    {
+        HostedDoor door(node, {{"FOSSIL_COM1", device}}, {});
+        std::string line;
+        ASSERT_TRUE(ReadUntil(master, line, MenuPrompt)) << Visible(line);
+        EXPECT_EQ(line, MenuScreen()) << Visible(line);
+        WriteAll(master, "Q");
+        ASSERT_TRUE(ReadUntil(master, line, Farewell)) << Visible(line);
+        EXPECT_EQ(door.Wait(), 0);
+    }
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    close(master);
+    close(slave);
+}
+
+// The modem hangs up: the device reads end, and the door ends as a lost
+// carrier.
+TEST(HostRecipes, SerialLineHangUpIsALostCarrier) {
+    NodeDir node;
+    LayOut(node);
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    NotInherited(master, slave);
+    std::string device = ptsname(master);
+    HostedDoor door(node, {{"FOSSIL_COM1", device}}, {});
+    std::string line;
+    ASSERT_TRUE(ReadUntil(master, line, MenuPrompt)) << Visible(line);
+    close(slave);
+    close(master);
+    EXPECT_EQ(door.Wait(), 1);
+}
+
+// Drop files as Linux hosts write them: capital names, LF line ends, and a
+// graphics value of 2, which is not ANSI here: the menu comes plain.
+TEST(HostRecipes, LinuxHostDropFiles) {
+    NodeDir node;
+    std::string dorinfo = harness::DorInfo("FENWICK BBS", "COM1", "JOHN", "DOE", "2");
+    for (std::size_t at; (at = dorinfo.find("\r\n")) != std::string::npos;) {
+        dorinfo.replace(at, 2, "\n");
+    }
+    node.Write("DORINFO1.DEF", dorinfo);
+    node.Write("EXITINFO.BBS", std::string(476, '\0'));
+    harness::StartOptions opts;
+    opts.directory = node.Path();
+    opts.line = harness::LineKind::Fd;
+    harness::Program door(opts);
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+    EXPECT_EQ(door.LineBytes(), MenuScreen()) << Visible(door.LineBytes());
+    EXPECT_EQ(door.LineBytes().find('\x1b'), std::string::npos);
+    door.HangUp();
+    EXPECT_EQ(door.Wait(), 1);
+    EXPECT_EQ(node.List(), "DORINFO1.DEF\nEXITINFO.BBS\n");
+}
+
+} // namespace

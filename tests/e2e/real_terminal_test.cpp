@@ -1,0 +1,147 @@
+// The caller's screen as a real terminal renders it: the door's bytes from
+// the line fed into a terminal emulator, and the 80 by 25 screen checked
+// cell by cell, characters and colours, over fd:N and through a telnet
+// client on telnet:N.
+#include "tests/e2e/caller_terminal.h"
+
+#include <gtest/gtest.h>
+
+using e2e::CallerTerminal;
+using harness::NodeDir;
+using harness::Program;
+using harness::StartOptions;
+using harness::Visible;
+
+namespace {
+
+const std::string PromptEnd = "\x1b[0;1;37;40m ? ";
+
+// A screen's rows, text and colours as VtermScreen gives them; rows not
+// listed are blank.
+struct Row {
+    int Index;
+    std::string Text;
+    std::string Colours;
+};
+
+void ExpectScreen(const harness::VtermScreen& screen, std::initializer_list<Row> rows) {
+    std::string wantText, gotText, wantColours, gotColours;
+    auto row = rows.begin();
+    for (int r = 0; r < screen.Rows(); ++r) {
+        bool listed = row != rows.end() && row->Index == r;
+        wantText += (listed ? row->Text : "") + "\n";
+        wantColours += (listed ? row->Colours : "") + "\n";
+        gotText += screen.RowText(r) + "\n";
+        gotColours += screen.RowColours(r) + "\n";
+        if (listed) {
+            ++row;
+        }
+    }
+    EXPECT_EQ(gotText, wantText);
+    EXPECT_EQ(gotColours, wantColours);
+}
+
+// A node whose caller is on COM1 with ANSI graphics, and a gfiles directory.
+void LayOut(const NodeDir& node) {
+    node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", "COM1", "JOHN", "DOE", "1"));
+    node.Write("exitinfo.bbs", std::string(476, '\0'));
+    node.MakeDir("gfiles");
+    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
+    node.Write("usernum.tvr", "7\r\n");
+}
+
+StartOptions Options(const NodeDir& node, bool telnet) {
+    StartOptions opts;
+    opts.directory = node.Path();
+    opts.line = telnet ? harness::LineKind::Telnet : harness::LineKind::Fd;
+    return opts;
+}
+
+void ExpectMainMenu(const harness::VtermScreen& screen) {
+    ExpectScreen(screen,
+                 {
+                     {0, "            Welcome to the Corvalis Door v4 for Vantor",
+                      "            BBBBBBB BB BBB BBBBBBBB BBBB BB BBB BBBBBB"},
+                     {1, "                                 By Kaldoren",
+                      "                                 FF FFFFFFFF"},
+                     {5, "What would you like to do?", "3333 33333 333 3333 33 333"},
+                     {7, "<R>ead OLD Auto Message", "EBE333 333 3333 3333333"},
+                     {8, "<W>rite NEW Auto Message", "EBE3333 333 3333 3333333"},
+                     {9, "<Q>uit to Fenwick Bbs", "EBE333 33 3333333 333"},
+                     {11, "What do you want to do <RWQ> ?", "3333 33 333 3333 33 33 EBBBE F"},
+                 });
+    EXPECT_EQ(screen.CursorRow(), 11);
+    EXPECT_EQ(screen.CursorCol(), 31);
+}
+
+class RealTerminal : public testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Line, RealTerminal, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Telnet" : "Fd"; });
+
+TEST_P(RealTerminal, MainMenuThenFarewell) {
+    NodeDir node;
+    LayOut(node);
+    Program door(Options(node, GetParam()));
+    CallerTerminal caller(door, GetParam());
+    ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
+    ExpectMainMenu(caller.Screen());
+
+    // A key the menu does not take changes nothing on the screen.
+    caller.Type("x");
+    caller.Type("q");
+    EXPECT_EQ(door.Wait(), 0) << Visible(door.LocalBytes());
+    caller.Update();
+    ExpectScreen(caller.Screen(),
+                 {
+                     {6, "Thanks for using this Vantor utility by Kaldoren",
+                      "AAAAAA AAA AAAAA AAAA AAAAAA AAAAAAA AA AAAAAAAA"},
+                     {8, "And now back to Fenwick Bbs", "AAA AAA AAAA AA AAAAAAA AAA"},
+                 });
+    EXPECT_EQ(caller.Screen().CursorRow(), 10);
+}
+
+// The stored message between its two rules, with the colour codes acted
+// on, the marks and embedded backspaces and line feeds doing on the screen
+// what they do on a PC terminal, and the pause's prompt.
+TEST_P(RealTerminal, AutoMessageDisplay) {
+    NodeDir node;
+    LayOut(node);
+    node.Write("gfiles/auto.msg", harness::Fixture("automsg/colours.msg"));
+    Program door(Options(node, GetParam()));
+    CallerTerminal caller(door, GetParam());
+    ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
+    caller.Type("R");
+    ASSERT_TRUE(caller.Await("continue\x1b[0;1;32;40m]\x1b[0;1;33;40m-"))
+        << Visible(door.LineBytes());
+    const std::string rule = harness::Cp437ToUtf8(std::string(79, '\xC4'));
+    const std::string ruleColours(79, 'E');
+    ExpectScreen(
+        caller.Screen(),
+        {
+            {0, rule, ruleColours},
+            {1, "John Smith #12 on 02-03-93 at 21:05:07", "7777 77777 777 77 77777777 77 77777777"},
+            {3, "Yellow cyan", "EEEEEE BBBB"},
+            {4, "\u263BCentred title", "7FFFFFFF FFFFF"},
+            {5, "A line that word wrap brok", "7 7777 7777 7777 7777 7777"},
+            {6, "Tyed", "7777"},
+            {7, "one", "777"},
+            {8, "   two", "   777"},
+            {9, "Blink grey", "bbbbb 7777"},
+            {10, rule, ruleColours},
+            {12, "-[Press any key to continue]-", "EABBBBB BBB BBB BB BBBBBBBBAE"},
+        });
+    EXPECT_EQ(caller.Screen().CursorRow(), 12);
+    EXPECT_EQ(caller.Screen().CursorCol(), 29);
+
+    // Any key: the screen is cleared and the menu comes back at the top.
+    caller.Type(" ");
+    ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
+    EXPECT_EQ(caller.Screen().RowText(0), "What would you like to do?");
+    EXPECT_EQ(caller.Screen().RowText(6), "What do you want to do <RWQ> ?");
+    EXPECT_EQ(caller.Screen().RowText(7), "");
+    caller.Type("Q");
+    EXPECT_EQ(door.Wait(), 0);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// Bad input from callers: what one caller stored or typed reaches the next
+// caller and the sysop as text, never as protocol commands, terminal
+// control codes, a path or a command.
+#include "tests/e2e/caller_terminal.h"
+#include "tests/harness/caller_harness.h"
+#include "tests/harness/pty_console.h"
+#include "tests/harness/vterm_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <libtelnet.h>
+#include <string>
+
+using harness::NodeDir;
+using harness::Visible;
+
+namespace {
+
+const std::string PromptEnd = "What do you want to do <RWQ> ? ";
+const std::string PausePrompt = "-[Press any key to continue]-";
+
+void LayOut(const NodeDir& node, std::string_view port, std::string_view graphics = "0") {
+    node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", port, "JOHN", "DOE", graphics));
+    node.Write("exitinfo.bbs", std::string(476, '\0'));
+    node.MakeDir("gfiles");
+    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
+    node.Write("usernum.tvr", "7\r\n");
+}
+
+// A telnet client that counts every command it is given besides the
+// negotiation of the door's start.
+struct CountingClient {
+    telnet_t* t = nullptr;
+    std::string data;
+    int commands = 0;
+    static void OnEvent(telnet_t*, telnet_event_t* ev, void* user) {
+        auto& self = *static_cast<CountingClient*>(user);
+        switch (ev->type) {
+        case TELNET_EV_DATA: self.data.append(ev->data.buffer, ev->data.size); break;
+        case TELNET_EV_SEND:
+        case TELNET_EV_WARNING: break;
+        default: ++self.commands; break;
+        }
+    }
+    CountingClient() {
+        static const telnet_telopt_t none[] = {{-1, 0, 0}};
+        t = telnet_init(none, OnEvent, 0, this);
+    }
+    ~CountingClient() { telnet_free(t); }
+    void Feed(std::string_view bytes) { telnet_recv(t, bytes.data(), bytes.size()); }
+};
+
+// A message holding telnet's command byte followed by command bytes
+// (interrupt process, DO ECHO, the start of a subnegotiation) goes to a
+// telnet caller with each 255 doubled: the client sees the bytes as data.
+TEST(Security, StoredTelnetCommandsReachATelnetCallerAsData) {
+    NodeDir node;
+    LayOut(node, "COM1");
+    const std::string hostile = "AB\xFF\xF4\xFF\xFD\x01\xFF\xFA\x18\x01\xFF\xF0"
+                                "CD";
+    node.Write("gfiles/auto.msg", hostile + "\x01\r\n");
+    harness::StartOptions opts;
+    opts.directory = node.Path();
+    opts.line = harness::LineKind::Telnet;
+    harness::Program door(opts);
+    ASSERT_TRUE(door.AwaitLine(PromptEnd)) << Visible(door.LineBytes());
+    std::size_t menuEnd = door.LineBytes().size();
+    door.SendLine("R");
+    ASSERT_TRUE(door.AwaitLine(PausePrompt)) << Visible(door.LineBytes());
+
+    CountingClient client;
+    client.Feed(door.LineBytes().substr(0, menuEnd)); // the door's offers
+    int atStart = client.commands;
+    client.data.clear();
+    client.Feed(door.LineBytes().substr(menuEnd));
+    EXPECT_EQ(client.commands, atStart) << Visible(door.LineBytes().substr(menuEnd));
+    EXPECT_NE(client.data.find("."
+                               "\b \b" +
+                               hostile + "\x01\b \b"),
+              std::string::npos)
+        << Visible(client.data);
+    door.SendLine(" Q");
+    EXPECT_EQ(door.Wait(), 0);
+}
+
+// Whether `s` is UTF-8 throughout; its code points go to `cps`.
+bool DecodeUtf8(std::string_view s, std::vector<std::uint32_t>& cps) {
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) {
+            return false;
+        }
+        std::uint32_t cp = len == 1 ? b : b & (0x7F >> len);
+        for (int k = 1; k < len; ++k) {
+            auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c >> 6) != 2) {
+                return false;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        cps.push_back(cp);
+        i += static_cast<std::size_t>(len);
+    }
+    return true;
+}
+
+// Bytes 128 to 159 of a stored message are code page 437 letters (Ç to ƒ).
+// On the sysop's UTF-8 terminal they must come as those letters: sent raw
+// they would be C1 control codes there (155 is CSI, 144 DCS, 157 OSC).
+TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
+    NodeDir node;
+    LayOut(node, "COM0");
+    std::string high;
+    for (int b = 128; b < 160; ++b) {
+        high += static_cast<char>(b);
+    }
+    node.Write("gfiles/auto.msg", high + "\x01\r\n");
+    harness::PtyStartOptions opts;
+    opts.directory = node.Path();
+    opts.line = harness::LineKind::None;
+    harness::PtyProgram door(opts);
+    ASSERT_TRUE(door.AwaitLocal(PromptEnd)) << Visible(door.LocalBytes());
+    door.SendLocal("R");
+    ASSERT_TRUE(door.AwaitLocal(PausePrompt)) << Visible(door.LocalBytes());
+    door.SendLocal(" Q");
+    EXPECT_EQ(door.Wait(), 0);
+
+    const std::string& local = door.LocalBytes();
+    std::vector<std::uint32_t> cps;
+    ASSERT_TRUE(DecodeUtf8(local, cps)) << Visible(local);
+    for (std::uint32_t cp : cps) {
+        EXPECT_FALSE(cp >= 0x80 && cp <= 0x9F) << "C1 control U+" << std::hex << cp;
+    }
+    const std::string letters = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ";
+    EXPECT_EQ(harness::Cp437ToUtf8(high), letters);
+    EXPECT_NE(local.find(letters), std::string::npos) << Visible(local);
+
+    // The terminal shows them as one row of letters, two rows above the
+    // pause's prompt, after the rule.
+    harness::VtermScreen screen(harness::Charset::Utf8);
+    screen.Feed(local.substr(0, local.find(PausePrompt) + PausePrompt.size()));
+    int prompt = screen.CursorRow();
+    EXPECT_EQ(screen.RowText(prompt), PausePrompt) << screen.Text();
+    EXPECT_EQ(screen.RowText(prompt - 3), letters) << screen.Text();
+}
+
+} // namespace
