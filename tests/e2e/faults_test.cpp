@@ -194,4 +194,195 @@ TEST(Faults, SysopLogFailureGivesTheTerminalBack) {
     ExpectExitInfoBack(at);
 }
 
+// The scripted write-and-save session: each step sends keys (maybe none)
+// and then waits for what the door shows next. A fault goes in once a
+// step's bytes have come: at every key wait and in the middle of every
+// piece of timed output.
+struct Step {
+    const char* name;
+    std::string keys;
+    std::string await;
+    bool saved; // the new message is in auto.msg by now
+    bool quit;  // the sysop-log line is written by now
+};
+
+const std::string Rule(79, '\xC4');
+const std::string Rub = "\b \b";
+
+std::string Rubs(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s += Rub;
+    }
+    return s;
+}
+
+const std::vector<Step>& Session() {
+    static const std::vector<Step> steps = {
+        {"AtTheMenu", "", MenuPrompt, false, false},
+        {"AtTheFirstLine", "W", Rule + "\r\n", false, false},
+        {"InTheMiddleOfALine", "Hello", "Hello", false, false},
+        {"AtTheSecondLine", " world\r", " world\r\n", false, false},
+        {"AtTheCommand", "/E", "/E", false, false},
+        {"WhileSavingIsShown", "S\r", "Saving your Auto-Message......", false, false},
+        {"WhileSavingIsWipedOut", "", Rubs(12), false, false},
+        {"WhileSavedIsShown", "", "Your Auto-Message is now saved", true, false},
+        {"WhileSavedIsWipedOut", "", Rubs(12), true, false},
+        {"AtTheMenuAgain", "", MenuPrompt, true, false},
+        {"InTheFarewell", "Q", "Thanks for using this Vantor utility", true, true},
+    };
+    return steps;
+}
+
+const std::string NewLines = "Hello world\x01\r\n";
+
+// Runs the session with the console on a terminal up to step `upTo`, its
+// bytes all come; every wait counts from the end of the step before.
+bool RunSteps(harness::PtyProgram& door, std::size_t upTo) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= upTo; ++i) {
+        const Step& step = Session()[i];
+        if (!step.keys.empty()) {
+            door.SendLine(step.keys);
+        }
+        if (!door.AwaitLineFrom(from, step.await, 20s)) {
+            ADD_FAILURE() << "no " << Visible(step.await) << " at " << step.name << " in\n"
+                          << Visible(door.LineBytes().substr(from));
+            return false;
+        }
+        from = door.LineBytes().find(step.await, from) + step.await.size();
+    }
+    return true;
+}
+
+enum class Fault { HangUp, Sighup, Sigterm };
+
+struct FaultPoint {
+    Fault fault;
+    std::size_t step;
+};
+
+void PrintTo(const FaultPoint& p, std::ostream* os) {
+    *os << Session()[p.step].name;
+}
+
+std::vector<FaultPoint> AllPoints() {
+    std::vector<FaultPoint> points;
+    for (Fault f : {Fault::HangUp, Fault::Sighup, Fault::Sigterm}) {
+        for (std::size_t i = 0; i < Session().size(); ++i) {
+            points.push_back({f, i});
+        }
+    }
+    return points;
+}
+
+class FaultInSession : public testing::TestWithParam<FaultPoint> {};
+
+// The caller hangs up, or the host sends SIGHUP or SIGTERM: a lost carrier
+// (1) wherever it comes, unless the door had already said goodbye.
+TEST_P(FaultInSession, EndsAsALostCarrierWithNothingLost) {
+    const FaultPoint& p = GetParam();
+    const Step& step = Session()[p.step];
+    FaultNode at;
+    harness::PtyStartOptions opts;
+    opts.directory = at.node.Path();
+    harness::PtyProgram door(opts);
+    ASSERT_TRUE(RunSteps(door, p.step));
+    switch (p.fault) {
+    case Fault::HangUp: door.HangUp(); break;
+    case Fault::Sighup: door.Signal(SIGHUP); break;
+    case Fault::Sigterm: door.Signal(SIGTERM); break;
+    }
+    int code = door.Wait();
+    if (step.quit) {
+        EXPECT_TRUE(code == 0 || code == 1) << code;
+    } else {
+        EXPECT_EQ(code, 1) << Visible(door.LocalBytes());
+    }
+    std::string msg = at.node.Read("gfiles/auto.msg");
+    if (!step.saved) {
+        // Before the save has begun: the old message; while the save's
+        // first text is shown: either.
+        if (p.step < 5) {
+            EXPECT_EQ(Visible(msg), Visible(OldMessage));
+        }
+    } else {
+        EXPECT_NE(msg, OldMessage);
+    }
+    ExpectMessageWhole(at, NewLines);
+    if (step.quit) {
+        ExpectLogWhole(at, true);
+        EXPECT_NE(at.node.Read("gfiles/sysop.log"), at.oldLog);
+    } else {
+        EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
+    }
+    ExpectExitInfoBack(at);
+    ExpectNoTemporaryFiles(at);
+    EXPECT_EQ(harness::ModesDiff(door.Modes(), door.ModesAtStart()), "");
+}
+
+std::string PointName(const testing::TestParamInfo<FaultPoint>& info) {
+    static const char* const kinds[] = {"HangUp", "Sighup", "Sigterm"};
+    return std::string(kinds[static_cast<int>(info.param.fault)]) + Session()[info.param.step].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, FaultInSession, testing::ValuesIn(AllPoints()), PointName);
+
+// SIGKILL while the message is saved, at points from the first status text
+// to the second: nothing runs after it, yet auto.msg is the old message or
+// the new one and whole, and EXITINFO.BBS is whole in one of its layouts.
+TEST(Faults, SigkillDuringTheSave) {
+    for (int rubs : {0, 20, 28, 29, 30, -1}) {
+        SCOPED_TRACE(rubs);
+        FaultNode at;
+        harness::Program door(at.Options());
+        ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+        door.SendLine("WHello world\r/ES\r");
+        std::string await = rubs < 0 ? "Your Auto-Message is now saved"
+                                     : "Saving your Auto-Message......" + Rubs(rubs);
+        ASSERT_TRUE(door.AwaitLine(await, 20s)) << Visible(door.LineBytes());
+        door.Signal(SIGKILL);
+        EXPECT_EQ(door.Wait(), 128 + SIGKILL);
+        ExpectMessageWhole(at, NewLines);
+        if (rubs < 0) {
+            EXPECT_NE(at.node.Read("gfiles/auto.msg"), OldMessage);
+        }
+        EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
+        std::string exitInfo = at.node.Read("exitinfo.bbs");
+        ASSERT_TRUE(exitInfo.size() == 476u || exitInfo.size() == 644u) << exitInfo.size();
+        EXPECT_EQ(harness::CommonPartDiff(exitInfo, at.exitInfo), "");
+        // The temporary file lives only between its creation and the rename.
+        ExpectNoTemporaryFiles(at);
+    }
+}
+
+// The save cannot be written: the disk is full (101) or gfiles is
+// read-only (5). The old message stays, nothing is left behind, the door
+// ends there with EXITINFO.BBS converted back.
+TEST(Faults, SaveOnAFullDisk) {
+    FaultNode at;
+    REQUIRE_MOUNT(at.FullGfiles("16k"));
+    harness::Program door(at.Options());
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+    door.SendLine("WHello world\r/ES\r");
+    EXPECT_EQ(door.Wait(20s), 101) << Visible(door.LocalBytes());
+    EXPECT_EQ(Visible(at.node.Read("gfiles/auto.msg")), Visible(OldMessage));
+    EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
+    ExpectExitInfoBack(at);
+    ExpectNoTemporaryFiles(at, true);
+}
+
+TEST(Faults, SaveInAReadOnlyGfiles) {
+    FaultNode at;
+    REQUIRE_MOUNT(at.mounts.ReadOnly(at.node / "gfiles"));
+    harness::Program door(at.Options());
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+    door.SendLine("WHello world\r/ES\r");
+    EXPECT_EQ(door.Wait(20s), 5) << Visible(door.LocalBytes());
+    EXPECT_EQ(Visible(at.node.Read("gfiles/auto.msg")), Visible(OldMessage));
+    EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
+    ExpectExitInfoBack(at);
+    ExpectNoTemporaryFiles(at);
+}
+
 } // namespace
