@@ -18,6 +18,8 @@ class DoorNode {
     DoorNode& operator=(const DoorNode&) = delete;
 
     int Pid() const { return pid_; }
+    // The node directory (its gfiles directory is `Dir() + "/gfiles"`).
+    const std::string& Dir() const { return dir_; }
     int Line() const { return line_; }
     // Reads the line until `needle` has arrived after what was read before;
     // false on time-out or when the line closed.

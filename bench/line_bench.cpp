@@ -1,13 +1,18 @@
 // `make bench`: what the door costs while a caller idles at the main menu,
 // and how fast a caller's key comes back echoed, next to a plain echo
-// between two processes over a socketpair measured in the same run.
+// between two processes over a socketpair measured in the same run; the
+// time to the first byte on the line, a full auto message sent, and the
+// peak resident memory, each next to its reference measured here too.
+// One table: each figure with its goal and its ratio.
 //
 // TOVRI_BENCH_IDLE_SECONDS sets the idle time (30 by default).
 #include "bench/cpu_pinning.h"
+#include "bench/door_figures.h"
 #include "bench/door_node.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,6 +34,12 @@ const std::string MenuPromptEnd = "\x1b[0;1;37;40m ? ";
 constexpr int Blocks = 20;
 constexpr int RoundsPerBlock = 100;
 constexpr int WarmUpRounds = 50;
+constexpr int StartRuns = 10;
+constexpr int SendRounds = 30;
+// The sysop screen stays for half a second before the line hears a byte.
+constexpr double DesignedPauseMs = 500;
+constexpr double PauseToleranceMs = 20;
+constexpr double MemoryGoalKiB = 1.5 * 1024;
 
 // CPU time the process has run, in nanoseconds (the scheduler's own count,
 // finer than the tick-based times of /proc/PID/stat).
@@ -192,6 +203,33 @@ double MenuRound(bench::DoorNode& door, int) {
     return DoorRound(door);
 }
 
+std::string Format(const char* fmt, ...) {
+    char buf[128];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+// One line of the table: a figure, its goal (empty for a reference figure)
+// and its ratio to the goal or to the reference it is set against.
+struct Row {
+    std::string measure;
+    std::string result;
+    std::string goal;
+    std::string ratio;
+    std::string verdict;
+};
+
+void PrintTable(const std::vector<Row>& rows) {
+    std::printf("\n%-52s %20s %22s %12s %7s\n", "measure", "result", "goal", "ratio", "");
+    for (const Row& r : rows) {
+        std::printf("%-52s %20s %22s %12s %7s\n", r.measure.c_str(), r.result.c_str(),
+                    r.goal.c_str(), r.ratio.c_str(), r.verdict.c_str());
+    }
+}
+
 } // namespace
 
 int main() {
@@ -212,6 +250,14 @@ int main() {
         std::fprintf(stderr, "a door never showed its menu or its editor\n");
         return 1;
     }
+
+    std::printf("Start to the first byte on the line, %d runs ...\n", StartRuns);
+    std::fflush(stdout);
+    bench::StartFigure start = bench::TimeToFirstLineByte(StartRuns);
+    std::printf("A full coloured auto message, %d times with OUTBUFF on and off ...\n", SendRounds);
+    std::fflush(stdout);
+    bench::SendFigure send = bench::TimeToSendMessage(SendRounds);
+    long baselineKiB = bench::BaselinePeakKiB();
 
     std::printf("Idling at the main menu for %d s ...\n", idleSeconds);
     std::fflush(stdout);
@@ -278,39 +324,63 @@ int main() {
     }
     int codes[4];
     double cpu[4];
+    long peakKiB = 0;
     for (int i = 0; i < 4; ++i) {
         rusage usage{};
         codes[i] = doors[i].door->HangUpAndWait(usage);
         cpu[i] = CpuSeconds(usage);
+        peakKiB = std::max(peakKiB, usage.ru_maxrss);
     }
 
     Latency p = Summary(plainUs);
-    bool cpuOk = cpuPercent < 0.01;
-    bool wakeOk = wakeups <= std::max(boundaries, 1LL);
-    char goal[64];
-    std::snprintf(goal, sizeof goal, "<= %.1f (1.5 x plain)", 1.5 * p.p99);
-    char wakeGoal[64];
-    std::snprintf(wakeGoal, sizeof wakeGoal, "<= %lld (one a minute)", std::max(boundaries, 1LL));
-
-    std::printf("\n%-50s %11s %24s %7s\n", "measure", "result", "goal", "");
-    std::printf("%-50s %10.4f%% %24s %7s\n", "idle at the menu: CPU, share of one core", cpuPercent,
-                "< 0.01%", Verdict(cpuOk));
-    std::printf("%-50s %11lld %24s %7s\n", "idle at the menu: wake-ups (voluntary switches)",
-                wakeups, wakeGoal, Verdict(wakeOk));
-    std::printf("%-50s %11lld\n", "  minute boundaries in the idle window", boundaries);
-    std::printf("%-50s %11.1f\n", "plain socketpair echo p50, us", p.p50);
-    std::printf("%-50s %11.1f\n", "plain socketpair echo p99, us", p.p99);
+    long long allowedWakeups = std::max(boundaries, 1LL);
+    std::vector<Row> rows;
+    rows.push_back({"idle at a key wait: CPU, share of one core", Format("%.4f%%", cpuPercent),
+                    "< 0.01%", Format("%.2fx", cpuPercent / 0.01), Verdict(cpuPercent < 0.01)});
+    rows.push_back({Format("idle at a key wait: wake-ups in %.0f s", idleS),
+                    Format("%lld", wakeups), Format("<= %lld (one a minute)", allowedWakeups),
+                    Format("%.2fx", static_cast<double>(wakeups) / allowedWakeups),
+                    Verdict(wakeups <= allowedWakeups)});
+    rows.push_back({"key-to-echo, plain socketpair echo: p50 / p99",
+                    Format("%.1f / %.1f us", p.p50, p.p99), "(reference)", "1.00x", ""});
     for (const Measured& m : doors) {
         Latency d = Summary(m.us);
-        std::printf("%-50s %11.1f\n", (std::string(m.name) + ": p50, us").c_str(), d.p50);
-        if (m.judged) {
-            std::printf("%-50s %11.1f %24s %7s\n", (std::string(m.name) + ": p99, us").c_str(),
-                        d.p99, goal, Verdict(d.p99 <= 1.5 * p.p99));
-        } else {
-            std::printf("%-50s %11.1f\n", (std::string(m.name) + ": p99, us").c_str(), d.p99);
-        }
-        std::printf("%-50s %10.2fx\n", "  p99 against the plain echo", d.p99 / p.p99);
+        rows.push_back({Format("key-to-echo, %s", m.name), Format("%.1f / %.1f us", d.p50, d.p99),
+                        m.judged ? "p99 <= 1.5x plain" : "", Format("%.2fx", d.p99 / p.p99),
+                        m.judged ? Verdict(d.p99 <= 1.5 * p.p99) : ""});
     }
+    bool startOk = start.runs == StartRuns && start.minMs >= DesignedPauseMs &&
+                   start.maxMs <= DesignedPauseMs + PauseToleranceMs;
+    rows.push_back({"start to the first byte on the line (median)",
+                    Format("%.1f ms", start.medianMs),
+                    Format("%.0f-%.0f ms", DesignedPauseMs, DesignedPauseMs + PauseToleranceMs),
+                    Format("%.3fx", start.medianMs / DesignedPauseMs), Verdict(startOk)});
+    rows.push_back({Format("  fastest and slowest of %d runs", start.runs),
+                    Format("%.1f-%.1f ms", start.minMs, start.maxMs), "", "", ""});
+    rows.push_back({"peak resident memory of a door (largest of 4)",
+                    Format("%.2f MiB", static_cast<double>(peakKiB) / 1024), "<= 1.50 MiB",
+                    Format("%.2fx", static_cast<double>(peakKiB) / MemoryGoalKiB),
+                    Verdict(static_cast<double>(peakKiB) <= MemoryGoalKiB)});
+    rows.push_back({"  an empty C++ program linked the same way",
+                    Format("%.2f MiB", static_cast<double>(baselineKiB) / 1024), "(reference)",
+                    baselineKiB > 0 ? Format("%.2fx", static_cast<double>(peakKiB) /
+                                                          static_cast<double>(baselineKiB))
+                                    : "",
+                    ""});
+    if (send.ok) {
+        rows.push_back({"25-line coloured message sent, OUTBUFF=ON",
+                        Format("%.0f us", send.bufferedUs), "<= 2x raw",
+                        Format("%.2fx", send.bufferedUs / send.rawUs),
+                        Verdict(send.bufferedUs <= 2 * send.rawUs)});
+        rows.push_back({"25-line coloured message sent, OUTBUFF unset",
+                        Format("%.0f us", send.unbufferedUs), "",
+                        Format("%.2fx", send.unbufferedUs / send.rawUs), ""});
+        rows.push_back({Format("  the same %zu bytes written raw in one write", send.bytes),
+                        Format("%.0f us", send.rawUs), "(reference)", "1.00x", ""});
+    } else {
+        rows.push_back({"25-line coloured message sent", "no answer", "", "", "MISSED"});
+    }
+    PrintTable(rows);
     std::printf("\n%s\n", pinned ? "The benchmark ran on one CPU, the doors and the plain echo "
                                    "on another."
                                  : "Only one CPU: nothing was pinned.");
