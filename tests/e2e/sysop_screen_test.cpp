@@ -2,6 +2,7 @@
 // terminal (a pty read through a terminal emulator), then cleared, while
 // the caller's line and a piped standard output receive none of it.
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/child_env.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <unistd.h>
 #include <vector>
 #include <vterm.h>
-
-extern char** environ;
 
 namespace {
 
@@ -212,29 +211,12 @@ PtyRun RunOnPty(const NodeDir& node, Console console) {
         ADD_FAILURE() << "socketpair: " << errno;
         return run;
     }
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string kv = *e;
-        if (auto eq = kv.find('='); eq != std::string::npos) {
-            env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
-    }
-    for (const char* v : {"FOSSIL_COM1", "FOSSIL_COM2", "FOSSIL_COM3", "FOSSIL_COM4"}) {
-        env.erase(v);
-    }
+    std::map<std::string, std::string> env = harness::DoorEnvironment();
     env["FOSSIL_COM1"] = console == Console::Terminal ? "fd:3" : "stdio";
     env["OUTBUFF"] = "on";
     env["LC_ALL"] = "C.UTF-8";
     env["TERM"] = "xterm";
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : env) {
-        envStrings.push_back(k + "=" + v);
-    }
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    harness::EnvBlock envp(env);
     std::string program = TOVRI_DOOR_PATH;
 
     pid_t pid = fork();
@@ -257,7 +239,7 @@ PtyRun RunOnPty(const NodeDir& node, Console console) {
         }
         signal(SIGPIPE, SIG_DFL);
         char* argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.data());
+        execve(program.c_str(), argv, envp.Data());
         _exit(127);
     }
     close(slave);
