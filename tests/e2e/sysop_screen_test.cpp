@@ -3,6 +3,7 @@
 // the caller's line and a piped standard output receive none of it.
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child_env.h"
+#include "tests/harness/vterm_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -91,21 +92,6 @@ std::string Joined(const Grid& grid) {
     return s;
 }
 
-std::string Utf8(std::uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
 // An 80 by 25 terminal fed with the bytes the door wrote to it.
 class Terminal {
   public:
@@ -126,7 +112,7 @@ class Terminal {
         for (int r = 0; r < 25; ++r) {
             for (int c = 0; c < 80; ++c) {
                 VTermScreenCell cell = Cell(r, c);
-                grid[r].push_back(Utf8(cell.chars[0] == 0 ? ' ' : cell.chars[0]));
+                grid[r].push_back(harness::Utf8(cell.chars[0] == 0 ? ' ' : cell.chars[0]));
             }
         }
         return grid;
