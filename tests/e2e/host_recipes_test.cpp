@@ -71,13 +71,7 @@ class HostedDoor {
             for (const auto& [to, from] : high) {
                 dup2(from, to);
             }
-            if (chdir(node.Path().c_str()) != 0) {
-                _exit(126);
-            }
-            signal(SIGPIPE, SIG_DFL);
-            char* argv[] = {program.data(), nullptr};
-            execve(program.c_str(), argv, envp.Data());
-            _exit(127);
+            harness::ExecIn(node.Path(), program, envp);
         }
         close(null);
     }

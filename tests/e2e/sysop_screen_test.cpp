@@ -220,13 +220,7 @@ PtyRun RunOnPty(const NodeDir& node, Console console) {
         }
         close(master);
         close(slave);
-        if (chdir(node.Path().c_str()) != 0) {
-            _exit(126);
-        }
-        signal(SIGPIPE, SIG_DFL);
-        char* argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.Data());
-        _exit(127);
+        harness::ExecIn(node.Path(), program, envp);
     }
     close(slave);
     close(sock[1]);

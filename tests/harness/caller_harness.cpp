@@ -256,13 +256,7 @@ Program::Program(const StartOptions& options) {
         if (sock[1] >= 0 && !stdio) {
             dup2(sock[1], 3);
         }
-        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-            _exit(126);
-        }
-        signal(SIGPIPE, SIG_DFL);
-        char* argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.Data());
-        _exit(127);
+        ExecIn(options.directory, program, envp);
     }
     close(in[0]);
     close(out[1]);

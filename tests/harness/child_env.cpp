@@ -1,5 +1,8 @@
 #include "tests/harness/child_env.h"
 
+#include <csignal>
+#include <unistd.h>
+
 extern char** environ;
 
 namespace harness {
@@ -31,6 +34,16 @@ EnvBlock::EnvBlock(const std::map<std::string, std::string>& env) {
         pointers_.push_back(s.data());
     }
     pointers_.push_back(nullptr);
+}
+
+void ExecIn(const std::string& directory, const std::string& program, EnvBlock& env) {
+    if (!directory.empty() && chdir(directory.c_str()) != 0) {
+        _exit(126);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execve(program.c_str(), argv, env.Data());
+    _exit(127);
 }
 
 } // namespace harness

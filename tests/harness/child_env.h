@@ -1,4 +1,5 @@
-// The environment a test hands to a program it starts with execve.
+// Starting a program from a test: the environment it is given and the
+// exec in the forked child.
 #pragma once
 
 #include <map>
@@ -29,5 +30,10 @@ class EnvBlock {
     std::vector<std::string> strings_;
     std::vector<char*> pointers_;
 };
+
+// In a forked child: goes to `directory` (unless empty; exit 126 when it
+// cannot), gives SIGPIPE its default action back and runs `program` with no
+// arguments in `env` (exit 127 when it cannot).
+[[noreturn]] void ExecIn(const std::string& directory, const std::string& program, EnvBlock& env);
 
 } // namespace harness

@@ -56,13 +56,7 @@ PtyProgram::PtyProgram(const PtyStartOptions& options) {
         if (sock[1] >= 0) {
             dup2(sock[1], 3);
         }
-        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-            _exit(126);
-        }
-        signal(SIGPIPE, SIG_DFL);
-        char* argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.Data());
-        _exit(127);
+        ExecIn(options.directory, program, envp);
     }
     if (sock[1] >= 0) {
         close(sock[1]);
