@@ -30,6 +30,7 @@ struct Console {
     bool terminal = false;
     bool utf8 = false;
     std::array<std::string, 256> glyphs; // what a byte is written as
+    std::size_t clearMatched = 0;        // bytes of ESC [ 2 J seen so far
 };
 
 Console console;
@@ -175,8 +176,19 @@ bool LocalIsUtf8() {
 }
 
 void LocalWrite(char c) {
-    const std::string& g = Ready().glyphs[static_cast<std::uint8_t>(c)];
+    Console& con = Ready();
+    const std::string& g = con.glyphs[static_cast<std::uint8_t>(c)];
     WriteAll(g.data(), g.size());
+    if (con.terminal) {
+        // A PC's ANSI driver homes the cursor when it clears the screen; a
+        // terminal leaves it where it was, so the home is added here.
+        static constexpr std::string_view clear = "[2J";
+        con.clearMatched = c == clear[con.clearMatched] ? con.clearMatched + 1 : (c == 27 ? 1 : 0);
+        if (con.clearMatched == clear.size()) {
+            con.clearMatched = 0;
+            WriteAll("\x1b[H", 3);
+        }
+    }
 }
 
 void LocalWrite(std::string_view bytes) {

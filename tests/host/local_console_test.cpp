@@ -83,7 +83,17 @@ TEST(LocalConsole, AUtf8TerminalShowsCodePage437AsUnicode) {
 
 TEST(LocalConsole, OtherTerminalsGetTheBytes) {
     std::string screen = AtTerminal("C", [] { host::LocalWrite("\xC4\x01\x1b[2J"); });
-    EXPECT_EQ(screen, "\xC4\x01\x1b[2J\x1b[0m");
+    // A terminal's clear is followed by the home a PC's ANSI driver does.
+    EXPECT_EQ(screen, "\xC4\x01\x1b[2J\x1b[H\x1b[0m");
+}
+
+TEST(LocalConsole, AClearSentInPiecesStillHomesTheCursor) {
+    std::string screen = AtTerminal("C", [] {
+        host::LocalWrite("\x1b\x1b[");
+        host::LocalWrite("2J");
+        host::LocalWrite("\x1b[2K");
+    });
+    EXPECT_EQ(screen, "\x1b\x1b[2J\x1b[H\x1b[2K\x1b[0m");
 }
 
 TEST(LocalConsole, ClearScreenAtATerminalUsesTheConsoleAttribute) {
