@@ -39,8 +39,14 @@ void DoorSendChar(char ch) {
     if (!DoorState.OutBuffered) {
         // Each byte waits until the one before has left; a dropped carrier
         // ends the wait, since nothing will drain then. The wait wakes when
-        // the line takes bytes or hangs up.
-        while (!OutputEmpty() && CarrierPresent()) {
+        // the line takes bytes or hangs up. Both come from one status: read
+        // apart, the queue could drain between them and leave the wait with
+        // nothing to wake it.
+        for (;;) {
+            std::uint16_t status = FossilStatus();
+            if ((status & host::LineOutputEmpty) != 0 || (status & host::LineCarrier) == 0) {
+                break;
+            }
             host::WaitForEvents(0, 60000);
         }
     }

@@ -71,6 +71,39 @@ int LastErrorFor(const std::string& hostPath) {
     return DosErrorFromErrno(errno, hostPath.c_str());
 }
 
+// An unnamed file is given its name through /proc.
+bool UnnamedFilesWork() {
+    static const bool work = ::access("/proc/self/fd", X_OK) == 0;
+    return work;
+}
+
+// Links the unnamed file open on `fd` under a free name made from `tmpl`
+// (its last six characters replaced).
+int NameUnnamedFile(int fd, const std::string& tmpl, std::string& name) {
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761UL;
+    std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = tmpl;
+        for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+            seed = seed * 6364136223846793005UL + 1442695040888963407UL;
+            name[i] = letters[(seed >> 33) % (sizeof letters - 1)];
+        }
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return DosOk;
+        }
+        if (errno != EEXIST) {
+            int err = errno;
+            name.clear();
+            return err == ENOSPC || err == EDQUOT ? DosDiskWriteError
+                                                  : DosErrorFromErrno(err, tmpl.c_str());
+        }
+    }
+    name.clear();
+    return DosAccessDenied;
+}
+
 int WriteErrorFor(int err) {
     if (err == EACCES || err == EPERM) {
         return DosAccessDenied;
@@ -269,19 +302,28 @@ int ReplaceFile(std::string_view name, std::string_view bytes) {
     std::string::size_type slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmpl = (dir == "." ? std::string("./") : dir) + "." + base + ".XXXXXX";
-    std::vector<char> tmp(tmpl.begin(), tmpl.end());
-    tmp.push_back('\0');
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    std::string dirPath = dir == "." ? std::string("./") : dir;
+    std::string tmpl = dirPath + "." + base + ".XXXXXX";
+    // Where the file system allows, the new bytes go to a file without a
+    // name, which gets one only to be renamed: a door killed while it
+    // writes and flushes leaves nothing behind.
+    int fd =
+        UnnamedFilesWork() ? ::open(dirPath.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    std::string tmpName;
     if (fd < 0) {
-        int err = errno;
-        struct stat st {};
-        if (err == ENOENT || err == ENOTDIR || stat(dir.c_str(), &st) != 0) {
-            return DosPathNotFound;
+        std::vector<char> tmp(tmpl.begin(), tmpl.end());
+        tmp.push_back('\0');
+        fd = mkostemp(tmp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            int err = errno;
+            struct stat st {};
+            if (err == ENOENT || err == ENOTDIR || stat(dir.c_str(), &st) != 0) {
+                return DosPathNotFound;
+            }
+            return DosErrorFromErrno(err, target.c_str());
         }
-        return DosErrorFromErrno(err, target.c_str());
+        tmpName = tmp.data();
     }
-    std::string tmpName(tmp.data());
     int result = DosOk;
     std::string_view rest = bytes;
     while (result == DosOk && !rest.empty()) {
@@ -310,6 +352,9 @@ int ReplaceFile(std::string_view name, std::string_view bytes) {
             result = DosDiskWriteError;
         }
     }
+    if (result == DosOk && tmpName.empty()) {
+        result = NameUnnamedFile(fd, tmpl, tmpName);
+    }
     if (::close(fd) != 0 && result == DosOk) {
         result = DosDiskWriteError;
     }
@@ -317,7 +362,9 @@ int ReplaceFile(std::string_view name, std::string_view bytes) {
         result = DosErrorFromErrno(errno, target.c_str());
     }
     if (result != DosOk) {
-        ::unlink(tmpName.c_str());
+        if (!tmpName.empty()) {
+            ::unlink(tmpName.c_str());
+        }
         return result;
     }
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -43,7 +43,10 @@ template <std::size_t N> class ByteRing {
     }
 
   private:
-    std::array<std::uint8_t, N> bytes_{};
+    // Left as they are: only pushed bytes are read, and the ports' queues
+    // (a hundred kilobytes) stay untouched memory until the line uses them
+    // instead of being cleared at start-up.
+    std::array<std::uint8_t, N> bytes_;
     std::size_t head_ = 0;
     std::size_t count_ = 0;
 };

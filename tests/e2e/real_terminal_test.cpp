@@ -11,6 +11,7 @@ using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
 using harness::Visible;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -142,6 +143,63 @@ TEST_P(RealTerminal, AutoMessageDisplay) {
     EXPECT_EQ(caller.Screen().RowText(7), "");
     caller.Type("Q");
     EXPECT_EQ(door.Wait(), 0);
+}
+
+// The editor: a line typed past the last column wraps its last word to
+// the next line, colour codes change the echo's colour, and the screen
+// shows exactly that; the saved message holds the same.
+TEST_P(RealTerminal, EditingSessionWithWordWrap) {
+    NodeDir node;
+    LayOut(node);
+    Program door(Options(node, GetParam()));
+    CallerTerminal caller(door, GetParam());
+    ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
+    caller.Type("W");
+    ASSERT_TRUE(caller.Await(std::string(79, '\xC4') + "\r\n")) << Visible(door.LineBytes());
+    const std::string typed = "The quick brown fox jumps over the lazy dog and keeps running far "
+                              "away into the hills";
+    caller.Type(typed + "\r");
+    caller.Type("\x10"
+                "3Cyan text \x10"
+                "5yellow\r");
+    ASSERT_TRUE(caller.Await("yellow\r\n")) << Visible(door.LineBytes());
+    ExpectScreen(
+        caller.Screen(),
+        {
+            {0, "            Welcome to the Corvalis Door v4 for Vantor",
+             "            BBBBBBB BB BBB BBBBBBBB BBBB BB BBB BBBBBB"},
+            {1, "                                 By Kaldoren",
+             "                                 FF FFFFFFFF"},
+            {5, "What would you like to do?", "3333 33333 333 3333 33 333"},
+            {7, "<R>ead OLD Auto Message", "EBE333 333 3333 3333333"},
+            {8, "<W>rite NEW Auto Message", "EBE3333 333 3333 3333333"},
+            {9, "<Q>uit to Fenwick Bbs", "EBE333 33 3333333 333"},
+            {11, "What do you want to do <RWQ> ? W", "3333 33 333 3333 33 33 EBBBE F E"},
+            {13, "You may now write a new auto-msg for Fenwick Bbs",
+             "333 333 333 33333 3 333 33333333 333 BBBBBBB BBB"},
+            {15, "You have a maximum of 25 lines.", "333 3333 3 3333333 33 BB 333333"},
+            {16, "Enter \"/HELP\" for help with commands", "BBBBB FFFFFFF BBB BBBB BBBB BBBBBBBB"},
+            {17, harness::Cp437ToUtf8(std::string(79, '\xC4')), std::string(79, 'E')},
+            // 79 columns: "th" of "the" would have been the last; it moved on.
+            {18, typed.substr(0, 75),
+             "777 77777 77777 777 77777 7777 777 7777 777 777 77777 7777777 777 7777 7777"},
+            {19, "the hills", "777 77777"},
+            {20, "Cyan text yellow", "BBBB BBBB EEEEEE"},
+        });
+    EXPECT_EQ(caller.Screen().CursorRow(), 21);
+    EXPECT_EQ(caller.Screen().CursorCol(), 0);
+
+    caller.Type("/ES\r");
+    ASSERT_TRUE(caller.Await(PromptEnd, 20s)) << Visible(door.LineBytes());
+    caller.Type("Q");
+    EXPECT_EQ(door.Wait(), 0);
+    std::string msg = node.Read("gfiles/auto.msg");
+    std::string lines = typed.substr(0, 75) + "\r\nthe hills\x01\r\n" +
+                        "\x03\x03"
+                        "Cyan text \x03\x05yellow\x01\r\n";
+    ASSERT_GE(msg.size(), lines.size());
+    EXPECT_EQ(Visible(msg.substr(msg.size() - lines.size())), Visible(lines));
+    EXPECT_EQ(msg.rfind("John Doe #7 on ", 0), 0u) << Visible(msg);
 }
 
 } // namespace

@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <libtelnet.h>
 #include <string>
+#include <vector>
 
 using harness::NodeDir;
 using harness::Visible;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 namespace {
 
@@ -143,6 +147,135 @@ TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
     int prompt = screen.CursorRow();
     EXPECT_EQ(screen.RowText(prompt), PausePrompt) << screen.Text();
     EXPECT_EQ(screen.RowText(prompt - 3), letters) << screen.Text();
+}
+
+// The stored message's lines after the header and its blank line.
+std::string StoredLines(const NodeDir& node) {
+    std::string msg = node.Read("gfiles/auto.msg");
+    std::size_t at = msg.find("\r\n \r\n");
+    return at == std::string::npos ? "(no header in " + Visible(msg) + ")" : msg.substr(at + 5);
+}
+
+// A telnet caller types a data byte 255 (sent as 255 255) and telnet
+// commands between the letters: the message holds the one byte 255 and
+// the letters, and the echo goes back with the 255 doubled.
+TEST(Security, TelnetCallerCommandsNeverReachTheMessage) {
+    NodeDir node;
+    LayOut(node, "COM1");
+    harness::StartOptions opts;
+    opts.directory = node.Path();
+    opts.line = harness::LineKind::Telnet;
+    harness::Program door(opts);
+    ASSERT_TRUE(door.AwaitLine(PromptEnd)) << Visible(door.LineBytes());
+    door.SendLine("W");
+    ASSERT_TRUE(door.AwaitLine(std::string(79, '\xC4') + "\r\n")) << Visible(door.LineBytes());
+    std::size_t from = door.LineBytes().size();
+    // IAC IAC (data 255), IAC AYT, IAC DO ECHO, a subnegotiation, IAC NOP.
+    door.SendLine("a\xFF\xFF"
+                  "b\xFF\xF6"
+                  "c\xFF\xFD\x01"
+                  "d\xFF\xFA\x18\x00xterm\xFF\xF0"
+                  "e\xFF\xF1"
+                  "f\r\x00"s);
+    ASSERT_TRUE(door.AwaitLine("f\r\n")) << Visible(door.LineBytes());
+    EXPECT_NE(door.LineBytes().find("a\xFF\xFF"
+                                    "bcdef\r\n",
+                                    from),
+              std::string::npos)
+        << Visible(door.LineBytes().substr(from));
+    door.SendLine("/ES\r\x00"s);
+    ASSERT_TRUE(door.AwaitLine("now saved", 20s)) << Visible(door.LineBytes());
+    door.SendLine("Q");
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_EQ(Visible(StoredLines(node)), Visible("a\xFF"
+                                                  "bcdef\x01\r\n"));
+}
+
+// A caller on the line types bytes 128 to 159: the sysop's UTF-8 terminal
+// shows their echo as code page 437 letters, and the message keeps the
+// bytes themselves.
+TEST(Security, TypedHighBytesEchoOnAUtf8ConsoleAsLetters) {
+    NodeDir node;
+    LayOut(node, "COM1");
+    std::string high;
+    for (int b = 128; b < 160; ++b) {
+        high += static_cast<char>(b);
+    }
+    harness::PtyStartOptions opts;
+    opts.directory = node.Path();
+    harness::PtyProgram door(opts);
+    ASSERT_TRUE(door.AwaitLine(PromptEnd)) << Visible(door.LineBytes());
+    door.SendLine("W");
+    ASSERT_TRUE(door.AwaitLine(std::string(79, '\xC4') + "\r\n")) << Visible(door.LineBytes());
+    door.SendLine(high + "\r");
+    ASSERT_TRUE(door.AwaitLine(high + "\r\n")) << Visible(door.LineBytes());
+    door.SendLine("/ES\r");
+    ASSERT_TRUE(door.AwaitLine("now saved", 20s)) << Visible(door.LineBytes());
+    door.SendLine("Q");
+    EXPECT_EQ(door.Wait(), 0);
+
+    const std::string& local = door.LocalBytes();
+    std::vector<std::uint32_t> cps;
+    ASSERT_TRUE(DecodeUtf8(local, cps)) << Visible(local);
+    for (std::uint32_t cp : cps) {
+        EXPECT_FALSE(cp >= 0x80 && cp <= 0x9F) << "C1 control U+" << std::hex << cp;
+    }
+    EXPECT_NE(local.find(harness::Cp437ToUtf8(high) + "\r"), std::string::npos) << Visible(local);
+    EXPECT_EQ(Visible(StoredLines(node)), Visible(high + "\x01\r\n"));
+}
+
+// Nothing a caller types is ever used as a path or a command: lines that
+// look like paths, shell commands and format strings, also given to the
+// edit menu's line-number prompt and the update command, stay message text
+// and make no file anywhere.
+TEST(Security, TypedPathsAndCommandsStayMessageText) {
+    NodeDir node;
+    LayOut(node, "COM1");
+    const std::vector<std::string> hostile = {
+        "../../../../etc/passwd",
+        "C:\\BBS\\GFILES\\..\\..\\pwned0",
+        "`touch pwned1`",
+        "$(touch pwned2)",
+        "; touch pwned3 | sh &",
+        "%s%s%n%x ${HOME} \\x41",
+        "sysop.log",
+    };
+    std::string before = node.List();
+    std::string gfilesBefore = node.List("gfiles");
+    harness::StartOptions opts;
+    opts.directory = node.Path();
+    opts.line = harness::LineKind::Fd;
+    harness::Program door(opts);
+    ASSERT_TRUE(door.AwaitLine(PromptEnd)) << Visible(door.LineBytes());
+    std::string keys = "W";
+    for (const auto& line : hostile) {
+        keys += line + "\r";
+    }
+    // The edit menu: update line 7 with a path as its new part, delete a
+    // line whose number is answered with a path, save.
+    keys += "/EX\rU7\rsysop.log/../pwned4\rD../\rS";
+    door.SendLine(keys);
+    ASSERT_TRUE(door.AwaitLine("now saved", 30s)) << Visible(door.LineBytes());
+    door.SendLine("Q");
+    EXPECT_EQ(door.Wait(), 0);
+
+    std::string want;
+    for (std::size_t i = 0; i + 1 < hostile.size(); ++i) {
+        want += hostile[i] + "\x01\r\n";
+    }
+    want += "../pwned4\x01\r\n";
+    EXPECT_EQ(Visible(StoredLines(node)), Visible(want));
+    EXPECT_EQ(node.List(), before);
+    EXPECT_EQ(node.List("gfiles"), "auto.msg\nsysop.log\n");
+    EXPECT_EQ(gfilesBefore, "");
+    std::string log = node.Read("gfiles/sysop.log");
+    EXPECT_EQ(log.rfind(" [> John Doe entered a velloran at ", 0), 0u) << Visible(log);
+    for (const std::string& dir : {std::string("/"), node.Path() + "/..", node.Path()}) {
+        for (int k = 0; k <= 4; ++k) {
+            std::string path = dir + "/pwned" + std::to_string(k);
+            EXPECT_FALSE(std::filesystem::exists(path)) << path;
+        }
+    }
 }
 
 } // namespace

@@ -152,13 +152,13 @@ void PtyProgram::Reap(bool block) {
     }
 }
 
-bool PtyProgram::Await(const std::string& which, std::string_view needle,
+bool PtyProgram::Await(const std::string& which, std::size_t from, std::string_view needle,
                        std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (which.find(needle) == std::string::npos) {
+    while (which.find(needle, from) == std::string::npos) {
         if (exited_) {
             Pump(50);
-            return which.find(needle) != std::string::npos;
+            return which.find(needle, from) != std::string::npos;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
@@ -170,11 +170,16 @@ bool PtyProgram::Await(const std::string& which, std::string_view needle,
 }
 
 bool PtyProgram::AwaitLine(std::string_view needle, std::chrono::milliseconds timeout) {
-    return Await(line_, needle, timeout);
+    return Await(line_, 0, needle, timeout);
+}
+
+bool PtyProgram::AwaitLineFrom(std::size_t from, std::string_view needle,
+                               std::chrono::milliseconds timeout) {
+    return Await(line_, from, needle, timeout);
 }
 
 bool PtyProgram::AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout) {
-    return Await(local_, needle, timeout);
+    return Await(local_, 0, needle, timeout);
 }
 
 int PtyProgram::Wait(std::chrono::milliseconds timeout) {

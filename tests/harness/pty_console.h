@@ -35,6 +35,9 @@ class PtyProgram {
     void Signal(int sig);
 
     bool AwaitLine(std::string_view needle, std::chrono::milliseconds timeout = 10s);
+    // The same, for `needle` coming at or after offset `from` of the line's bytes.
+    bool AwaitLineFrom(std::size_t from, std::string_view needle,
+                       std::chrono::milliseconds timeout = 10s);
     bool AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout = 10s);
     // The exit code (-1 on time-out, after which it is killed; 128 + n for a signal).
     int Wait(std::chrono::milliseconds timeout = 20s);
@@ -48,7 +51,7 @@ class PtyProgram {
 
   private:
     void Pump(int ms);
-    bool Await(const std::string& which, std::string_view needle,
+    bool Await(const std::string& which, std::size_t from, std::string_view needle,
                std::chrono::milliseconds timeout);
     void Reap(bool block);
 

@@ -1,0 +1,90 @@
+// The editor's line entry fed with any key stream, the way a caller types:
+// the keys come from the local keyboard (a pipe on standard input) and each
+// line is entered with EnterLine, word wrap carrying words on to the next.
+// Each pair of lines then goes through the update command's replacement
+// (the second as oldstr/newstr), and every line through the line-number
+// reader. The first byte turns ANSI graphics (colour codes) on or off.
+#include "door/auto_msg.h"
+#include "door/editor.h"
+#include "door/editor_commands.h"
+#include "doorkit/caller_info.h"
+#include "doorkit/door_output.h"
+#include "doorkit/host/local_keyboard.h"
+#include "fuzz/fuzz_support.h"
+
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Enough Enters after the keys to end a colour code, an extended key and
+// the line they are in.
+const std::string_view Enters = "\r\r\r\r";
+
+int KeyPipe() {
+    static const int writeEnd = [] {
+        int fds[2];
+        if (pipe(fds) != 0 || dup2(fds[0], STDIN_FILENO) < 0) {
+            fuzz::Fail("no key pipe");
+        }
+        close(fds[0]);
+        return fds[1];
+    }();
+    return writeEnd;
+}
+
+void Type(std::string_view keys) {
+    while (!keys.empty()) {
+        ssize_t n = write(KeyPipe(), keys.data(), keys.size());
+        if (n <= 0) {
+            fuzz::Fail("cannot type");
+        }
+        keys.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Setup();
+    KeyPipe();
+    if (size == 0 || size > 16384) {
+        return 0; // more than the pipe holds at once
+    }
+    CallerInfo.LocalMode = true;
+    CallerInfo.Graphics = (data[0] & 1) != 0;
+    DoorState = DoorStateRecord{};
+    MsgColor = ColorAttr{0, 7, 0};
+    WrapCarry.clear();
+    Type(fuzz::Bytes(data + 1, size - 1));
+    Type(Enters);
+
+    std::vector<Str255> lines;
+    while (host::LocalKeyAvailable()) {
+        fuzz::Require(lines.size() <= size + Enters.size(), "more lines than keys");
+        Str255 line = EnterLine();
+        bool hardReturn = !line.empty() && line.back() == static_cast<std::uint8_t>(HardReturnMark);
+        fuzz::Require(line.size() <= 160, "a line longer than 159 typed bytes");
+        // Line feeds take bytes but no column, so a carried word may hold
+        // more bytes than the screen is wide; never more than a line holds.
+        fuzz::Require(hardReturn || WrapCarry.size() < 160, "a carried word longer than a line");
+        lines.push_back(line);
+    }
+    fuzz::Require(WrapCarry.empty() || lines.empty() ||
+                      lines.back().back() != static_cast<std::uint8_t>(HardReturnMark),
+                  "a word carried past Enter");
+    WrapCarry.clear();
+
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        Str255 target = lines[i];
+        std::size_t before = target.size();
+        ReplaceText(target, lines[i + 1]);
+        fuzz::Require(target.size() <= 90 || target.size() == before,
+                      "a replacement made a line longer than 90");
+    }
+    for (const Str255& line : lines) {
+        std::int16_t n = LeadingNumber(line);
+        (void)n;
+    }
+    return 0;
+}
