@@ -3,12 +3,12 @@
 // signal or flow-control keys, each byte as it arrives), restored at
 // release. Speed, character size, parity and hardware flow control stay as
 // the host set them.
+#include "doorkit/host/fatal_signals.h"
 #include "doorkit/host/line_port.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <iterator>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,8 +24,7 @@ struct RawTerminal {
 };
 RawTerminal rawTerminals[8];
 
-constexpr int FatalSignals[] = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction formerActions[std::size(FatalSignals)];
+struct sigaction formerActions[FatalSignalCount];
 
 void OnFatalSignal(int sig) {
     for (RawTerminal& t : rawTerminals) {
@@ -33,7 +32,7 @@ void OnFatalSignal(int sig) {
             tcsetattr(t.fd, TCSANOW, &t.saved);
         }
     }
-    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+    for (std::size_t i = 0; i < FatalSignalCount; ++i) {
         if (FatalSignals[i] != sig) {
             continue;
         }
@@ -56,16 +55,7 @@ void GuardRawModes() {
         return;
     }
     guarded = true;
-    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
-        sigaction(FatalSignals[i], nullptr, &formerActions[i]);
-        if (formerActions[i].sa_handler == SIG_IGN) {
-            continue; // the host has it ignored: it stays so
-        }
-        struct sigaction sa {};
-        sa.sa_handler = OnFatalSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(FatalSignals[i], &sa, nullptr);
-    }
+    CatchFatalSignals(OnFatalSignal, formerActions);
 }
 
 void Remember(const LineFd& f) {

@@ -1,5 +1,6 @@
 #include "doorkit/host/local_keyboard.h"
 
+#include "doorkit/host/fatal_signals.h"
 #include "doorkit/host/line_driver.h"
 #include "doorkit/host/poll_sources.h"
 #include "doorkit/host/waiting.h"
@@ -8,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <termios.h>
@@ -168,15 +168,14 @@ void Fill(bool readable) {
 
 // Fatal signals that would end the program without the exit chain: the
 // terminal gets its mode back first, then the signal takes its former course.
-constexpr int FatalSignals[] = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction formerActions[std::size(FatalSignals)];
+struct sigaction formerActions[detail::FatalSignalCount];
 
 void OnFatalSignal(int sig) {
     if (kb.rawSet) {
         tcsetattr(kb.fd, TCSANOW, &kb.saved);
     }
-    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
-        if (FatalSignals[i] == sig) {
+    for (std::size_t i = 0; i < detail::FatalSignalCount; ++i) {
+        if (detail::FatalSignals[i] == sig) {
             sigaction(sig, &formerActions[i], nullptr);
         }
     }
@@ -190,16 +189,7 @@ void GuardRawMode() {
     }
     guarded = true;
     std::atexit([] { detail::KeyboardRelease(); });
-    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
-        sigaction(FatalSignals[i], nullptr, &formerActions[i]);
-        if (formerActions[i].sa_handler == SIG_IGN) {
-            continue; // the host has it ignored: it stays so
-        }
-        struct sigaction sa {};
-        sa.sa_handler = OnFatalSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(FatalSignals[i], &sa, nullptr);
-    }
+    detail::CatchFatalSignals(OnFatalSignal, formerActions);
 }
 
 } // namespace

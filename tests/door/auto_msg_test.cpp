@@ -360,14 +360,7 @@ TEST(SaveAutoMessageFails, OnAFullDiskAsDiskWriteError) {
     }
     at.node.Write("gfiles/auto.msg", OldMessage);
     // Fill what is left of the disk.
-    int fd = open((at.gfiles + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    std::string block(4096, 'f');
-    while (write(fd, block.data(), block.size()) > 0) {
-    }
-    while (write(fd, block.data(), 1) > 0) {
-    }
-    close(fd);
+    ASSERT_TRUE(doortest::FillDisk(at.gfiles + "/filler"));
     ExpectFailedSave(Save(at, Lines({"a new message that finds no room", "and a second line"})),
                      101);
     EXPECT_EQ(at.Message(), OldMessage);

@@ -7,6 +7,7 @@
 #include "doorkit/host/bounded_text.h"
 #include "tests/door/editor_session.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/editor_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,11 @@
 
 using editor_test::LocalSession;
 using harness::Visible;
+using namespace harness::editor_keys;
 
 namespace {
 
-const std::string CtrlJ = "\x0a";
-const std::string CtrlN = "\x0e";
-const std::string CtrlP = "\x10";
-const std::string CtrlW = "\x17";
-const std::string CtrlX = "\x18";
-const std::string Tab = "\x09";
 const std::string Enter = "\r";
-const std::string Back = "\x08";
 const std::string Hard = "\x01";
 const std::string Rub = "\b \b";
 

@@ -3,8 +3,10 @@
 // at the end. Needs the right to mount (root); a test skips without it.
 #pragma once
 
+#include <fcntl.h>
 #include <string>
 #include <sys/mount.h>
+#include <unistd.h>
 #include <vector>
 
 namespace doortest {
@@ -42,5 +44,21 @@ class ScratchMount {
   private:
     std::vector<std::string> mounted_;
 };
+
+// Fills what is left of a (small) disk with the file `path`, to the last
+// byte; false when the file cannot be made.
+inline bool FillDisk(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+    return true;
+}
 
 } // namespace doortest

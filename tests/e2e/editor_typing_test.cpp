@@ -2,6 +2,7 @@
 // word wrap, colour codes, the warning after line 20 and the full message,
 // checked on the caller's screen and in the saved auto.msg.
 #include "tests/e2e/editor_door.h"
+#include "tests/harness/editor_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,9 @@
 
 using harness::Visible;
 using namespace editor_e2e;
+using namespace harness::editor_keys;
 
 namespace {
-
-const std::string CtrlJ = "\x0a";
-const std::string CtrlN = "\x0e";
-const std::string CtrlP = "\x10";
-const std::string CtrlW = "\x17";
-const std::string CtrlX = "\x18";
-const std::string Tab = "\x09";
-const std::string Back = "\x08";
 
 struct TypedLine {
     std::string keys;

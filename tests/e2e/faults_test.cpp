@@ -68,17 +68,7 @@ struct FaultNode {
             return false;
         }
         WriteGfiles();
-        std::string fill(512, 'F');
-        FILE* f = std::fopen((node / "gfiles/filler").c_str(), "wb");
-        while (f != nullptr && std::fwrite(fill.data(), 1, fill.size(), f) == fill.size() &&
-               std::fflush(f) == 0) {
-        }
-        // The last pieces of a page, byte by byte.
-        while (f != nullptr && std::fputc('F', f) != EOF && std::fflush(f) == 0) {
-        }
-        if (f != nullptr) {
-            std::fclose(f);
-        }
+        doortest::FillDisk(node / "gfiles/filler");
         return true;
     }
 

@@ -4,6 +4,7 @@
 // port, and a serial line with a modem (a pty standing in for the serial
 // device); and the drop files such hosts write.
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/child_env.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -49,28 +48,11 @@ class HostedDoor {
   public:
     HostedDoor(const NodeDir& node, std::map<std::string, std::string> env,
                std::map<int, int> fds) {
-        std::map<std::string, std::string> all;
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string kv = *e;
-            if (auto eq = kv.find('='); eq != std::string::npos) {
-                all[kv.substr(0, eq)] = kv.substr(eq + 1);
-            }
-        }
-        for (const char* v : {"FOSSIL_COM1", "FOSSIL_COM2", "FOSSIL_COM3", "FOSSIL_COM4"}) {
-            all.erase(v);
-        }
+        std::map<std::string, std::string> all = harness::DoorEnvironment();
         for (const auto& [k, v] : env) {
             all[k] = v;
         }
-        std::vector<std::string> strings;
-        for (const auto& [k, v] : all) {
-            strings.push_back(k + "=" + v);
-        }
-        std::vector<char*> envp;
-        for (auto& s : strings) {
-            envp.push_back(s.data());
-        }
-        envp.push_back(nullptr);
+        harness::EnvBlock envp(all);
         std::string program = TOVRI_DOOR_PATH;
         int null = open("/dev/null", O_RDWR | O_CLOEXEC);
         pid_ = fork();
@@ -89,13 +71,7 @@ class HostedDoor {
             for (const auto& [to, from] : high) {
                 dup2(from, to);
             }
-            if (chdir(node.Path().c_str()) != 0) {
-                _exit(126);
-            }
-            signal(SIGPIPE, SIG_DFL);
-            char* argv[] = {program.data(), nullptr};
-            execve(program.c_str(), argv, envp.data());
-            _exit(127);
+            harness::ExecIn(node.Path(), program, envp);
         }
         close(null);
     }

@@ -2,6 +2,7 @@
 // the pty as its controlling terminal, or on the pty's path. The host leaves
 // the pty cooked; the door must still pass every byte as it is.
 #include "tests/e2e/line_menu.h"
+#include "tests/e2e/pty_session.h"
 #include "tests/harness/caller_harness.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,10 @@ using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
 using harness::Visible;
+using ptytest::SameModes;
 using namespace linee2e;
 
 namespace {
-
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag &&
-           std::string(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
-               std::string(reinterpret_cast<const char*>(b.c_cc), NCCS);
-}
 
 class LineTtyE2E : public ::testing::TestWithParam<LineKind> {};
 

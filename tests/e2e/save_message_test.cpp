@@ -129,14 +129,7 @@ TEST_P(SaveFails, EndsWithTheErrorNumberAndKeepsTheOldMessage) {
             GTEST_SKIP() << "no tmpfs can be mounted here";
         }
         at.Gfiles("auto.msg", OldMessage);
-        int fd = open((at.gfiles + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE(fd, 0);
-        std::string block(4096, 'f');
-        while (write(fd, block.data(), block.size()) > 0) {
-        }
-        while (write(fd, block.data(), 1) > 0) {
-        }
-        close(fd);
+        ASSERT_TRUE(doortest::FillDisk(at.gfiles + "/filler"));
         filler = "filler\n";
     } else if (what == "ReadOnlyDirectory") {
         if (!mount.ReadOnly(at.gfiles)) {

@@ -2,6 +2,8 @@
 // terminal (a pty read through a terminal emulator), then cleared, while
 // the caller's line and a piped standard output receive none of it.
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/child_env.h"
+#include "tests/harness/vterm_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,6 @@
 #include <unistd.h>
 #include <vector>
 #include <vterm.h>
-
-extern char** environ;
 
 namespace {
 
@@ -92,21 +92,6 @@ std::string Joined(const Grid& grid) {
     return s;
 }
 
-std::string Utf8(std::uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
 // An 80 by 25 terminal fed with the bytes the door wrote to it.
 class Terminal {
   public:
@@ -127,7 +112,7 @@ class Terminal {
         for (int r = 0; r < 25; ++r) {
             for (int c = 0; c < 80; ++c) {
                 VTermScreenCell cell = Cell(r, c);
-                grid[r].push_back(Utf8(cell.chars[0] == 0 ? ' ' : cell.chars[0]));
+                grid[r].push_back(harness::Utf8(cell.chars[0] == 0 ? ' ' : cell.chars[0]));
             }
         }
         return grid;
@@ -212,29 +197,12 @@ PtyRun RunOnPty(const NodeDir& node, Console console) {
         ADD_FAILURE() << "socketpair: " << errno;
         return run;
     }
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string kv = *e;
-        if (auto eq = kv.find('='); eq != std::string::npos) {
-            env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
-    }
-    for (const char* v : {"FOSSIL_COM1", "FOSSIL_COM2", "FOSSIL_COM3", "FOSSIL_COM4"}) {
-        env.erase(v);
-    }
+    std::map<std::string, std::string> env = harness::DoorEnvironment();
     env["FOSSIL_COM1"] = console == Console::Terminal ? "fd:3" : "stdio";
     env["OUTBUFF"] = "on";
     env["LC_ALL"] = "C.UTF-8";
     env["TERM"] = "xterm";
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : env) {
-        envStrings.push_back(k + "=" + v);
-    }
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    harness::EnvBlock envp(env);
     std::string program = TOVRI_DOOR_PATH;
 
     pid_t pid = fork();
@@ -252,13 +220,7 @@ PtyRun RunOnPty(const NodeDir& node, Console console) {
         }
         close(master);
         close(slave);
-        if (chdir(node.Path().c_str()) != 0) {
-            _exit(126);
-        }
-        signal(SIGPIPE, SIG_DFL);
-        char* argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
+        harness::ExecIn(node.Path(), program, envp);
     }
     close(slave);
     close(sock[1]);

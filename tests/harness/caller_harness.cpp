@@ -1,5 +1,7 @@
 #include "tests/harness/caller_harness.h"
 
+#include "tests/harness/child_env.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -20,8 +22,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace harness {
 
@@ -199,17 +199,7 @@ Program::Program(const StartOptions& options) {
         tcgetattr(ptySlaveFd_, &t);
         ptyStartModes_.assign(reinterpret_cast<const char*>(&t), sizeof t);
     }
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string kv = *e;
-        auto eq = kv.find('=');
-        if (eq != std::string::npos) {
-            env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
-    }
-    for (const char* v : {"FOSSIL_COM1", "FOSSIL_COM2", "FOSSIL_COM3", "FOSSIL_COM4", "OUTBUFF"}) {
-        env.erase(v);
-    }
+    std::map<std::string, std::string> env = DoorEnvironment();
     if (options.line == LineKind::Fd) {
         env["FOSSIL_COM1"] = "fd:3";
     } else if (options.line == LineKind::Telnet) {
@@ -228,15 +218,7 @@ Program::Program(const StartOptions& options) {
             env[k] = v;
         }
     }
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : env) {
-        envStrings.push_back(k + "=" + v);
-    }
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    EnvBlock envp(env);
     std::string program = options.program.empty() ? TOVRI_DOOR_PATH : options.program;
 
     // Keys given at the start are in the pipe and the socket before the
@@ -274,13 +256,7 @@ Program::Program(const StartOptions& options) {
         if (sock[1] >= 0 && !stdio) {
             dup2(sock[1], 3);
         }
-        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-            _exit(126);
-        }
-        signal(SIGPIPE, SIG_DFL);
-        char* argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
+        ExecIn(options.directory, program, envp);
     }
     close(in[0]);
     close(out[1]);

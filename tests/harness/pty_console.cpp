@@ -1,5 +1,7 @@
 #include "tests/harness/pty_console.h"
 
+#include "tests/harness/child_env.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -11,9 +13,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace harness {
 
@@ -30,16 +29,7 @@ PtyProgram::PtyProgram(const PtyStartOptions& options) {
         socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0) {
         throw std::runtime_error("socketpair failed");
     }
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string kv = *e;
-        if (auto eq = kv.find('='); eq != std::string::npos) {
-            env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
-    }
-    for (const char* v : {"FOSSIL_COM1", "FOSSIL_COM2", "FOSSIL_COM3", "FOSSIL_COM4", "OUTBUFF"}) {
-        env.erase(v);
-    }
+    std::map<std::string, std::string> env = DoorEnvironment();
     if (options.line == LineKind::Fd) {
         env["FOSSIL_COM1"] = "fd:3";
     } else if (options.line == LineKind::Telnet) {
@@ -50,15 +40,7 @@ PtyProgram::PtyProgram(const PtyStartOptions& options) {
     for (const auto& [k, v] : options.env) {
         env[k] = v;
     }
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : env) {
-        envStrings.push_back(k + "=" + v);
-    }
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    EnvBlock envp(env);
     std::string program = TOVRI_DOOR_PATH;
 
     pid_ = fork();
@@ -74,13 +56,7 @@ PtyProgram::PtyProgram(const PtyStartOptions& options) {
         if (sock[1] >= 0) {
             dup2(sock[1], 3);
         }
-        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-            _exit(126);
-        }
-        signal(SIGPIPE, SIG_DFL);
-        char* argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.data());
-        _exit(127);
+        ExecIn(options.directory, program, envp);
     }
     if (sock[1] >= 0) {
         close(sock[1]);

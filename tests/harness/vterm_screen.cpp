@@ -7,8 +7,6 @@
 
 namespace harness {
 
-namespace {
-
 std::string Utf8(std::uint32_t cp) {
     std::string s;
     if (cp < 0x80) {
@@ -28,6 +26,8 @@ std::string Utf8(std::uint32_t cp) {
     }
     return s;
 }
+
+namespace {
 
 // The pictures a PC screen shows for the control bytes 0 to 31 and 127.
 constexpr std::uint32_t ControlPictures[32] = {

@@ -69,6 +69,9 @@ class VtermScreen {
     std::string pendingEscape_; // an ESC sequence not yet complete (code page 437)
 };
 
+// A code point in UTF-8.
+std::string Utf8(std::uint32_t cp);
+
 // UTF-8 of code page 437 bytes as a PC screen shows them (printable
 // characters and the pictures of control bytes).
 std::string Cp437ToUtf8(std::string_view bytes);

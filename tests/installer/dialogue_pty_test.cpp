@@ -1,6 +1,7 @@
 // The installer at a terminal: a pty the test plays as the sysop's console.
 // Keys must arrive one by one without the terminal's own echo (raw mode),
 // and the terminal's modes must come back when the installer ends.
+#include "tests/harness/child_env.h"
 #include "tests/installer/install_run.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using harness::Visible;
 using namespace install_test;
@@ -45,21 +44,12 @@ class PtyInstaller {
             ADD_FAILURE() << "pipe failed";
             return;
         }
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string kv = *e;
-            if (kv.rfind("DOS_DRIVE_", 0) != 0 && kv.rfind("FOSSIL_COM", 0) != 0) {
-                env.push_back(kv);
-            }
-        }
-        for (const auto& [k, v] : drives.Env()) {
-            env.push_back(k + "=" + v);
-        }
-        std::vector<char*> envp;
-        for (auto& s : env) {
-            envp.push_back(s.data());
-        }
-        envp.push_back(nullptr);
+        std::map<std::string, std::string> env = harness::Environment();
+        std::erase_if(env, [](const auto& kv) {
+            return kv.first.rfind("DOS_DRIVE_", 0) == 0 || kv.first.rfind("FOSSIL_COM", 0) == 0;
+        });
+        env.merge(drives.Env());
+        harness::EnvBlock envp(env);
         std::string program = TOVRI_INSTALL_PATH;
         std::string dir = drives.node.Path();
         pid_ = fork();
@@ -73,7 +63,7 @@ class PtyInstaller {
                 _exit(126);
             }
             char* argv[] = {program.data(), nullptr};
-            execve(program.c_str(), argv, envp.data());
+            execve(program.c_str(), argv, envp.Data());
             _exit(127);
         }
         close(err[1]);

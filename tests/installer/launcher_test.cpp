@@ -1,5 +1,6 @@
 // tovri.sh, run as a host runs it: from the BBS's directory with the
 // caller's user number as the third argument, a stand-in door in place.
+#include "tests/harness/child_env.h"
 #include "tests/installer/install_run.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using harness::Visible;
 using namespace install_test;
@@ -30,14 +29,8 @@ struct ScriptRun {
 };
 
 std::map<std::string, std::string> HostEnvironment() {
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string kv = *e;
-        auto eq = kv.find('=');
-        if (eq != std::string::npos && kv.rfind("DOS_DRIVE_", 0) != 0) {
-            env[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
-    }
+    std::map<std::string, std::string> env = harness::Environment();
+    std::erase_if(env, [](const auto& kv) { return kv.first.rfind("DOS_DRIVE_", 0) == 0; });
     return env;
 }
 
@@ -52,15 +45,7 @@ int RunLauncher(const ScriptRun& run) {
             env[k] = v;
         }
     }
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : env) {
-        envStrings.push_back(k + "=" + v);
-    }
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    harness::EnvBlock envp(env);
     std::vector<std::string> argStrings = {run.script};
     argStrings.insert(argStrings.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
@@ -75,7 +60,7 @@ int RunLauncher(const ScriptRun& run) {
         if (chdir(run.directory.c_str()) != 0) {
             _exit(126);
         }
-        execve(run.script.c_str(), argv.data(), envp.data());
+        execve(run.script.c_str(), argv.data(), envp.Data());
         _exit(127);
     }
     setpgid(pid, pid);
