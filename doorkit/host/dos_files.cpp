@@ -386,11 +386,14 @@ int AppendOnce(std::string_view name, std::string_view bytes) {
     } while (n < 0 && errno == EINTR);
     if (n < 0 || static_cast<std::size_t>(n) != bytes.size()) {
         int err = n < 0 ? WriteErrorFor(errno) : DosDiskWriteError;
-        // A short append must not leave half a line behind.
+        // A short append must not leave half a line behind; it is taken
+        // back only while it is still the end of the file, so a line another
+        // node appended after it is never cut.
         if (n > 0) {
             struct stat st {};
-            if (fstat(f.Fd(), &st) == 0 && st.st_size >= n) {
-                if (ftruncate(f.Fd(), st.st_size - n) != 0) {
+            off_t end = lseek(f.Fd(), 0, SEEK_CUR);
+            if (end >= n && fstat(f.Fd(), &st) == 0 && st.st_size == end) {
+                if (ftruncate(f.Fd(), end - n) != 0) {
                     // nothing more to be done
                 }
             }
