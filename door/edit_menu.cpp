@@ -83,24 +83,6 @@ void UpdateLine() {
     DoorNewLine();
 }
 
-void InsertLine() {
-    if (LineCount >= MaxMsgLines) {
-        RefuseTooLong();
-        return;
-    }
-    DoorNewLine();
-    std::int16_t i = AskLineNumber("Line number to insert before (");
-    if (InRange(i)) {
-        OpenLineBefore(i);
-        Say(3, "New line");
-        SayLn(15, ":");
-        SetLocalColor(11);
-        Line(i) = EnterLine();
-    }
-    DoorNewLine();
-    SayLn(10, "New line inserted");
-}
-
 void AbortMessage() {
     DoorNewLine();
     Say(12, "Abort? ");
@@ -153,7 +135,7 @@ void EditMenu() {
         case 'D': DeleteLine(); break;
         case 'R': ReplaceLine(); break;
         case 'U': UpdateLine(); break;
-        case 'I': InsertLine(); break;
+        case 'I': InsertLineByNumber(true); break;
         case 'A': AbortMessage(); break;
         case 'S': SaveNow = true; return;
         case 'C':

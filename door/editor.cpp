@@ -74,6 +74,27 @@ void OpenLineBefore(std::int16_t i) {
     ++LineCount;
 }
 
+bool InsertLineByNumber(bool setLocalColor) {
+    if (LineCount >= MaxMsgLines) {
+        RefuseTooLong();
+        return false;
+    }
+    DoorNewLine();
+    std::int16_t i = AskLineNumber("Line number to insert before (");
+    if (i >= 1 && i <= LineCount) {
+        OpenLineBefore(i);
+        Say(3, "New line");
+        SayLn(15, ":");
+        if (setLocalColor) {
+            SetLocalColor(11);
+        }
+        MsgLines[static_cast<std::size_t>(i)] = EnterLine();
+    }
+    DoorNewLine();
+    SayLn(10, "New line inserted");
+    return true;
+}
+
 void RemoveLine(std::int16_t i) {
     for (std::int16_t k = i; k < LineCount; ++k) {
         MsgLines[static_cast<std::size_t>(k)] = MsgLines[static_cast<std::size_t>(k + 1)];

@@ -101,22 +101,11 @@ void SubstituteInLine() {
     DoorNewLine();
 }
 
+// "/AL": the edit menu's insert, without the colour, and a line end after.
 void InsertLine() {
-    if (LineCount >= MaxMsgLines) {
-        RefuseTooLong();
-        return;
+    if (InsertLineByNumber(false)) {
+        DoorNewLine();
     }
-    DoorNewLine();
-    std::int16_t i = AskLineNumber("Line number to insert before (");
-    if (InRange(i)) {
-        OpenLineBefore(i);
-        Say(3, "New line");
-        SayLn(15, ":");
-        Line(i) = EnterLine();
-    }
-    DoorNewLine();
-    SayLn(10, "New line inserted");
-    DoorNewLine();
 }
 
 void ListCommand() {

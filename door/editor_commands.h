@@ -35,3 +35,9 @@ void RemoveLine(std::int16_t i);
 // The buffer holds MaxMsgLines lines; anything that would add one more is
 // refused with this.
 void RefuseTooLong();
+
+// Asks for a line number and inserts a typed line before it (nothing for a
+// number out of range), then says "New line inserted"; false when the
+// buffer is full and the insert was refused. The edit menu's I sets the
+// local colour before the line is typed, "/AL" does not.
+bool InsertLineByNumber(bool setLocalColor);
