@@ -335,11 +335,17 @@ int LinePollSetup(pollfd* fds, bool wantInput, bool& readyNow) {
         if (!p.attached || !Served(p)) {
             continue;
         }
+        bool hadOutput = !p.output.empty();
         Flush(p);
         if (!p.carrier) {
             continue;
         }
         if (wantInput && !p.input.empty()) {
+            readyNow = true;
+        }
+        if (hadOutput && p.output.empty()) {
+            // The queue drained just now: a sender waiting for it to empty
+            // must look again instead of sleeping with nothing to wake it.
             readyNow = true;
         }
         bool pending = !p.output.empty();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -188,6 +189,32 @@ TEST_F(LineFd, QueuedOutputDrainsDuringWaitsAndDeinitialize) {
     EXPECT_TRUE(sawQueued);
     EXPECT_EQ(got.size(), sent.size());
     EXPECT_TRUE(got == sent);
+}
+
+// A sender waits for the queue to empty; when the wait itself hands the
+// last queued bytes to the kernel, it must end there instead of sleeping
+// until its time-out with nothing left to wake it.
+TEST_F(LineFd, AWaitThatDrainsTheQueueEndsAtOnce) {
+    SocketLine line;
+    int small = 4096;
+    setsockopt(line.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ASSERT_TRUE(LineInitialize(0));
+    std::size_t sent = 0;
+    while (LineStatus(0) & LineOutputEmpty) { // until the kernel takes no more
+        LineTransmit(0, 'x');
+        ++sent;
+        ASSERT_LT(sent, 1000000u);
+    }
+    LineTransmit(0, 'y');
+    std::string got = line.Take(); // the caller reads: room again, bytes still queued
+    auto start = std::chrono::steady_clock::now();
+    WaitForEvents(0, 30000);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_TRUE(LineStatus(0) & LineOutputEmpty);
+    got += line.TakeCount(sent + 1 - got.size());
+    EXPECT_EQ(got.size(), sent + 1);
+    EXPECT_EQ(got.back(), 'y');
 }
 
 TEST_F(LineFd, ABlockingHandedOverDescriptorStaysBlocking) {
