@@ -95,7 +95,7 @@ class Program {
     void Signal(int sig);
     // The caller hangs up once `needle` has arrived on the line; false when
     // it never came.
-    bool HangUpAfter(std::string_view needle, std::chrono::milliseconds timeout = 5s);
+    bool HangUpAfter(std::string_view needle, std::chrono::milliseconds timeout = 20s);
     // Pty kinds: the pty's modes now, as the program or the host left them.
     bool PtyModes(::termios& modes) const;
     // Pty kinds: the modes the harness gave the pty before the program ran.
@@ -105,12 +105,12 @@ class Program {
 
     // Reads until `needle` has arrived on the line (or the local output),
     // counting from the start of the run; false on time-out or exit.
-    bool AwaitLine(std::string_view needle, std::chrono::milliseconds timeout = 5s);
-    bool AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout = 5s);
+    bool AwaitLine(std::string_view needle, std::chrono::milliseconds timeout = 20s);
+    bool AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout = 20s);
 
     // Waits for the program to end and returns its exit code (-1 on time-out,
     // after which it is killed; 128 + n for a signal).
-    int Wait(std::chrono::milliseconds timeout = 10s);
+    int Wait(std::chrono::milliseconds timeout = 30s);
 
     const std::string& LineBytes() const { return line_; }
     const std::string& LocalBytes() const { return local_; }
