@@ -8,14 +8,6 @@
 
 namespace {
 
-bool InRange(std::int16_t i) {
-    return i >= 1 && i <= LineCount;
-}
-
-Str255& Line(std::int16_t i) {
-    return MsgLines[static_cast<std::size_t>(i)];
-}
-
 void StartOver() {
     LineCount = 0;
     DoorNewLine();

@@ -81,14 +81,14 @@ bool InsertLineByNumber(bool setLocalColor) {
     }
     DoorNewLine();
     std::int16_t i = AskLineNumber("Line number to insert before (");
-    if (i >= 1 && i <= LineCount) {
+    if (InRange(i)) {
         OpenLineBefore(i);
         Say(3, "New line");
         SayLn(15, ":");
         if (setLocalColor) {
             SetLocalColor(11);
         }
-        MsgLines[static_cast<std::size_t>(i)] = EnterLine();
+        Line(i) = EnterLine();
     }
     DoorNewLine();
     SayLn(10, "New line inserted");

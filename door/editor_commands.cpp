@@ -9,14 +9,6 @@
 
 namespace {
 
-bool InRange(std::int16_t i) {
-    return i >= 1 && i <= LineCount;
-}
-
-Str255& Line(std::int16_t i) {
-    return MsgLines[static_cast<std::size_t>(i)];
-}
-
 void ReplaceLastLine() {
     if (LineCount < 1) {
         return;

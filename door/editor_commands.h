@@ -1,6 +1,8 @@
 // The editor's slash commands, the edit menu and the helpers they share.
 #pragma once
 
+#include "door/editor.h"
+
 #include "doorkit/host/bounded_text.h"
 
 #include <cstdint>
@@ -27,6 +29,15 @@ std::int16_t LeadingNumber(std::string_view text);
 
 // A replaced line keeps the hard return its old line had.
 Str255 KeepHardReturn(const Str255& oldLine, const Str255& newLine);
+
+// A line number that names a line of the message.
+inline bool InRange(std::int16_t i) {
+    return i >= 1 && i <= LineCount;
+}
+// Message line i (1 to 25).
+inline Str255& Line(std::int16_t i) {
+    return MsgLines[static_cast<std::size_t>(i)];
+}
 
 // Buffer edits of the commands; i is 1 to LineCount.
 void OpenLineBefore(std::int16_t i);
