@@ -5,6 +5,8 @@
 // when the piece returns, with `Returned`.
 #pragma once
 
+#include "tests/harness/reap.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -89,11 +91,7 @@ inline ChildRun RunChild(const std::function<void()>& body, const std::string& d
         return run;
     }
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) {
-        run.code = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        run.code = 128 + WTERMSIG(status);
-    }
+    run.code = harness::ExitCodeOf(status);
     return run;
 }
 

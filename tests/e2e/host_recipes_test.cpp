@@ -5,6 +5,7 @@
 // device); and the drop files such hosts write.
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child_env.h"
+#include "tests/harness/reap.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ class HostedDoor {
             usleep(10000);
         }
         done_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return harness::ExitCodeOf(status);
     }
 
   private:

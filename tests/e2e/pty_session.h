@@ -4,6 +4,8 @@
 // controlling terminal.
 #pragma once
 
+#include "tests/harness/reap.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -137,27 +139,15 @@ class Pty {
 
     // The exit code of the child (128 + n for a signal, -1 on time-out).
     int Wait(std::chrono::milliseconds timeout = 10s) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!exited_) {
-            int st = 0;
-            if (waitpid(pid_, &st, WNOHANG) == pid_) {
-                exited_ = true;
-                status_ = st;
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-                exited_ = true;
+        if (!exited_) {
+            exited_ = true;
+            if (!harness::ReapBy(pid_, status_, std::chrono::steady_clock::now() + timeout,
+                                 [this] { Pump(20); })) {
                 return -1;
             }
-            Pump(20);
         }
         Pump(20);
-        if (WIFEXITED(status_)) {
-            return WEXITSTATUS(status_);
-        }
-        return WIFSIGNALED(status_) ? 128 + WTERMSIG(status_) : -1;
+        return harness::ExitCodeOf(status_);
     }
 
     void Signal(int sig) {

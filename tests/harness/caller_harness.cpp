@@ -1,6 +1,7 @@
 #include "tests/harness/caller_harness.h"
 
 #include "tests/harness/child_env.h"
+#include "tests/harness/reap.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -465,34 +466,19 @@ bool Program::AwaitLocal(std::string_view needle, std::chrono::milliseconds time
 }
 
 int Program::Wait(std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!exited_) {
-        int st = 0;
-        if (waitpid(pid_, &st, WNOHANG) == pid_) {
-            exited_ = true;
-            status_ = st;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            exited_ = true;
+    if (!exited_) {
+        exited_ = true;
+        if (!ReapBy(pid_, status_, std::chrono::steady_clock::now() + timeout,
+                    [this] { Pump(20); })) {
             return -1;
         }
-        Pump(20);
     }
     // Collect what is left in the pipes and the socket.
     for (int i = 0; i < 50 && (stdoutFd_ >= 0 || stderrFd_ >= 0); ++i) {
         Pump(20);
     }
     Pump(0);
-    if (WIFEXITED(status_)) {
-        return WEXITSTATUS(status_);
-    }
-    if (WIFSIGNALED(status_)) {
-        return 128 + WTERMSIG(status_);
-    }
-    return -1;
+    return ExitCodeOf(status_);
 }
 
 std::string Visible(std::string_view bytes) {

@@ -1,4 +1,5 @@
 #include "tests/harness/pty_console.h"
+#include "tests/harness/reap.h"
 
 #include "tests/harness/child_env.h"
 
@@ -200,13 +201,7 @@ int PtyProgram::Wait(std::chrono::milliseconds timeout) {
     for (int i = 0; i < 5; ++i) {
         Pump(10);
     }
-    if (WIFEXITED(status_)) {
-        return WEXITSTATUS(status_);
-    }
-    if (WIFSIGNALED(status_)) {
-        return 128 + WTERMSIG(status_);
-    }
-    return -1;
+    return ExitCodeOf(status_);
 }
 
 std::string ModesDiff(const termios& a, const termios& b) {

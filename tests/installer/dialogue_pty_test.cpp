@@ -2,6 +2,7 @@
 // Keys must arrive one by one without the terminal's own echo (raw mode),
 // and the terminal's modes must come back when the installer ends.
 #include "tests/harness/child_env.h"
+#include "tests/harness/reap.h"
 #include "tests/installer/install_run.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ class PtyInstaller {
         }
         exited_ = true;
         Pump(0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return harness::ExitCodeOf(status);
     }
 
     const std::string& Screen() const { return screen_; }

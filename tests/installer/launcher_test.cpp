@@ -1,6 +1,7 @@
 // tovri.sh, run as a host runs it: from the BBS's directory with the
 // caller's user number as the third argument, a stand-in door in place.
 #include "tests/harness/child_env.h"
+#include "tests/harness/reap.h"
 #include "tests/installer/install_run.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ int RunLauncher(const ScriptRun& run) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return harness::ExitCodeOf(status);
 }
 
 void PlaceStubDoor(const std::string& path) {
