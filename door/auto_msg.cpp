@@ -2,7 +2,7 @@
 
 #include "door/say.h"
 #include "doorkit/door_io.h"
-#include "doorkit/host/clock.h"
+#include "host/clock.h"
 
 #include <string>
 

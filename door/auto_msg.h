@@ -3,7 +3,7 @@
 #pragma once
 
 #include "doorkit/door_output.h"
-#include "doorkit/host/bounded_text.h"
+#include "host/bounded_text.h"
 
 #include <array>
 #include <cstdint>

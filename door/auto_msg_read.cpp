@@ -4,8 +4,8 @@
 #include "door/handoff_files.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
-#include "doorkit/host/dos_files.h"
-#include "doorkit/host/text_file.h"
+#include "host/dos_files.h"
+#include "host/text_file.h"
 
 void ReadAutoMessage() {
     ReadGfilesPath();

@@ -4,7 +4,7 @@
 #include "door/handoff_files.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_io.h"
-#include "doorkit/host/dos_files.h"
+#include "host/dos_files.h"
 
 #include <string>
 

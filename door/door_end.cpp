@@ -5,8 +5,8 @@
 #include "door/say.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_io.h"
-#include "doorkit/host/dos_files.h"
-#include "doorkit/host/local_console.h"
+#include "host/dos_files.h"
+#include "host/local_console.h"
 
 #include <string>
 

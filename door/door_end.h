@@ -2,7 +2,7 @@
 // that runs at every termination, and the texts of the exit reasons.
 #pragma once
 
-#include "doorkit/host/exit_chain.h"
+#include "host/exit_chain.h"
 
 #include <cstdint>
 

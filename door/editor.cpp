@@ -5,7 +5,7 @@
 #include "door/editor_commands.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
-#include "doorkit/host/local_console.h"
+#include "host/local_console.h"
 
 #include <span>
 #include <string>

@@ -1,7 +1,7 @@
 // The message editor: the buffer, line entry with colour codes and word wrap.
 #pragma once
 
-#include "doorkit/host/bounded_text.h"
+#include "host/bounded_text.h"
 
 #include <array>
 #include <cstdint>

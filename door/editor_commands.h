@@ -3,7 +3,7 @@
 
 #include "door/editor.h"
 
-#include "doorkit/host/bounded_text.h"
+#include "host/bounded_text.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "door/handoff_files.h"
 
-#include "doorkit/host/dos_files.h"
-#include "doorkit/host/text_file.h"
+#include "host/dos_files.h"
+#include "host/text_file.h"
 
 Str255 GfilesPath;
 Str255 UserNumber;

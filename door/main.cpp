@@ -1,6 +1,6 @@
 // tovri4: the auto-message door.
 #include "door/main_menu.h"
-#include "doorkit/host/host_start.h"
+#include "host/host_start.h"
 #include "doorkit/kit_start.h"
 
 int main() {

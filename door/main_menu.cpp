@@ -7,8 +7,8 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_io.h"
 #include "doorkit/drop_file.h"
-#include "doorkit/host/exit_chain.h"
-#include "doorkit/host/local_console.h"
+#include "host/exit_chain.h"
+#include "host/local_console.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "doorkit/direct_video.h"
 
-#include "doorkit/host/clock.h"
-#include "doorkit/host/local_console.h"
-#include "doorkit/host/text_screen.h"
+#include "host/clock.h"
+#include "host/local_console.h"
+#include "host/text_screen.h"
 
 #include <array>
 

@@ -4,9 +4,9 @@
 #include "doorkit/door_output.h"
 #include "doorkit/exit_codes.h"
 #include "doorkit/fossil.h"
-#include "doorkit/host/clock.h"
-#include "doorkit/host/local_keyboard.h"
-#include "doorkit/host/waiting.h"
+#include "host/clock.h"
+#include "host/local_keyboard.h"
+#include "host/waiting.h"
 
 namespace {
 

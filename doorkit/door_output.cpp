@@ -3,7 +3,7 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_keys.h"
 #include "doorkit/fossil.h"
-#include "doorkit/host/local_console.h"
+#include "host/local_console.h"
 
 DoorStateRecord DoorState;
 

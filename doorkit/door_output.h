@@ -2,7 +2,7 @@
 // copy, to the standard output, with ANSI colour when the caller has it.
 #pragma once
 
-#include "doorkit/host/bounded_text.h"
+#include "host/bounded_text.h"
 
 #include <array>
 #include <cstdint>

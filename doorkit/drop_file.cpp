@@ -3,8 +3,8 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/exit_codes.h"
 #include "doorkit/exitinfo.h"
-#include "doorkit/host/dos_files.h"
-#include "doorkit/host/text_file.h"
+#include "host/dos_files.h"
+#include "host/text_file.h"
 #include "doorkit/sysop_info.h"
 
 #include <array>

@@ -3,8 +3,8 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/exit_codes.h"
-#include "doorkit/host/dos_files.h"
-#include "doorkit/host/local_console.h"
+#include "host/dos_files.h"
+#include "host/local_console.h"
 #include "doorkit/kit_start.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "doorkit/host/line_driver.h"
-#include "doorkit/host/waiting.h"
+#include "host/line_driver.h"
+#include "host/waiting.h"
 
 bool FossilCheck() {
     DoorState.FossilPresent = host::LineInitialize(CallerInfo.ComPort);

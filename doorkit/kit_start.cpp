@@ -4,9 +4,9 @@
 #include "doorkit/door_output.h"
 #include "doorkit/exitinfo.h"
 #include "doorkit/fossil.h"
-#include "doorkit/host/clock.h"
-#include "doorkit/host/exit_chain.h"
-#include "doorkit/host/local_console.h"
+#include "host/clock.h"
+#include "host/exit_chain.h"
+#include "host/local_console.h"
 
 #include <cstdlib>
 #include <string>

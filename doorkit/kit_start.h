@@ -1,7 +1,7 @@
 // The I/O layer's start-up and shut-down, and its clock texts.
 #pragma once
 
-#include "doorkit/host/bounded_text.h"
+#include "host/bounded_text.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/direct_video.h"
 #include "doorkit/door_output.h"
-#include "doorkit/host/clock.h"
-#include "doorkit/host/local_console.h"
+#include "host/clock.h"
+#include "host/local_console.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // graphics; and the same file read with the rule for host-written files.
 #include "door/auto_msg.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/host/text_file.h"
+#include "host/text_file.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

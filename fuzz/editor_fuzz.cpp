@@ -9,7 +9,7 @@
 #include "door/editor_commands.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "doorkit/host/local_keyboard.h"
+#include "host/local_keyboard.h"
 #include "fuzz/fuzz_support.h"
 
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
-#include "doorkit/host/exit_chain.h"
+#include "host/exit_chain.h"
 #include "doorkit/kit_start.h"
 
 #include <algorithm>

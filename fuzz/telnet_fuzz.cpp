@@ -4,7 +4,7 @@
 //
 // The input is split at its middle: the first half is what the client
 // sends, the second the data the door sends.
-#include "doorkit/host/line_port.h"
+#include "host/line_port.h"
 #include "fuzz/fuzz_support.h"
 
 #include <libtelnet.h>

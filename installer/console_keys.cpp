@@ -1,10 +1,10 @@
 #include "installer/console_keys.h"
 
-#include "doorkit/host/dos_error.h"
-#include "doorkit/host/exit_chain.h"
-#include "doorkit/host/local_console.h"
-#include "doorkit/host/local_keyboard.h"
-#include "doorkit/host/waiting.h"
+#include "host/dos_error.h"
+#include "host/exit_chain.h"
+#include "host/local_console.h"
+#include "host/local_keyboard.h"
+#include "host/waiting.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "installer/dos_error_text.h"
 
-#include "doorkit/host/dos_error.h"
+#include "host/dos_error.h"
 
 std::string DosErrorText(int dosError) {
     switch (dosError) {

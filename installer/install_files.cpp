@@ -4,9 +4,9 @@
 #include "installer/install_answers.h"
 #include "installer/launcher.h"
 
-#include "doorkit/host/dos_files.h"
-#include "doorkit/host/exit_chain.h"
-#include "doorkit/host/run_bit.h"
+#include "host/dos_files.h"
+#include "host/exit_chain.h"
+#include "host/run_bit.h"
 
 #include <string_view>
 

@@ -6,9 +6,9 @@
 #include "installer/program_dir.h"
 #include "installer/upper_text.h"
 
-#include "doorkit/host/clock.h"
-#include "doorkit/host/exit_chain.h"
-#include "doorkit/host/local_console.h"
+#include "host/clock.h"
+#include "host/exit_chain.h"
+#include "host/local_console.h"
 
 #include <string_view>
 

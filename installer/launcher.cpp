@@ -3,7 +3,7 @@
 #include "installer/install_answers.h"
 #include "installer/shell_quote.h"
 
-#include "doorkit/host/dos_files.h"
+#include "host/dos_files.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // tovri4-install: writes TOVRI.BAT, tovri.sh and tovri4.cfg for the door.
-#include "doorkit/host/host_start.h"
+#include "host/host_start.h"
 #include "installer/installer.h"
 
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include "installer/install_answers.h"
 
-#include "doorkit/host/dos_files.h"
-#include "doorkit/host/local_console.h"
+#include "host/dos_files.h"
+#include "host/local_console.h"
 
 void CreateProgramDir(std::string_view dir) {
     std::string path = FullPath(Answers.ProgramDrive, dir);

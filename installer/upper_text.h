@@ -1,7 +1,7 @@
 // Directory names as the installer shows them on screen.
 #pragma once
 
-#include "doorkit/host/bounded_text.h"
+#include "host/bounded_text.h"
 
 #include <string_view>
 

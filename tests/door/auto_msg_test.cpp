@@ -5,7 +5,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "doorkit/host/clock.h"
+#include "host/clock.h"
 #include "tests/door/door_child.h"
 #include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"

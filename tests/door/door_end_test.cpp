@@ -5,9 +5,9 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "doorkit/host/clock.h"
-#include "doorkit/host/exit_chain.h"
-#include "doorkit/host/local_console.h"
+#include "host/clock.h"
+#include "host/exit_chain.h"
+#include "host/local_console.h"
 #include "tests/door/door_child.h"
 #include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"

@@ -3,7 +3,7 @@
 #include "door/auto_msg.h"
 #include "door/editor.h"
 #include "door/editor_commands.h"
-#include "doorkit/host/bounded_text.h"
+#include "host/bounded_text.h"
 #include "tests/door/editor_session.h"
 #include "tests/harness/caller_harness.h"
 

@@ -4,7 +4,7 @@
 #include "door/editor.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "doorkit/host/bounded_text.h"
+#include "host/bounded_text.h"
 #include "tests/door/editor_session.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/editor_keys.h"

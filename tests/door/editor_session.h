@@ -7,7 +7,7 @@
 #include "door/editor.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "doorkit/host/local_keyboard.h"
+#include "host/local_keyboard.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // Keys from both sides and the watch over carrier, time limit and
 // inactivity, in process with a fake clock and a socketpair line.
 #include "doorkit/door_keys.h"
-#include "doorkit/host/waiting.h"
+#include "host/waiting.h"
 #include "tests/doorkit/key_test_support.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/fossil.h"
-#include "doorkit/host/clock.h"
-#include "doorkit/host/local_console.h"
-#include "doorkit/host/poll_sources.h"
-#include "doorkit/host/waiting.h"
+#include "host/clock.h"
+#include "host/local_console.h"
+#include "host/poll_sources.h"
+#include "host/waiting.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/host/std_capture.h"
 

@@ -2,7 +2,7 @@
 // rules, the drop-file directory and drop files as real hosts write them.
 #include "doorkit/caller_info.h"
 #include "doorkit/drop_file.h"
-#include "doorkit/host/exit_chain.h"
+#include "host/exit_chain.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
 

@@ -1,7 +1,7 @@
 // EXITINFO.BBS converted between the 644-byte and the 476-byte layouts.
 #include "doorkit/caller_info.h"
 #include "doorkit/exitinfo.h"
-#include "doorkit/host/clock.h"
+#include "host/clock.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
 

@@ -6,8 +6,8 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
 #include "doorkit/fossil.h"
-#include "doorkit/host/clock.h"
-#include "doorkit/host/local_keyboard.h"
+#include "host/clock.h"
+#include "host/local_keyboard.h"
 #include "tests/host/line_test_support.h"
 
 #include <gtest/gtest.h>

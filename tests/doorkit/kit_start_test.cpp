@@ -1,8 +1,8 @@
 // The I/O layer's start-up: start values, OUTBUFF and the clock texts.
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "doorkit/host/clock.h"
-#include "doorkit/host/exit_chain.h"
+#include "host/clock.h"
+#include "host/exit_chain.h"
 #include "doorkit/kit_start.h"
 
 #include <cstdlib>

@@ -3,9 +3,9 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
 #include "doorkit/drop_file.h"
-#include "doorkit/host/clock.h"
-#include "doorkit/host/local_console.h"
-#include "doorkit/host/text_screen.h"
+#include "host/clock.h"
+#include "host/local_console.h"
+#include "host/text_screen.h"
 #include "doorkit/sysop_info.h"
 #include "tests/harness/caller_harness.h"
 

@@ -1,5 +1,5 @@
 // Bounded byte texts cut a longer value at their maximum, without error.
-#include "doorkit/host/bounded_text.h"
+#include "host/bounded_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The host clock: local time with the host's time zone, and delays that
 // block in the kernel.
-#include "doorkit/host/clock.h"
+#include "host/clock.h"
 
 #include <gtest/gtest.h>
 

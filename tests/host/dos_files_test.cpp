@@ -1,6 +1,6 @@
 // DOS file services on the host: error numbers from real failures, names
 // found whatever their case, drive letters mapped, files replaced whole.
-#include "doorkit/host/dos_files.h"
+#include "host/dos_files.h"
 
 #include "tests/harness/caller_harness.h"
 

@@ -1,6 +1,6 @@
 // The chain of exit procedures: every termination runs all of them, the last
 // installed first; each sees the exit code and the error location.
-#include "doorkit/host/exit_chain.h"
+#include "host/exit_chain.h"
 
 #include <gtest/gtest.h>
 

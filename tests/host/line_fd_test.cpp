@@ -1,7 +1,7 @@
 // The line driver on unset, off and fd:N bindings, in process, with the
 // test playing the caller on the other end of a socketpair.
-#include "doorkit/host/line_driver.h"
-#include "doorkit/host/waiting.h"
+#include "host/line_driver.h"
+#include "host/waiting.h"
 #include "tests/host/line_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // tcp:HOST:PORT in process: the door connects to a listening bridge.
-#include "doorkit/host/line_driver.h"
-#include "doorkit/host/waiting.h"
+#include "host/line_driver.h"
+#include "host/waiting.h"
 #include "tests/host/line_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // telnet:N in process: the door's offers, commands and negotiation taken
 // out of the input, line ends from the client, 255 doubled on output.
-#include "doorkit/host/line_driver.h"
-#include "doorkit/host/waiting.h"
+#include "host/line_driver.h"
+#include "host/waiting.h"
 #include "tests/host/line_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // FOSSIL_COMn=fd:N (or telnet:N), the other end played by the test.
 #pragma once
 
-#include "doorkit/host/poll_sources.h"
+#include "host/poll_sources.h"
 
 #include <cerrno>
 #include <chrono>

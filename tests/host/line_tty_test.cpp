@@ -1,7 +1,7 @@
 // A tty path in process, on a pty that a host left in cooked mode: raw for
 // the run, the line settings kept, everything restored at release.
-#include "doorkit/host/line_driver.h"
-#include "doorkit/host/waiting.h"
+#include "host/line_driver.h"
+#include "host/waiting.h"
 #include "tests/host/line_test_support.h"
 
 #include <gtest/gtest.h>

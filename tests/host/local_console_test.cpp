@@ -1,8 +1,8 @@
 // The local console: exact bytes into a file or pipe; at a UTF-8 terminal
 // code page 437 shown as Unicode with control bytes keeping their effect.
-#include "doorkit/host/local_console.h"
+#include "host/local_console.h"
 
-#include "doorkit/host/exit_chain.h"
+#include "host/exit_chain.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/host/std_capture.h"

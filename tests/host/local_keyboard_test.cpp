@@ -1,9 +1,9 @@
 // The local keyboard: at a terminal in raw mode with the escape sequences of
 // cursor and function keys as PC extended keys, the mode given back at every
 // exit; otherwise the bytes of standard input until its end.
-#include "doorkit/host/local_keyboard.h"
+#include "host/local_keyboard.h"
 
-#include "doorkit/host/exit_chain.h"
+#include "host/exit_chain.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/host/std_capture.h"
 

@@ -2,8 +2,8 @@
 // the local console or keyboard looking at it afresh.
 #pragma once
 
-#include "doorkit/host/local_console.h"
-#include "doorkit/host/local_keyboard.h"
+#include "host/local_console.h"
+#include "host/local_keyboard.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The text screen: cells kept in memory order, stores outside the screen
 // dropped, and what a terminal receives when standard output is one.
-#include "doorkit/host/local_console.h"
-#include "doorkit/host/text_screen.h"
+#include "host/local_console.h"
+#include "host/text_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // input queue, bytes to send in its output queue, which drains whenever the
 // door waits (host::WaitForEvents). "Output empty" means nothing of ours is
 // still queued; the kernel's own buffers count as gone.
-#include "doorkit/host/line_driver.h"
+#include "host/line_driver.h"
 
-#include "doorkit/host/exit_chain.h"
-#include "doorkit/host/line_port.h"
-#include "doorkit/host/poll_sources.h"
-#include "doorkit/host/signals.h"
-#include "doorkit/host/waiting.h"
+#include "host/exit_chain.h"
+#include "host/line_port.h"
+#include "host/poll_sources.h"
+#include "host/signals.h"
+#include "host/waiting.h"
 
 #include <algorithm>
 #include <cstdlib>

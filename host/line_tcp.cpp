@@ -1,6 +1,6 @@
 // tcp:HOST:PORT: the door connects to a host that bridges the caller there.
-#include "doorkit/host/line_port.h"
-#include "doorkit/host/signals.h"
+#include "host/line_port.h"
+#include "host/signals.h"
 
 #include <cerrno>
 #include <fcntl.h>

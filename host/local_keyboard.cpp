@@ -1,9 +1,9 @@
-#include "doorkit/host/local_keyboard.h"
+#include "host/local_keyboard.h"
 
-#include "doorkit/host/fatal_signals.h"
-#include "doorkit/host/line_driver.h"
-#include "doorkit/host/poll_sources.h"
-#include "doorkit/host/waiting.h"
+#include "host/fatal_signals.h"
+#include "host/line_driver.h"
+#include "host/poll_sources.h"
+#include "host/waiting.h"
 
 #include <cerrno>
 #include <csignal>

@@ -3,8 +3,8 @@
 // signal or flow-control keys, each byte as it arrives), restored at
 // release. Speed, character size, parity and hardware flow control stay as
 // the host set them.
-#include "doorkit/host/fatal_signals.h"
-#include "doorkit/host/line_port.h"
+#include "host/fatal_signals.h"
+#include "host/line_port.h"
 
 #include <cerrno>
 #include <csignal>

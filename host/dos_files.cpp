@@ -1,4 +1,4 @@
-#include "doorkit/host/dos_files.h"
+#include "host/dos_files.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Text files read line by line.
 #pragma once
 
-#include "doorkit/host/bounded_text.h"
-#include "doorkit/host/dos_files.h"
+#include "host/bounded_text.h"
+#include "host/dos_files.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "doorkit/host/run_bit.h"
+#include "host/run_bit.h"
 
-#include "doorkit/host/dos_error.h"
-#include "doorkit/host/dos_files.h"
+#include "host/dos_error.h"
+#include "host/dos_files.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // written with MSG_DONTWAIT; other descriptors the host handed over (a pty,
 // a tty, a pipe) share their open file with the host, so instead of setting
 // O_NONBLOCK on it each call asks poll first.
-#include "doorkit/host/line_port.h"
+#include "host/line_port.h"
 
 #include <cerrno>
 #include <fcntl.h>

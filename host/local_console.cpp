@@ -1,10 +1,10 @@
-#include "doorkit/host/local_console.h"
+#include "host/local_console.h"
 
-#include "doorkit/host/dos_error.h"
-#include "doorkit/host/exit_chain.h"
-#include "doorkit/host/line_driver.h"
-#include "doorkit/host/poll_sources.h"
-#include "doorkit/host/text_screen.h"
+#include "host/dos_error.h"
+#include "host/exit_chain.h"
+#include "host/line_driver.h"
+#include "host/poll_sources.h"
+#include "host/text_screen.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "doorkit/host/dos_error.h"
+#include "host/dos_error.h"
 
 #include <cerrno>
 #include <string>

@@ -1,7 +1,7 @@
-#include "doorkit/host/waiting.h"
+#include "host/waiting.h"
 
-#include "doorkit/host/poll_sources.h"
-#include "doorkit/host/signals.h"
+#include "host/poll_sources.h"
+#include "host/signals.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "doorkit/host/fatal_signals.h"
+#include "host/fatal_signals.h"
 
 namespace host::detail {
 

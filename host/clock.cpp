@@ -1,6 +1,6 @@
-#include "doorkit/host/clock.h"
+#include "host/clock.h"
 
-#include "doorkit/host/waiting.h"
+#include "host/waiting.h"
 
 #include <ctime>
 #include <sys/time.h>

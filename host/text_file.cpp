@@ -1,4 +1,4 @@
-#include "doorkit/host/text_file.h"
+#include "host/text_file.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
-#include "doorkit/host/exit_chain.h"
+#include "host/exit_chain.h"
 
-#include "doorkit/host/host_start.h"
+#include "host/host_start.h"
 
 #include <cstdio>
 #include <string>

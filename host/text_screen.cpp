@@ -1,6 +1,6 @@
-#include "doorkit/host/text_screen.h"
+#include "host/text_screen.h"
 
-#include "doorkit/host/local_console.h"
+#include "host/local_console.h"
 
 #include <algorithm>
 #include <string>

@@ -1,8 +1,8 @@
-#include "doorkit/host/host_start.h"
+#include "host/host_start.h"
 
-#include "doorkit/host/local_keyboard.h"
-#include "doorkit/host/poll_sources.h"
-#include "doorkit/host/signals.h"
+#include "host/local_keyboard.h"
+#include "host/poll_sources.h"
+#include "host/signals.h"
 
 #include <cerrno>
 #include <fcntl.h>

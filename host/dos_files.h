@@ -6,8 +6,8 @@
 // calls that are not tested.
 #pragma once
 
-#include "doorkit/host/dos_error.h"
-#include "doorkit/host/exit_chain.h"
+#include "host/dos_error.h"
+#include "host/exit_chain.h"
 
 #include <cstddef>
 #include <cstdint>

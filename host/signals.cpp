@@ -1,7 +1,7 @@
-#include "doorkit/host/signals.h"
+#include "host/signals.h"
 
-#include "doorkit/host/exit_chain.h"
-#include "doorkit/host/poll_sources.h"
+#include "host/exit_chain.h"
+#include "host/poll_sources.h"
 
 #include <csignal>
 #include <fcntl.h>
