@@ -3,6 +3,7 @@
 #include "host/local_console.h"
 
 #include "host/exit_chain.h"
+#include "host/text_screen.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/host/std_capture.h"
