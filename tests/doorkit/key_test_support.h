@@ -4,7 +4,7 @@
 #pragma once
 
 #include "doorkit/caller_info.h"
-#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "host/clock.h"
 #include "host/local_keyboard.h"
