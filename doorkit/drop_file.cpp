@@ -65,7 +65,9 @@ void FillFromDorInfo(const DorInfoText& lines) {
         CallerInfo.UserName = lines[6] + ' ' + lines[7];
     }
     CallerInfo.Location = lines[8];
-    CallerInfo.Graphics = lines[9] == "1";
+    // "1" turns ANSI on; hosts that follow RBBS's own meaning of the line
+    // (0 TTY, 1 IBM characters, 2 ANSI colour) write "2" for an ANSI caller.
+    CallerInfo.Graphics = lines[9] == "1" || lines[9] == "2";
     CallerInfo.Security = DropFileNumber(lines[10]);
     CallerInfo.TimeLeft = static_cast<std::int16_t>(DropFileNumber(lines[11]));
 }

@@ -114,12 +114,17 @@ TEST_F(DropFile, PortLineComparedExactly) {
     }
 }
 
-TEST_F(DropFile, GraphicsOnlyForExactlyOne) {
+// "2" is ANSI colour as RBBS-style hosts write it; nothing else near it is.
+TEST_F(DropFile, GraphicsForExactlyOneOrTwo) {
     for (auto [line, on] : {std::pair{"1", true},
+                            {"2", true},
                             {"0", false},
-                            {"2", false},
+                            {"3", false},
                             {" 1", false},
                             {"1 ", false},
+                            {" 2", false},
+                            {"2 ", false},
+                            {"12", false},
                             {"", false}}) {
         FillFromDorInfo(Lines({"", "", "", "COM0", "", "", "", "", "", line, "", ""}));
         EXPECT_EQ(CallerInfo.Graphics, on) << "'" << line << "'";
