@@ -5,10 +5,10 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "host/clock.h"
 #include "tests/door/door_child.h"
 #include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/fake_clock.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -50,13 +50,8 @@ void LocalCaller(bool graphics, ColorAttr current) {
     DoorState.CurrentColor = current;
 }
 
-host::ClockReading fakeNow;
-host::ClockReading FakeClock() {
-    return fakeNow;
-}
 void SetClock(int year, int month, int day, int hour, int minute, int second) {
-    fakeNow = host::ClockReading{year, month, day, 0, hour, minute, second, 0};
-    host::SetClockSource(FakeClock);
+    harness::FakeClock::Set(harness::Reading(year, month, day, 0, hour, minute, second));
 }
 
 void ReportState() {
@@ -177,6 +172,7 @@ TEST(ClockTexts, TwoDigitsPadsToTwoAndKeepsLongerNumbers) {
 }
 
 TEST(ClockTexts, DateAndTimeFromTheClock) {
+    harness::FakeClock clock;
     SetClock(1993, 2, 3, 21, 5, 7);
     EXPECT_EQ(DateText(), "02-03-93");
     EXPECT_EQ(TimeText(), "21:05:07");
@@ -185,7 +181,6 @@ TEST(ClockTexts, DateAndTimeFromTheClock) {
     EXPECT_EQ(TimeText(), "09:05:03");
     SetClock(2024, 1, 1, 0, 0, 0);
     EXPECT_EQ(TimeText(), "00:00:00");
-    host::SetClockSource(nullptr);
 }
 
 TEST(ClockTexts, TheRuleIs79HorizontalLines) {

@@ -5,12 +5,12 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "host/clock.h"
 #include "host/exit_chain.h"
 #include "host/local_console.h"
 #include "tests/door/door_child.h"
 #include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/fake_clock.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -34,11 +34,6 @@ void StandInKitExit() {
     host::LocalWriteLn("[kit exit]");
 }
 
-host::ClockReading fakeNow;
-host::ClockReading FakeClock() {
-    return fakeNow;
-}
-
 // The main block's order: the previous exit procedure saved, then the
 // report installed in front of it.
 void InstallReport(host::ExitProcedure previous = StandInKitExit) {
@@ -53,8 +48,7 @@ void Caller(bool graphics, int hour, int minute, int second) {
     CallerInfo.UserName = "JOE CALLER";
     CallerInfo.BbsName = "VELLORAN BBS";
     DoorState.CurrentColor = ColorAttr{0, 15, 0};
-    fakeNow = host::ClockReading{2024, 12, 21, 6, hour, minute, second, 0};
-    host::SetClockSource(FakeClock);
+    harness::FakeClock::Set(harness::Reading(2024, 12, 21, 6, hour, minute, second));
 }
 
 struct EndNode {

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <thread>
 
-using keytest::FakeClock;
+using harness::FakeClock;
 using keytest::TypeLocal;
 
 namespace {
@@ -48,11 +48,10 @@ TEST_F(Watch, AnyMinuteDifferenceCountsAsOne) {
 TEST_F(Watch, InLocalModeNothingIsChecked) {
     CallerInfo.LocalMode = true;
     line.HangUp();
-    FakeClock::reads = 0;
     FakeClock::StandAt(10, 0);
     CheckWatch();
     EXPECT_EQ(CallerInfo.TimeLeft, 60);
-    EXPECT_EQ(FakeClock::reads, 0);
+    EXPECT_EQ(FakeClock::Reads(), 0);
 }
 
 TEST_F(Watch, ALostCarrierEndsWithOneBeforeTheClockIsRead) {

@@ -3,10 +3,10 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
 #include "doorkit/drop_file.h"
+#include "doorkit/sysop_info.h"
 #include "host/clock.h"
 #include "host/local_console.h"
 #include "host/text_screen.h"
-#include "doorkit/sysop_info.h"
 #include "tests/harness/caller_harness.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,9 @@
 #pragma once
 
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/fake_clock.h"
 
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace doore2e {
@@ -56,32 +55,7 @@ struct DoorNode {
     }
 };
 
-// The clock of the door held at one moment (TZ UTC); empty when libfaketime
-// is not installed.
-inline std::map<std::string, std::string> FrozenClock(const std::string& when) {
-    std::map<std::string, std::string> env;
-    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                            "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                            "/usr/lib/faketime/libfaketime.so.1"}) {
-        struct stat st {};
-        if (stat(lib, &st) == 0) {
-            env["LD_PRELOAD"] = lib;
-            break;
-        }
-    }
-    if (env.empty()) {
-        return env;
-    }
-    env["FAKETIME"] = when;
-    env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
-    env["TZ"] = "UTC";
-    // Under AddressSanitizer the preloaded library comes before its runtime.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") +
-                          (asan != nullptr && *asan != '\0' ? ":" : "") +
-                          "verify_asan_link_order=0";
-    return env;
-}
+using harness::FrozenClock;
 
 // Colour sequences of the colours the viewer and the door end use.
 const std::string White = "\x1b[0;1;37;40m";

@@ -4,11 +4,11 @@
 // time-outs to the next minute) scaled the same way.
 #include "tests/e2e/line_menu.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/fake_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 using harness::LineKind;
 using harness::NodeDir;
@@ -19,25 +19,19 @@ using namespace linee2e;
 
 namespace {
 
-const char* const FakeTimeLib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const std::map<std::string, std::string> SpedClock = harness::SpedClock("2024-12-21 09:05:00", 60);
 
 // The door started at 09:05:00 on a fake clock that runs 60 times too fast.
 StartOptions Sped(const NodeDir& node, LineKind kind) {
     StartOptions opts = Remote(node, kind);
-    opts.env["LD_PRELOAD"] = FakeTimeLib;
-    opts.env["FAKETIME"] = "@2024-12-21 09:05:00 x60";
-    opts.env["FAKETIME_DONT_RESET"] = "1";
-    opts.env["TZ"] = "UTC";
-    // A door built with AddressSanitizer wants its runtime first in the
-    // library list; libfaketime comes first here. Others ignore this.
-    opts.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    opts.env.insert(SpedClock.begin(), SpedClock.end());
     return opts;
 }
 
 class LineWatchE2E : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (access(FakeTimeLib, R_OK) != 0) {
+        if (SpedClock.empty()) {
             GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
         }
     }
