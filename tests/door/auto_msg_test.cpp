@@ -5,9 +5,9 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "tests/door/door_child.h"
 #include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/child.h"
 #include "tests/harness/fake_clock.h"
 
 #include <csignal>
@@ -19,10 +19,10 @@
 #include <unistd.h>
 #include <vector>
 
-using doortest::ChildRun;
-using doortest::Returned;
-using doortest::RunChild;
+using harness::ChildRun;
 using harness::NodeDir;
+using harness::Returned;
+using harness::RunInChild;
 using harness::Visible;
 
 namespace {
@@ -80,7 +80,7 @@ class ShowMsgLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ShowMsgLineTest, ShowsTheLineAndCountsItsCells) {
     const LineCase& c = GetParam();
-    ChildRun run = RunChild([&] {
+    ChildRun run = RunInChild([&] {
         LocalCaller(c.graphics, ColorAttr{0, 7, 0});
         ShownChars = 100;
         ShowMsgLine(Str255(c.line));
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ShowMsgLine, StartsInLightGreyFromAnyColourAndTakesTheColourAnEntryLeft) {
-    ChildRun run = RunChild([] {
+    ChildRun run = RunInChild([] {
         LocalCaller(true, ColorAttr{0, 15, 0});
         MsgColor = ColorAttr{0, 14, 0}; // as a line entry may leave it
         ShowMsgLine(Str255("x"));
@@ -155,7 +155,7 @@ TEST(ShowMsgLine, StartsInLightGreyFromAnyColourAndTakesTheColourAnEntryLeft) {
 }
 
 TEST(FlashStatus, ShowsTheTextInWhiteAndRubsItOutFromTheRight) {
-    ChildRun run = RunChild([] {
+    ChildRun run = RunInChild([] {
         LocalCaller(true, ColorAttr{0, 7, 0});
         FlashStatus("Hi!");
     });
@@ -216,7 +216,7 @@ struct SaveNode {
 // Saves `lines` as JOHN SMITH on 3 February 1993 at 21:05:07.
 ChildRun Save(const SaveNode& at, const std::vector<Str255>& lines,
               const std::function<void()>& before = {}) {
-    return RunChild(
+    return RunInChild(
         [&] {
             LocalCaller(true, ColorAttr{0, 15, 0});
             CallerInfo.UserName = "JOHN SMITH";
@@ -267,7 +267,7 @@ TEST(SaveAutoMessage, UserNumberIsTheFirstLineExactlyAsTheBatchFileEchoedIt) {
 
 TEST(SaveAutoMessage, ASecondSaveReplacesTheFirstWithItsOwnDateAndTime) {
     SaveNode at;
-    ChildRun run = RunChild(
+    ChildRun run = RunInChild(
         [] {
             LocalCaller(false, ColorAttr{0, 15, 0});
             CallerInfo.UserName = "ann o'neil";

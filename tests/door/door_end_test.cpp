@@ -7,9 +7,9 @@
 #include "doorkit/door_output.h"
 #include "host/exit_chain.h"
 #include "host/local_console.h"
-#include "tests/door/door_child.h"
 #include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/child.h"
 #include "tests/harness/fake_clock.h"
 
 #include <cstdlib>
@@ -19,10 +19,10 @@
 #include <string>
 #include <unistd.h>
 
-using doortest::ChildRun;
-using doortest::Returned;
-using doortest::RunChild;
+using harness::ChildRun;
 using harness::NodeDir;
+using harness::Returned;
+using harness::RunInChild;
 using harness::Visible;
 
 namespace {
@@ -60,7 +60,7 @@ struct EndNode {
 };
 
 ChildRun EndAt(const EndNode& at, int hour = 14, int minute = 5, int second = 9) {
-    return RunChild(
+    return RunInChild(
         [=] {
             Caller(true, hour, minute, second);
             InstallReport();
@@ -130,7 +130,7 @@ TEST_P(EndDoorLogPlace, AppendsUnderGfilesPath) {
     node.MakeDir("bbs/gfiles");
     node.Write("tovri4.cfg", p.config);
     std::string drive = node.Path();
-    ChildRun run = RunChild(
+    ChildRun run = RunInChild(
         [&] {
             setenv("DOS_DRIVE_C", drive.c_str(), 1);
             Caller(false, 23, 59, 59);
@@ -191,7 +191,7 @@ class ExitReportHalt : public testing::TestWithParam<HaltCase> {};
 TEST_P(ExitReportHalt, ReportsTheCodeAndItsReasonLocallyOnly) {
     const HaltCase& c = GetParam();
     EndNode at;
-    ChildRun run = RunChild(
+    ChildRun run = RunInChild(
         [&] {
             InstallReport();
             host::Halt(c.code);
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExitReport, ARunTimeErrorShowsItsNumberAndLocationAndSilencesThePlatform) {
     std::source_location where = std::source_location::current();
-    ChildRun run = RunChild([&] {
+    ChildRun run = RunInChild([&] {
         InstallReport();
         host::RunError(5, host::RunOp::Write, "auto.msg", where);
     });
@@ -233,7 +233,7 @@ TEST(ExitReport, ARunTimeErrorShowsItsNumberAndLocationAndSilencesThePlatform) {
 }
 
 TEST(ExitReport, TheFirstCallInstallsItAndReturnsWithoutAReport) {
-    ChildRun run = RunChild([] {
+    ChildRun run = RunInChild([] {
         InstallReport();
         std::string s = host::ExitProc == &ExitReport ? "installed" : "not installed";
         s += SavedExitProc == &StandInKitExit ? ", saved" : ", not saved";
@@ -255,7 +255,7 @@ void KitExitToStderr() {
 } // namespace
 
 TEST(ExitReport, AFailedReportWriteIsARunTimeErrorAndTheChainGoesOn) {
-    ChildRun run = RunChild([] {
+    ChildRun run = RunInChild([] {
         int full = open("/dev/full", O_WRONLY);
         if (full < 0 || dup2(full, STDOUT_FILENO) < 0) {
             _exit(99);

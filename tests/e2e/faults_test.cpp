@@ -7,7 +7,6 @@
 #include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
-#include "tests/harness/pty_console.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +75,12 @@ struct FaultNode {
         harness::StartOptions opts;
         opts.directory = node.Path();
         opts.line = harness::LineKind::Fd;
+        return opts;
+    }
+    // The same with the sysop's console on a terminal.
+    harness::StartOptions AtTerminal() const {
+        harness::StartOptions opts = Options();
+        opts.terminal = true;
         return opts;
     }
 };
@@ -173,14 +178,13 @@ TEST(Faults, SysopLogAppendInAReadOnlyGfiles) {
 TEST(Faults, SysopLogFailureGivesTheTerminalBack) {
     FaultNode at;
     REQUIRE_MOUNT(at.mounts.ReadOnly(at.node / "gfiles"));
-    harness::PtyStartOptions opts;
-    opts.directory = at.node.Path();
-    harness::PtyProgram door(opts);
+    harness::Program door(at.AtTerminal());
     ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LocalBytes());
-    EXPECT_NE(harness::ModesDiff(door.Modes(), door.ModesAtStart()), "") << "raw for the run";
+    EXPECT_NE(harness::ModesDiff(door.TerminalModes(), door.TerminalModesAtStart()), "")
+        << "raw for the run";
     door.SendLine("Q");
     EXPECT_EQ(door.Wait(), 5) << Visible(door.LocalBytes());
-    EXPECT_EQ(harness::ModesDiff(door.Modes(), door.ModesAtStart()), "");
+    EXPECT_EQ(harness::ModesDiff(door.TerminalModes(), door.TerminalModesAtStart()), "");
     ExpectExitInfoBack(at);
 }
 
@@ -228,14 +232,14 @@ const std::string NewLines = "Hello world\x01\r\n";
 
 // Runs the session with the console on a terminal up to step `upTo`, its
 // bytes all come; every wait counts from the end of the step before.
-bool RunSteps(harness::PtyProgram& door, std::size_t upTo) {
+bool RunSteps(harness::Program& door, std::size_t upTo) {
     std::size_t from = 0;
     for (std::size_t i = 0; i <= upTo; ++i) {
         const Step& step = Session()[i];
         if (!step.keys.empty()) {
             door.SendLine(step.keys);
         }
-        if (!door.AwaitLineFrom(from, step.await, 20s)) {
+        if (!door.AwaitLine(step.await, 20s, from)) {
             ADD_FAILURE() << "no " << Visible(step.await) << " at " << step.name << " in\n"
                           << Visible(door.LineBytes().substr(from));
             return false;
@@ -274,9 +278,7 @@ TEST_P(FaultInSession, EndsAsALostCarrierWithNothingLost) {
     const FaultPoint& p = GetParam();
     const Step& step = Session()[p.step];
     FaultNode at;
-    harness::PtyStartOptions opts;
-    opts.directory = at.node.Path();
-    harness::PtyProgram door(opts);
+    harness::Program door(at.AtTerminal());
     ASSERT_TRUE(RunSteps(door, p.step));
     switch (p.fault) {
     case Fault::HangUp: door.HangUp(); break;
@@ -308,7 +310,7 @@ TEST_P(FaultInSession, EndsAsALostCarrierWithNothingLost) {
     }
     ExpectExitInfoBack(at);
     ExpectNoTemporaryFiles(at);
-    EXPECT_EQ(harness::ModesDiff(door.Modes(), door.ModesAtStart()), "");
+    EXPECT_EQ(harness::ModesDiff(door.TerminalModes(), door.TerminalModesAtStart()), "");
 }
 
 std::string PointName(const testing::TestParamInfo<FaultPoint>& info) {

@@ -2,8 +2,8 @@
 // the pty as its controlling terminal, or on the pty's path. The host leaves
 // the pty cooked; the door must still pass every byte as it is.
 #include "tests/e2e/line_menu.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/pty.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 using harness::LineKind;
 using harness::NodeDir;
 using harness::Program;
+using harness::SameModes;
 using harness::StartOptions;
 using harness::Visible;
-using ptytest::SameModes;
 using namespace linee2e;
 
 namespace {

@@ -3,7 +3,6 @@
 // control codes, a path or a command.
 #include "tests/e2e/caller_terminal.h"
 #include "tests/harness/caller_harness.h"
-#include "tests/harness/pty_console.h"
 #include "tests/harness/vterm_screen.h"
 
 #include <gtest/gtest.h>
@@ -120,10 +119,10 @@ TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
         high += static_cast<char>(b);
     }
     node.Write("gfiles/auto.msg", high + "\x01\r\n");
-    harness::PtyStartOptions opts;
+    harness::StartOptions opts;
     opts.directory = node.Path();
-    opts.line = harness::LineKind::None;
-    harness::PtyProgram door(opts);
+    opts.terminal = true;
+    harness::Program door(opts);
     ASSERT_TRUE(door.AwaitLocal(PromptEnd)) << Visible(door.LocalBytes());
     door.SendLocal("R");
     ASSERT_TRUE(door.AwaitLocal(PausePrompt)) << Visible(door.LocalBytes());
@@ -201,9 +200,11 @@ TEST(Security, TypedHighBytesEchoOnAUtf8ConsoleAsLetters) {
     for (int b = 128; b < 160; ++b) {
         high += static_cast<char>(b);
     }
-    harness::PtyStartOptions opts;
+    harness::StartOptions opts;
     opts.directory = node.Path();
-    harness::PtyProgram door(opts);
+    opts.line = harness::LineKind::Fd;
+    opts.terminal = true;
+    harness::Program door(opts);
     ASSERT_TRUE(door.AwaitLine(PromptEnd)) << Visible(door.LineBytes());
     door.SendLine("W");
     ASSERT_TRUE(door.AwaitLine(std::string(79, '\xC4') + "\r\n")) << Visible(door.LineBytes());

@@ -2,6 +2,7 @@
 // the run, the line settings kept, everything restored at release.
 #include "host/line_driver.h"
 #include "host/waiting.h"
+#include "tests/harness/pty.h"
 #include "tests/host/line_test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,9 @@
 #include <unistd.h>
 
 using namespace host;
+using harness::SameModes;
 
 namespace {
-
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
-           cfgetospeed(&a) == cfgetospeed(&b) &&
-           std::string(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
-               std::string(reinterpret_cast<const char*>(b.c_cc), NCCS);
-}
 
 class LineTty : public ::testing::Test {
   protected:

@@ -1,7 +1,6 @@
 // tovri.sh, run as a host runs it: from the BBS's directory with the
 // caller's user number as the third argument, a stand-in door in place.
-#include "tests/harness/child_env.h"
-#include "tests/harness/reap.h"
+#include "tests/harness/child.h"
 #include "tests/installer/install_run.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using harness::Visible;
@@ -46,41 +43,18 @@ int RunLauncher(const ScriptRun& run) {
             env[k] = v;
         }
     }
-    harness::EnvBlock envp(env);
-    std::vector<std::string> argStrings = {run.script};
-    argStrings.insert(argStrings.end(), run.args.begin(), run.args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        signal(SIGPIPE, SIG_DFL);
-        if (chdir(run.directory.c_str()) != 0) {
-            _exit(126);
-        }
-        execve(run.script.c_str(), argv.data(), envp.Data());
-        _exit(127);
-    }
-    setpgid(pid, pid);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    harness::ChildSetup setup;
+    setup.directory = run.directory;
+    setup.ownGroup = true;
+    harness::Child launcher = harness::StartProgram(setup, run.script, run.args, env);
     bool hungUp = run.waitMarker.empty();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return -1;
-        }
+    return launcher.Wait(std::chrono::seconds(20), [&] {
         if (!hungUp && fs::exists(run.waitMarker)) {
-            kill(-pid, SIGTERM);
+            launcher.Signal(SIGTERM);
             hungUp = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return harness::ExitCodeOf(status);
+    });
 }
 
 void PlaceStubDoor(const std::string& path) {
