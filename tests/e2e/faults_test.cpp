@@ -7,6 +7,7 @@
 #include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
+#include "tests/harness/node.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <regex>
 #include <string>
 
-using harness::NodeDir;
 using harness::Visible;
 using namespace std::chrono_literals;
 
@@ -27,17 +27,13 @@ const std::regex LogLine(" \\[> John Doe entered a velloran at \\d\\d:\\d\\d:\\d
 // A node of a caller on COM1 whose host wrote the 644-byte EXITINFO.BBS,
 // with a stored message and a sysop.log of whole lines.
 struct FaultNode {
-    NodeDir node;
+    harness::Node node;
     doortest::ScratchMount mounts; // taken away before the directory goes
     std::string exitInfo = harness::QbbsExitInfo();
     std::string oldLog;
 
     explicit FaultNode(std::size_t logSize = 120) {
-        node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", "COM1", "JOHN", "DOE", "0"));
-        node.Write("exitinfo.bbs", exitInfo);
-        node.MakeDir("gfiles");
-        node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
-        node.Write("usernum.tvr", "7\r\n");
+        node.DropFiles({}, exitInfo).Gfiles().UserNumber("7");
         oldLog = OldLog(logSize);
         WriteGfiles();
     }
@@ -71,12 +67,7 @@ struct FaultNode {
         return true;
     }
 
-    harness::StartOptions Options() const {
-        harness::StartOptions opts;
-        opts.directory = node.Path();
-        opts.line = harness::LineKind::Fd;
-        return opts;
-    }
+    harness::StartOptions Options() const { return node.Options(harness::LineKind::Fd); }
     // The same with the sysop's console on a terminal.
     harness::StartOptions AtTerminal() const {
         harness::StartOptions opts = Options();

@@ -5,6 +5,7 @@
 // device); and the drop files such hosts write.
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
+#include "tests/harness/node.h"
 #include "tests/harness/pty.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,10 @@ const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
 const std::string Farewell = "And now back to Fenwick Bbs\r\n";
 
 // A node for a remote caller without ANSI, and the files the normal end needs.
-void LayOut(const NodeDir& node, std::string_view port = "COM1") {
-    node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", port, "JOHN", "DOE", "0"));
-    node.Write("exitinfo.bbs", std::string(476, '\0'));
-    node.MakeDir("gfiles");
-    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
+harness::Node HostNode() {
+    harness::Node node;
+    node.DropFiles().Gfiles();
+    return node;
 }
 
 // The door started by a host: `fds` gives the descriptors it inherits
@@ -147,8 +147,7 @@ std::string MenuScreen() {
 // and output both, and leaves that pty in cooked mode; FOSSIL_COM1=stdio.
 // The door's local copy and report go to standard error, here a pipe.
 TEST(HostRecipes, StdioDoorOnAPty) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = HostNode();
     harness::Pty caller;
     termios cooked = caller.Modes();
     int err[2];
@@ -228,8 +227,7 @@ struct TelnetCaller {
 // A host that listens for telnet itself and hands the door the caller's
 // socket as descriptor N: FOSSIL_COM1=telnet:N.
 TEST(HostRecipes, RawTelnetSocketHandedToTheDoor) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = HostNode();
     Listener host;
     TelnetCaller caller(host.Connect());
     int accepted = host.Accept();
@@ -246,8 +244,7 @@ TEST(HostRecipes, RawTelnetSocketHandedToTheDoor) {
 // A host that bridges the caller to a local port for socket-mode doors:
 // the door connects there, FOSSIL_COM1=tcp:127.0.0.1:PORT.
 TEST(HostRecipes, DoorConnectsBackToALocalPort) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = HostNode();
     Listener bridge;
     HostedDoor door(node, {{"FOSSIL_COM1", "tcp:127.0.0.1:" + std::to_string(bridge.port)}}, {});
     int caller = bridge.Accept();
@@ -264,8 +261,7 @@ TEST(HostRecipes, DoorConnectsBackToALocalPort) {
 // /dev/ttyS0 say; here a pty's slave stands in for it and the test, on the
 // master, is the modem with the caller behind it.
 TEST(HostRecipes, SerialLineThroughItsDevicePath) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = HostNode();
     harness::Pty modem;
     termios before = modem.Modes();
     {
@@ -286,8 +282,7 @@ TEST(HostRecipes, SerialLineThroughItsDevicePath) {
 // The modem hangs up: the device reads end, and the door ends as a lost
 // carrier.
 TEST(HostRecipes, SerialLineHangUpIsALostCarrier) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = HostNode();
     harness::Pty modem;
     HostedDoor door(node, {{"FOSSIL_COM1", modem.Name()}}, {});
     ASSERT_TRUE(modem.Await(MenuPrompt)) << Visible(modem.Screen());
@@ -300,7 +295,7 @@ TEST(HostRecipes, SerialLineHangUpIsALostCarrier) {
 // graphics value of 2, which is not ANSI here: the menu comes plain.
 TEST(HostRecipes, LinuxHostDropFiles) {
     NodeDir node;
-    std::string dorinfo = harness::DorInfo("FENWICK BBS", "COM1", "JOHN", "DOE", "2");
+    std::string dorinfo = harness::DorInfo({.graphics = "2"});
     for (std::size_t at; (at = dorinfo.find("\r\n")) != std::string::npos;) {
         dorinfo.replace(at, 2, "\n");
     }

@@ -11,7 +11,6 @@
 #include <string>
 
 using harness::LineKind;
-using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
 using harness::Visible;
@@ -22,8 +21,8 @@ namespace {
 const std::map<std::string, std::string> SpedClock = harness::SpedClock("2024-12-21 09:05:00", 60);
 
 // The door started at 09:05:00 on a fake clock that runs 60 times too fast.
-StartOptions Sped(const NodeDir& node, LineKind kind) {
-    StartOptions opts = Remote(node, kind);
+StartOptions Sped(const harness::Node& node, LineKind kind) {
+    StartOptions opts = node.Options(kind);
     opts.env.insert(SpedClock.begin(), SpedClock.end());
     return opts;
 }
@@ -40,8 +39,7 @@ class LineWatchE2E : public ::testing::Test {
 } // namespace
 
 TEST_F(LineWatchE2E, ADropTimeOfOneMinuteEndsAtTheFirstCheckWithTwo) {
-    NodeDir node;
-    LayOut(node, "COM1", "1");
+    harness::Node node = LineNode("COM1", "1");
     Program door(Sped(node, LineKind::Fd));
     EXPECT_EQ(door.Wait(), 2);
     // The first output is where the check is made: nothing reaches the line.
@@ -54,8 +52,7 @@ TEST_F(LineWatchE2E, ADropTimeOfOneMinuteEndsAtTheFirstCheckWithTwo) {
 }
 
 TEST_F(LineWatchE2E, AnIdleCallerHearsOneBellThenThreeAndTheDoorEndsWithThree) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = LineNode();
     Program door(Sped(node, LineKind::Fd));
     const std::string menu = MenuOnLine();
     ASSERT_TRUE(door.AwaitLine(menu)) << Visible(door.LineBytes());
@@ -74,8 +71,7 @@ TEST_F(LineWatchE2E, AnIdleCallerHearsOneBellThenThreeAndTheDoorEndsWithThree) {
 }
 
 TEST_F(LineWatchE2E, AKeyStartsTheIdleCountdownAfresh) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = LineNode();
     Program door(Sped(node, LineKind::Telnet));
     const std::string menu = MenuOnLine();
     ASSERT_TRUE(door.AwaitLine(harness::telnet::Escape(menu))) << Visible(door.LineBytes());

@@ -1,11 +1,12 @@
 // The door at the sysop's terminal (a pseudo-terminal here) in local mode:
 // keys come in raw, cursor keys as PC keys, and the terminal's modes are
 // given back however the door ends.
+#include "tests/e2e/door_node.h"
 #include "tests/harness/caller_harness.h"
 
 #include <gtest/gtest.h>
 
-using harness::NodeDir;
+using doore2e::SysopNode;
 using harness::Program;
 using harness::SameModes;
 using harness::Visible;
@@ -13,22 +14,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void LayOutNode(const NodeDir& node, const std::string& gfiles) {
-    node.Write("dorinfo1.def", harness::DorInfo("", "COM0", "SYSOP", "", "0"));
-    node.Write("exitinfo.bbs", std::string(476, '\0'));
-    node.MakeDir("gfiles");
-    node.Write("gfiles/sysop.log", "");
-    node.Write("gfiles/auto.msg", "Sysop #1 on 01-02-24 at 10:11:12\x01\r\n \r\nHello\x01\r\n");
-    node.Write("tovri4.cfg", gfiles + "\r\n");
-    node.Write("usernum.tvr", "1 \r\n");
-}
-
 const std::string Prompt = "What do you want to do <RWQ> ? ";
 
 // The door at the sysop's terminal, no line bound.
-harness::StartOptions AtTerminal(const NodeDir& node) {
-    harness::StartOptions opts;
-    opts.directory = node.Path();
+harness::StartOptions AtTerminal(const harness::Node& node) {
+    harness::StartOptions opts = node.Options();
     opts.terminal = true;
     return opts;
 }
@@ -36,8 +26,7 @@ harness::StartOptions AtTerminal(const NodeDir& node) {
 } // namespace
 
 TEST(LocalTerminal, CursorKeysAreIgnoredAtTheMenuAndRAndQWork) {
-    NodeDir node;
-    LayOutNode(node, node.Path() + "/gfiles/");
+    harness::Node node = SysopNode();
     Program door(AtTerminal(node));
     termios before = door.TerminalModesAtStart();
     ASSERT_TRUE(door.AwaitLocal("Welcome to the Corvalis Door v4 for Vantor"))
@@ -62,8 +51,7 @@ TEST(LocalTerminal, CursorKeysAreIgnoredAtTheMenuAndRAndQWork) {
 }
 
 TEST(LocalTerminal, ModesAreGivenBackWhenTheHostEndsTheDoor) {
-    NodeDir node;
-    LayOutNode(node, node.Path() + "/gfiles/");
+    harness::Node node = SysopNode();
     Program door(AtTerminal(node));
     termios before = door.TerminalModesAtStart();
     ASSERT_TRUE(door.AwaitLocal(Prompt)) << Visible(door.LocalBytes());
@@ -76,8 +64,8 @@ TEST(LocalTerminal, ModesAreGivenBackWhenTheHostEndsTheDoor) {
 }
 
 TEST(LocalTerminal, ModesAreGivenBackAfterARunTimeError) {
-    NodeDir node;
-    LayOutNode(node, node.Path() + "/no-such-gfiles/");
+    harness::Node node = SysopNode();
+    node.WriteProgramFile("tovri4.cfg", node / "no-such-gfiles/\r\n");
     Program door(AtTerminal(node));
     termios before = door.TerminalModesAtStart();
     ASSERT_TRUE(door.AwaitLocal(Prompt)) << Visible(door.LocalBytes());
@@ -89,8 +77,7 @@ TEST(LocalTerminal, ModesAreGivenBackAfterARunTimeError) {
 }
 
 TEST(LocalTerminal, ModesAreGivenBackWhenASignalKillsTheDoor) {
-    NodeDir node;
-    LayOutNode(node, node.Path() + "/gfiles/");
+    harness::Node node = SysopNode();
     Program door(AtTerminal(node));
     termios before = door.TerminalModesAtStart();
     ASSERT_TRUE(door.AwaitLocal(Prompt)) << Visible(door.LocalBytes());

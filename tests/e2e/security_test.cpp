@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-using harness::NodeDir;
 using harness::Visible;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
@@ -22,12 +21,10 @@ namespace {
 const std::string PromptEnd = "What do you want to do <RWQ> ? ";
 const std::string PausePrompt = "-[Press any key to continue]-";
 
-void LayOut(const NodeDir& node, std::string_view port, std::string_view graphics = "0") {
-    node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", port, "JOHN", "DOE", graphics));
-    node.Write("exitinfo.bbs", std::string(476, '\0'));
-    node.MakeDir("gfiles");
-    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
-    node.Write("usernum.tvr", "7\r\n");
+harness::Node CallNode(const std::string& port) {
+    harness::Node node;
+    node.DropFiles({.port = port}).Gfiles().UserNumber("7");
+    return node;
 }
 
 // A telnet client that counts every command it is given besides the
@@ -57,8 +54,7 @@ struct CountingClient {
 // (interrupt process, DO ECHO, the start of a subnegotiation) goes to a
 // telnet caller with each 255 doubled: the client sees the bytes as data.
 TEST(Security, StoredTelnetCommandsReachATelnetCallerAsData) {
-    NodeDir node;
-    LayOut(node, "COM1");
+    harness::Node node = CallNode("COM1");
     const std::string hostile = "AB\xFF\xF4\xFF\xFD\x01\xFF\xFA\x18\x01\xFF\xF0"
                                 "CD";
     node.Write("gfiles/auto.msg", hostile + "\x01\r\n");
@@ -112,8 +108,7 @@ bool DecodeUtf8(std::string_view s, std::vector<std::uint32_t>& cps) {
 // On the sysop's UTF-8 terminal they must come as those letters: sent raw
 // they would be C1 control codes there (155 is CSI, 144 DCS, 157 OSC).
 TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
-    NodeDir node;
-    LayOut(node, "COM0");
+    harness::Node node = CallNode("COM0");
     std::string high;
     for (int b = 128; b < 160; ++b) {
         high += static_cast<char>(b);
@@ -149,8 +144,8 @@ TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
 }
 
 // The stored message's lines after the header and its blank line.
-std::string StoredLines(const NodeDir& node) {
-    std::string msg = node.Read("gfiles/auto.msg");
+std::string StoredLines(const harness::Node& node) {
+    std::string msg = node.Gfile("auto.msg");
     std::size_t at = msg.find("\r\n \r\n");
     return at == std::string::npos ? "(no header in " + Visible(msg) + ")" : msg.substr(at + 5);
 }
@@ -159,8 +154,7 @@ std::string StoredLines(const NodeDir& node) {
 // commands between the letters: the message holds the one byte 255 and
 // the letters, and the echo goes back with the 255 doubled.
 TEST(Security, TelnetCallerCommandsNeverReachTheMessage) {
-    NodeDir node;
-    LayOut(node, "COM1");
+    harness::Node node = CallNode("COM1");
     harness::StartOptions opts;
     opts.directory = node.Path();
     opts.line = harness::LineKind::Telnet;
@@ -194,8 +188,7 @@ TEST(Security, TelnetCallerCommandsNeverReachTheMessage) {
 // shows their echo as code page 437 letters, and the message keeps the
 // bytes themselves.
 TEST(Security, TypedHighBytesEchoOnAUtf8ConsoleAsLetters) {
-    NodeDir node;
-    LayOut(node, "COM1");
+    harness::Node node = CallNode("COM1");
     std::string high;
     for (int b = 128; b < 160; ++b) {
         high += static_cast<char>(b);
@@ -230,8 +223,7 @@ TEST(Security, TypedHighBytesEchoOnAUtf8ConsoleAsLetters) {
 // edit menu's line-number prompt and the update command, stay message text
 // and make no file anywhere.
 TEST(Security, TypedPathsAndCommandsStayMessageText) {
-    NodeDir node;
-    LayOut(node, "COM1");
+    harness::Node node = CallNode("COM1");
     const std::vector<std::string> hostile = {
         "../../../../etc/passwd",
         "C:\\BBS\\GFILES\\..\\..\\pwned0",

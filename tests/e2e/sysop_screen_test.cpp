@@ -2,6 +2,7 @@
 // terminal (a pty read through a terminal emulator), then cleared, while
 // the caller's line and a piped standard output receive none of it.
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/node.h"
 #include "tests/harness/vterm_screen.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-using harness::NodeDir;
 using harness::Visible;
 
 const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
@@ -25,31 +25,23 @@ const std::string ClearSequence = "\x1b[0;37;40m\x1b[2J\x1b[H";
 // The golden caller of the screen: a speed with no blank, a negative time,
 // a flag byte of 3, a 644-byte EXITINFO.BBS, a location that runs over the
 // frame; on COM1 with output buffering on.
-void WriteGoldenNode(const NodeDir& node) {
-    const char* lines[] = {
-        "FENWICK BBS",
-        "SYSOP",
-        "PERSON",
-        "COM1",
-        "19200",
-        "0",
-        "Marten",
-        "Oakridge",
-        "Upper Fennick Hollow by the Old Mill Road, North Tarrow Shire, Westmarch",
-        "1",
-        "65535",
-        "-5"};
-    std::string dorinfo;
-    for (const char* l : lines) {
-        dorinfo += std::string(l) + "\r\n";
-    }
-    node.Write("dorinfo1.def", dorinfo);
+harness::Node GoldenNode() {
     std::string exitinfo(644, '\0');
     exitinfo[361] = 3;
     exitinfo[362] = static_cast<char>(128);
     exitinfo[363] = 0;
     exitinfo[364] = 0x55;
-    node.Write("exitinfo.bbs", exitinfo);
+    harness::Node node;
+    node.DropFiles(
+        {.baud = "19200",
+         .first = "Marten",
+         .last = "Oakridge",
+         .location = "Upper Fennick Hollow by the Old Mill Road, North Tarrow Shire, Westmarch",
+         .graphics = "1",
+         .security = "65535",
+         .timeLeft = "-5"},
+        exitinfo);
+    return node;
 }
 
 // The screen as rows of cells, each cell its character in UTF-8 (or, for
@@ -174,11 +166,9 @@ enum class Console {
     Stdio,    // the line on standard input and output; standard error on the pty
 };
 
-PtyRun RunOnPty(const NodeDir& node, Console console) {
-    harness::StartOptions opts;
-    opts.directory = node.Path();
-    opts.line =
-        console == Console::Terminal ? harness::LineKind::Fd : harness::LineKind::StdioSocket;
+PtyRun RunOnPty(const harness::Node& node, Console console) {
+    harness::StartOptions opts = node.Options(
+        console == Console::Terminal ? harness::LineKind::Fd : harness::LineKind::StdioSocket);
     opts.env["OUTBUFF"] = "on";
     opts.terminal = true;
     harness::Program door(opts);
@@ -253,27 +243,22 @@ void CheckLine(const PtyRun& run) {
 }
 
 TEST(SysopScreen, DrawnOnTheLocalTerminalThenClearedAndNotOnTheLine) {
-    NodeDir node;
-    WriteGoldenNode(node);
+    harness::Node node = GoldenNode();
     PtyRun run = RunOnPty(node, Console::Terminal);
     CheckTerminalShowsTheScreen(run.terminal);
     CheckLine(run);
 }
 
 TEST(SysopScreen, WithTheLineOnStdioDrawnOnStandardError) {
-    NodeDir node;
-    WriteGoldenNode(node);
+    harness::Node node = GoldenNode();
     PtyRun run = RunOnPty(node, Console::Stdio);
     CheckTerminalShowsTheScreen(run.terminal);
     CheckLine(run);
 }
 
 TEST(SysopScreen, PipedStandardOutputReceivesNoneOfIt) {
-    NodeDir node;
-    WriteGoldenNode(node);
-    harness::StartOptions opts;
-    opts.directory = node.Path();
-    opts.line = harness::LineKind::Fd;
+    harness::Node node = GoldenNode();
+    harness::StartOptions opts = node.Options(harness::LineKind::Fd);
     opts.env["OUTBUFF"] = "on";
     harness::Program door(opts);
     EXPECT_EQ(door.Wait(std::chrono::seconds(20)), 2);

@@ -1,10 +1,12 @@
 // The caller harness: runs the real programs the way a host runs them. It
-// lays out a node directory, starts the program with its line bound to one
-// end of a socketpair (or nothing), plays the caller on the other end and
-// the sysop on standard input, and captures every byte and the exit code.
+// starts the program in its node directory (node.h) with its line bound to
+// one end of a socketpair, a pty, a socket (or nothing), plays the caller on
+// the other end and the sysop on standard input or at a terminal, and
+// captures every byte and the exit code.
 #pragma once
 
 #include "tests/harness/child.h"
+#include "tests/harness/node.h"
 #include "tests/harness/pty.h"
 
 #include <chrono>
@@ -17,36 +19,6 @@
 namespace harness {
 
 using namespace std::chrono_literals;
-
-// A temporary directory, removed with everything in it at the end.
-class NodeDir {
-  public:
-    NodeDir();
-    ~NodeDir();
-    NodeDir(const NodeDir&) = delete;
-    NodeDir& operator=(const NodeDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-    void Write(std::string_view name, std::string_view bytes) const;
-    std::string Read(std::string_view name) const;
-    bool Exists(std::string_view name) const;
-    void MakeDir(std::string_view name) const;
-    // A directory listing of the names in `dir` (relative), sorted.
-    std::string List(std::string_view dir = "") const;
-
-  private:
-    std::string path_;
-};
-
-// The bytes of a file under tests/fixtures.
-std::string Fixture(std::string_view name);
-
-// A DORINFO1.DEF with CR LF line ends from its twelve lines.
-std::string DorInfo(std::string_view bbsName, std::string_view port, std::string_view first,
-                    std::string_view last, std::string_view graphics,
-                    std::string_view timeLeft = "60", std::string_view security = "100",
-                    std::string_view baud = "2400 BAUD,N,8,1");
 
 enum class LineKind {
     None,   // FOSSIL_COM1 left unset: a port with nothing attached
