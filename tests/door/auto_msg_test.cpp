@@ -5,10 +5,10 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
-#include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
 #include "tests/harness/fake_clock.h"
+#include "tests/harness/scratch_mount.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -345,13 +345,13 @@ TEST(SaveAutoMessageFails, WithoutTheGfilesDirectoryAsPathNotFound) {
 
 TEST(SaveAutoMessageFails, OnAFullDiskAsDiskWriteError) {
     harness::Node at = SaveNode();
-    doortest::ScratchMount mount;
+    harness::ScratchMount mount;
     if (!mount.Tmpfs(at.GfilesDir(), "64k")) {
         GTEST_SKIP() << "no tmpfs can be mounted here";
     }
     at.Write("gfiles/auto.msg", OldMessage);
     // Fill what is left of the disk.
-    ASSERT_TRUE(doortest::FillDisk(at.GfilesDir() + "/filler"));
+    ASSERT_TRUE(harness::FillDisk(at.GfilesDir() + "/filler"));
     ExpectFailedSave(Save(at, Lines({"a new message that finds no room", "and a second line"})),
                      101);
     EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
@@ -374,7 +374,7 @@ TEST(SaveAutoMessageFails, WhenTheFileSizeLimitStopsTheWriteAsDiskWriteError) {
 TEST(SaveAutoMessageFails, InAReadOnlyDirectoryAsAccessDenied) {
     harness::Node at = SaveNode();
     at.Write("gfiles/auto.msg", OldMessage);
-    doortest::ScratchMount mount;
+    harness::ScratchMount mount;
     if (!mount.ReadOnly(at.GfilesDir())) {
         GTEST_SKIP() << "no read-only bind mount can be made here";
     }

@@ -7,10 +7,10 @@
 #include "doorkit/door_output.h"
 #include "host/exit_chain.h"
 #include "host/local_console.h"
-#include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
 #include "tests/harness/fake_clock.h"
+#include "tests/harness/scratch_mount.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -163,7 +163,7 @@ TEST(EndDoor, WithoutTheGfilesDirectoryARunTimeErrorAndNoFarewell) {
 TEST(EndDoor, ASysopLogThatCannotBeWrittenIsARunTimeErrorLeavingItUntouched) {
     harness::Node at = EndNode();
     at.Write("gfiles/sysop.log", "An earlier line\r\n");
-    doortest::ScratchMount mount;
+    harness::ScratchMount mount;
     if (!mount.ReadOnly(at / "gfiles")) {
         GTEST_SKIP() << "no read-only bind mount can be made here";
     }

@@ -10,7 +10,6 @@
 #include <thread>
 
 using harness::FakeClock;
-using keytest::TypeLocal;
 
 namespace {
 
@@ -180,7 +179,7 @@ TEST_F(Keys, ALocalExtendedKeyGivesItsScanCode) {
 TEST_F(Keys, InLocalModeOnlyTheKeyboardIsRead) {
     CallerInfo.LocalMode = true;
     line.Send("z");
-    std::thread sysop([] {
+    std::thread sysop([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         TypeLocal("k");
     });

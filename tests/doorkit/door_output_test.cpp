@@ -10,7 +10,7 @@
 #include "host/waiting.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/fake_clock.h"
-#include "tests/host/std_capture.h"
+#include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ class DoorOutputTest : public testing::Test {
 
     std::string Local() { return local_->Take(); }
 
-    std::optional<stdcapture::CapturedStdout> local_;
+    std::optional<harness::CapturedStdout> local_;
 };
 
 // The same with the caller on a line: FOSSIL_COM1 bound to one end of a

@@ -4,10 +4,10 @@
 // the designed exit code, auto.msg the old message or the new one and
 // whole, sysop.log whole lines, EXITINFO.BBS back in the host's layout, no
 // temporary file left, and a terminal console back in its normal mode.
-#include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
 #include "tests/harness/node.h"
+#include "tests/harness/scratch_mount.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ const std::regex LogLine(" \\[> John Doe entered a velloran at \\d\\d:\\d\\d:\\d
 // with a stored message and a sysop.log of whole lines.
 struct FaultNode {
     harness::Node node;
-    doortest::ScratchMount mounts; // taken away before the directory goes
+    harness::ScratchMount mounts; // taken away before the directory goes
     std::string exitInfo = harness::QbbsExitInfo();
     std::string oldLog;
 
@@ -63,7 +63,7 @@ struct FaultNode {
             return false;
         }
         WriteGfiles();
-        doortest::FillDisk(node / "gfiles/filler");
+        harness::FillDisk(node / "gfiles/filler");
         return true;
     }
 

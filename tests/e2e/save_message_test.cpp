@@ -1,7 +1,7 @@
 // W and "/ES" with the real door: the new auto.msg as the save writes it,
 // and a save that fails leaving the old message exactly as it was.
-#include "tests/door/scratch_mount.h"
 #include "tests/e2e/door_node.h"
+#include "tests/harness/scratch_mount.h"
 
 #include <atomic>
 #include <fcntl.h>
@@ -116,7 +116,7 @@ TEST_P(SaveFails, EndsWithTheErrorNumberAndKeepsTheOldMessage) {
     const std::string what = f.what;
     harness::Node at = DoorNode(false);
     at.WriteGfile("auto.msg", OldMessage);
-    doortest::ScratchMount mount;
+    harness::ScratchMount mount;
     std::string filler;
     if (what == "NoTovri4Cfg") {
         ASSERT_EQ(unlink((at.ProgramDir() + "/tovri4.cfg").c_str()), 0);
@@ -129,7 +129,7 @@ TEST_P(SaveFails, EndsWithTheErrorNumberAndKeepsTheOldMessage) {
             GTEST_SKIP() << "no tmpfs can be mounted here";
         }
         at.WriteGfile("auto.msg", OldMessage);
-        ASSERT_TRUE(doortest::FillDisk(at.GfilesDir() + "/filler"));
+        ASSERT_TRUE(harness::FillDisk(at.GfilesDir() + "/filler"));
         filler = "filler\n";
     } else if (what == "ReadOnlyDirectory") {
         if (!mount.ReadOnly(at.GfilesDir())) {

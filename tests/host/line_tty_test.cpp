@@ -3,7 +3,7 @@
 #include "host/line_driver.h"
 #include "host/waiting.h"
 #include "tests/harness/pty.h"
-#include "tests/host/line_test_support.h"
+#include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class LineTty : public ::testing::Test {
   protected:
     void SetUp() override {
         detail::LineRelease();
-        linetest::UnbindAll();
+        harness::UnbindAll();
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(master_, 0);
         ASSERT_EQ(grantpt(master_), 0);
@@ -42,11 +42,11 @@ class LineTty : public ::testing::Test {
         cfsetspeed(&t, B2400);
         tcsetattr(master_, TCSANOW, &t);
         tcgetattr(master_, &host_);
-        linetest::Bind(0, slaveName_);
+        harness::Bind(0, slaveName_);
     }
     void TearDown() override {
         detail::LineRelease();
-        linetest::UnbindAll();
+        harness::UnbindAll();
         if (master_ >= 0) {
             close(master_);
         }

@@ -5,7 +5,7 @@
 #include "host/exit_chain.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/pty.h"
-#include "tests/host/std_capture.h"
+#include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using stdcapture::CapturedStdout;
+using harness::CapturedStdout;
 
 // Every byte value, in order.
 std::string AllBytes() {

@@ -5,7 +5,7 @@
 
 #include "host/exit_chain.h"
 #include "tests/harness/pty.h"
-#include "tests/host/std_capture.h"
+#include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-using stdcapture::PipedStdin;
+using harness::PipedStdin;
 
 std::string ReadKeys(std::size_t n) {
     std::string keys;
