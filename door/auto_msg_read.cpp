@@ -1,10 +1,11 @@
-// R in the main menu: the stored auto message between two rules.
-#include "door/auto_msg.h"
+#include "door/auto_msg_read.h"
 
+#include "door/auto_msg.h"
 #include "door/handoff_files.h"
+#include "door/msg_line.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
-#include "host/dos_files.h"
+#include "host/dos_error.h"
 #include "host/text_file.h"
 
 void ReadAutoMessage() {

@@ -1,12 +1,28 @@
-// The save of a new auto message, replacing auto.msg in the gfiles directory.
-#include "door/auto_msg.h"
+#include "door/auto_msg_save.h"
 
+#include "door/auto_msg.h"
 #include "door/handoff_files.h"
+#include "door/say.h"
 #include "doorkit/caller_info.h"
+#include "doorkit/clock_texts.h"
 #include "doorkit/door_io.h"
+#include "host/clock.h"
+#include "host/dos_error.h"
 #include "host/dos_files.h"
 
 #include <string>
+
+// The text stays half a second, then goes from right to left; no keys are
+// read meanwhile, so nothing the caller types is lost.
+void FlashStatus(std::string_view text) {
+    Str255 shown(text);
+    Say(15, shown);
+    host::Delay(500);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        host::Delay(10);
+        DoorBackChar(' ');
+    }
+}
 
 void SaveAutoMessage(std::span<const Str255> lines) {
     DoorNewLine();

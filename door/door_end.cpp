@@ -1,10 +1,11 @@
 #include "door/door_end.h"
 
-#include "door/auto_msg.h"
 #include "door/handoff_files.h"
 #include "door/say.h"
 #include "doorkit/caller_info.h"
+#include "doorkit/clock_texts.h"
 #include "doorkit/door_io.h"
+#include "host/dos_error.h"
 #include "host/dos_files.h"
 #include "host/local_console.h"
 

@@ -1,21 +1,16 @@
 #include "door/editor.h"
 
 #include "door/auto_msg.h"
+#include "door/auto_msg_save.h"
 #include "door/door_end.h"
+#include "door/editor_buffer.h"
 #include "door/editor_commands.h"
+#include "door/editor_enter_line.h"
+#include "door/editor_menu.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
-#include "host/local_console.h"
 
 #include <span>
-#include <string>
-
-std::array<Str255, MaxMsgLines + 1> MsgLines;
-std::int16_t LineCount = 0;
-Str255 WrapCarry;
-bool StoreLine = true;
-bool OpenMenu = false;
-bool SaveNow = false;
 
 namespace {
 
@@ -53,54 +48,6 @@ void StoreTypedLine(const Str255& line) {
 }
 
 } // namespace
-
-Str255 NumText(std::int16_t n) {
-    return Str255(std::to_string(n));
-}
-
-void SetLocalColor(std::uint8_t n) {
-    host::LocalTextAttr = static_cast<std::uint8_t>((host::LocalTextAttr & 0xF0) | (n & 0x0F));
-}
-
-void RefuseTooLong() {
-    DoorNewLine();
-    SayLn(12, "More than 25 lines... Too long.");
-}
-
-void OpenLineBefore(std::int16_t i) {
-    for (std::int16_t k = LineCount; k >= i; --k) {
-        MsgLines[static_cast<std::size_t>(k + 1)] = MsgLines[static_cast<std::size_t>(k)];
-    }
-    ++LineCount;
-}
-
-bool InsertLineByNumber(bool setLocalColor) {
-    if (LineCount >= MaxMsgLines) {
-        RefuseTooLong();
-        return false;
-    }
-    DoorNewLine();
-    std::int16_t i = AskLineNumber("Line number to insert before (");
-    if (InRange(i)) {
-        OpenLineBefore(i);
-        Say(3, "New line");
-        SayLn(15, ":");
-        if (setLocalColor) {
-            SetLocalColor(11);
-        }
-        Line(i) = EnterLine();
-    }
-    DoorNewLine();
-    SayLn(10, "New line inserted");
-    return true;
-}
-
-void RemoveLine(std::int16_t i) {
-    for (std::int16_t k = i; k < LineCount; ++k) {
-        MsgLines[static_cast<std::size_t>(k)] = MsgLines[static_cast<std::size_t>(k + 1)];
-    }
-    --LineCount;
-}
 
 void WriteAutoMessage() {
     LineCount = 0;

@@ -1,11 +1,16 @@
-// The slash commands typed as lines of their own while a message is written.
 #include "door/editor_commands.h"
 
 #include "door/auto_msg.h"
 #include "door/door_end.h"
-#include "door/editor.h"
+#include "door/editor_buffer.h"
+#include "door/editor_enter_line.h"
+#include "door/editor_line_number.h"
+#include "door/editor_list.h"
+#include "door/editor_replace.h"
+#include "door/msg_line.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
+#include "host/letter_case.h"
 
 namespace {
 
@@ -136,8 +141,7 @@ void CheckCommand(Str255& line) {
     }
     char word[3];
     for (std::size_t i = 0; i < 3; ++i) {
-        char b = line[i];
-        word[i] = (b >= 'a' && b <= 'z') ? static_cast<char>(b - 32) : b;
+        word[i] = UpCase(line[i]);
     }
     std::string_view w(word, 3);
     if (w == "/RL") {
@@ -182,12 +186,23 @@ void ShowCommandHelp() {
     StoreLine = false;
 }
 
-Str255 KeepHardReturn(const Str255& oldLine, const Str255& newLine) {
-    const auto mark = static_cast<std::uint8_t>(HardReturnMark);
-    bool oldHard = !oldLine.empty() && oldLine.back() == mark;
-    bool newHard = !newLine.empty() && newLine.back() == mark;
-    if (oldHard && !newHard) {
-        return newLine + HardReturnMark;
+bool InsertLineByNumber(bool setLocalColor) {
+    if (LineCount >= MaxMsgLines) {
+        RefuseTooLong();
+        return false;
     }
-    return newLine;
+    DoorNewLine();
+    std::int16_t i = AskLineNumber("Line number to insert before (");
+    if (InRange(i)) {
+        OpenLineBefore(i);
+        Say(3, "New line");
+        SayLn(15, ":");
+        if (setLocalColor) {
+            SetLocalColor(11);
+        }
+        Line(i) = EnterLine();
+    }
+    DoorNewLine();
+    SayLn(10, "New line inserted");
+    return true;
 }

@@ -1,7 +1,7 @@
 // tovri4: the auto-message door.
 #include "door/main_menu.h"
-#include "host/host_start.h"
 #include "doorkit/kit_start.h"
+#include "host/host_start.h"
 
 int main() {
     host::StartHost();

@@ -1,6 +1,6 @@
 #include "door/main_menu.h"
 
-#include "door/auto_msg.h"
+#include "door/auto_msg_read.h"
 #include "door/door_end.h"
 #include "door/editor.h"
 #include "door/say.h"

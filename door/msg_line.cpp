@@ -1,6 +1,6 @@
-// The display of one stored message line with its colour codes and marks.
-#include "door/auto_msg.h"
+#include "door/msg_line.h"
 
+#include "door/auto_msg.h"
 #include "door/say.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_io.h"

@@ -1,6 +1,10 @@
 #include "door/say.h"
 
 #include "doorkit/door_io.h"
+#include "host/letter_case.h"
+#include "host/local_console.h"
+
+#include <string>
 
 void Say(std::uint8_t colour, std::string_view text) {
     DoorWrite(0, colour, 0, Str255(text));
@@ -12,10 +16,7 @@ void SayLn(std::uint8_t colour, std::string_view text) {
 
 void AskKey(char& choice, std::string_view allowed) {
     for (;;) {
-        auto key = static_cast<char>(DoorGetKey());
-        if (key >= 'a' && key <= 'z') {
-            key = static_cast<char>(key - 32);
-        }
+        char key = UpCase(static_cast<char>(DoorGetKey()));
         if (allowed.find(key) != std::string_view::npos) {
             choice = key;
             SayLn(14, std::string_view(&choice, 1));
@@ -32,4 +33,12 @@ void PressAnyKey() {
     Say(14, "-");
     DoorGetKey();
     DoorNewLine();
+}
+
+Str255 NumText(std::int16_t n) {
+    return Str255(std::to_string(n));
+}
+
+void SetLocalColor(std::uint8_t n) {
+    host::LocalTextAttr = static_cast<std::uint8_t>((host::LocalTextAttr & 0xF0) | (n & 0x0F));
 }

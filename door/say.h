@@ -1,6 +1,8 @@
 // The main module's text and key helpers, used throughout the door.
 #pragma once
 
+#include "host/bounded_text.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -13,3 +15,11 @@ void SayLn(std::uint8_t colour, std::string_view text);
 void AskKey(char& choice, std::string_view allowed);
 
 void PressAnyKey();
+
+// n in decimal, no blanks, a minus sign for negative values.
+Str255 NumText(std::int16_t n);
+
+// The foreground of the local console's own text attribute, which its
+// clear-screen uses; nothing is sent, and text sent to the caller carries
+// its own colour.
+void SetLocalColor(std::uint8_t n);

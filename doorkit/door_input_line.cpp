@@ -2,6 +2,8 @@
 
 #include "doorkit/door_keys.h"
 #include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
+#include "host/letter_case.h"
 
 namespace {
 
@@ -45,8 +47,8 @@ Str255 DoorInputLine(std::string_view mask, std::int16_t upper, std::int16_t max
             }
         } else if (kind == KeyClass::Text) {
             char c = static_cast<char>(key);
-            if (upper == 1 && c >= 'a' && c <= 'z') {
-                c = static_cast<char>(c - 32);
+            if (upper == 1) {
+                c = UpCase(c);
             }
             if (static_cast<int>(line.size()) == maxLen || line.size() >= 254) {
                 EchoInCurrentColor(Bel);
@@ -63,14 +65,8 @@ Str255 DoorInputLine(std::string_view mask, std::int16_t upper, std::int16_t max
 Str255 ProperCase(std::string_view text) {
     Str255 s(text);
     for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (i == 0 || s[i - 1] == ' ' || s[i - 1] == '-') {
-            if (c >= 'a' && c <= 'z') {
-                s[i] = static_cast<char>(c - 32);
-            }
-        } else if (c >= 'A' && c <= 'Z') {
-            s[i] = static_cast<char>(c + 32);
-        }
+        bool wordStart = i == 0 || s[i - 1] == ' ' || s[i - 1] == '-';
+        s[i] = wordStart ? UpCase(s[i]) : LowCase(s[i]);
     }
     return s;
 }

@@ -2,10 +2,9 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_keys.h"
+#include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "host/local_console.h"
-
-DoorStateRecord DoorState;
 
 namespace {
 

@@ -8,34 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-struct ColorAttr {
-    std::uint8_t Background = 0; // PC colour 0-7
-    std::uint8_t Foreground = 7; // PC colour 0-15, 8-15 bright
-    std::uint8_t Blink = 0;      // exactly 1 blinks
-};
-
 // PC colour number (0-7) to ANSI colour digit.
 constexpr std::array<char, 8> AnsiColorMap = {'0', '4', '2', '6', '1', '5', '3', '7'};
-
-struct DoorStateRecord {
-    ColorAttr CurrentColor{0, 15, 0};
-    bool OutBuffered = false;
-    bool FossilPresent = false;
-    bool ExtendedKey = false;
-    bool KeyWaiting = false;
-    std::uint8_t IdleCount = 5;
-    std::uint8_t IdleLimit = 5;
-    std::uint16_t LastMinute = 0;
-};
-
-extern DoorStateRecord DoorState;
-
-constexpr char Esc = 27;
-constexpr char Bel = 7;
-constexpr char Bs = 8;
-constexpr char Lf = 10;
-constexpr char Ff = 12;
-constexpr char Cr = 13;
 
 // Mode: "CrLf" asks for a line end (only its first five characters count).
 void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,

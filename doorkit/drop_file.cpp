@@ -3,9 +3,10 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/exit_codes.h"
 #include "doorkit/exitinfo.h"
-#include "host/dos_files.h"
-#include "host/text_file.h"
 #include "doorkit/sysop_info.h"
+#include "host/dos_dirs.h"
+#include "host/dos_error.h"
+#include "host/text_file.h"
 
 #include <array>
 #include <string>
@@ -14,12 +15,8 @@ namespace {
 
 constexpr std::size_t FlagsOffset = 361; // A, B, C, D at 361 to 364
 
-void ReadExitInfoRecord(std::string_view name) {
-    host::DosFile file;
-    host::Check(file.OpenReadWrite(name), host::RunOp::Open, name);
-    host::Check(file.ReadExact(CallerInfo.ExitInfo.data(), CallerInfo.ExitInfo.size()),
-                host::RunOp::Read, name);
-    host::Check(file.Close(), host::RunOp::Close, name);
+// The caller's flags from the EXITINFO record just read.
+void TakeFlags() {
     CallerInfo.FlagsA = FlagText(CallerInfo.ExitInfo[FlagsOffset]);
     CallerInfo.FlagsB = FlagText(CallerInfo.ExitInfo[FlagsOffset + 1]);
     CallerInfo.FlagsC = FlagText(CallerInfo.ExitInfo[FlagsOffset + 2]);
@@ -68,7 +65,9 @@ void FillFromDorInfo(const DorInfoText& lines) {
         CallerInfo.UserName = lines[6] + ' ' + lines[7];
     }
     CallerInfo.Location = lines[8];
-    CallerInfo.Graphics = lines[9] == "1";
+    // "1" turns ANSI on; hosts that follow RBBS's own meaning of the line
+    // (0 TTY, 1 IBM characters, 2 ANSI colour) write "2" for an ANSI caller.
+    CallerInfo.Graphics = lines[9] == "1" || lines[9] == "2";
     CallerInfo.Security = DropFileNumber(lines[10]);
     CallerInfo.TimeLeft = static_cast<std::int16_t>(DropFileNumber(lines[11]));
 }
@@ -117,20 +116,6 @@ Text<8> FlagText(std::uint8_t flags) {
     return t;
 }
 
-bool FileExists(std::string_view fileName) {
-    Text<79> name(fileName);
-    host::FoundEntry found;
-    return host::FindFirst(name, host::AttrAnyFile, found) == host::DosOk;
-}
-
-std::uint32_t FileSizeOf(std::string_view fileName) {
-    host::FoundEntry found;
-    if (host::FindFirst(fileName, host::AttrArchive, found) != host::DosOk) {
-        return 0;
-    }
-    return found.Size;
-}
-
 Str255 CheckDropPath(std::string_view path) {
     Str255 dir(path);
     if (!dir.empty() && dir.back() == '\\') {
@@ -143,7 +128,7 @@ Str255 CheckDropPath(std::string_view path) {
     if (host::ChangeDir(dir) != host::DosOk) {
         EndWith(ExitCode::ExitDirError);
     }
-    host::ChangeDir(current);
+    (void)host::ChangeDir(current); // as it was: its result is not tested
     return dir + '\\';
 }
 
@@ -159,20 +144,21 @@ void LoadDropFile(char node, std::string_view path) {
     }
     CallerInfo.ExitInfoName = exitInfoName;
 
-    if (!FileExists(dorInfoName)) {
+    if (!host::FileExists(dorInfoName)) {
         EndWith(ExitCode::ExitNoDorInfo);
     }
     DorInfoText lines;
     ReadDorInfo(dorInfoName, lines);
 
-    if (!FileExists(CallerInfo.ExitInfoName)) {
+    if (!host::FileExists(CallerInfo.ExitInfoName)) {
         EndWith(ExitCode::ExitNoExitInfo);
     }
-    if (FileSizeOf(CallerInfo.ExitInfoName) == QbbsExitInfoRecordSize) {
+    if (host::FileSizeOf(CallerInfo.ExitInfoName) == QbbsExitInfoRecordSize) {
         ConvertExitInfoToRa(CallerInfo.ExitInfoName);
         CallerInfo.BbsType = 1;
     }
-    ReadExitInfoRecord(CallerInfo.ExitInfoName);
+    ReadExitInfoRecord(CallerInfo.ExitInfoName, CallerInfo.ExitInfo);
+    TakeFlags();
 
     FillFromDorInfo(lines);
     ShowSysopInfo();

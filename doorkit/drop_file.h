@@ -23,11 +23,6 @@ void FillFromDorInfo(const DorInfoText& lines);
 // it with one trailing backslash; the current directory is left as it was.
 Str255 CheckDropPath(std::string_view path);
 
-// A directory search for the name with every attribute in the mask.
-bool FileExists(std::string_view fileName);
-// Size of the first ordinary file found, or 0.
-std::uint32_t FileSizeOf(std::string_view fileName);
-
 // "X" for a set bit and "-" for a clear one, bit 0 leftmost.
 Text<8> FlagText(std::uint8_t flags);
 

@@ -1,11 +1,12 @@
 #include "doorkit/exitinfo.h"
 
 #include "doorkit/caller_info.h"
-#include "doorkit/drop_file.h"
+#include "doorkit/clock_texts.h"
 #include "doorkit/exit_codes.h"
+#include "host/dos_dirs.h"
+#include "host/dos_error.h"
 #include "host/dos_files.h"
 #include "host/local_console.h"
-#include "doorkit/kit_start.h"
 
 #include <algorithm>
 #include <array>
@@ -95,14 +96,6 @@ void CopyCommonPart(const std::uint8_t* from, std::uint8_t* to) {
     }
 }
 
-template <std::size_t N>
-void ReadFirstRecord(std::string_view name, std::array<std::uint8_t, N>& r) {
-    host::DosFile file;
-    host::Check(file.OpenReadWrite(name), host::RunOp::Open, name);
-    host::Check(file.ReadExact(r.data(), r.size()), host::RunOp::Read, name);
-    host::Check(file.Close(), host::RunOp::Close, name);
-}
-
 // The new file goes beside the old one and is renamed over it, so the host
 // never finds its drop file missing or half-written.
 template <std::size_t N>
@@ -113,13 +106,20 @@ void WriteOnlyRecord(std::string_view name, const std::array<std::uint8_t, N>& r
 
 } // namespace
 
+void ReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> record) {
+    host::DosFile file;
+    host::Check(file.OpenReadWrite(fileName), host::RunOp::Open, fileName);
+    host::Check(file.ReadExact(record.data(), record.size()), host::RunOp::Read, fileName);
+    host::Check(file.Close(), host::RunOp::Close, fileName);
+}
+
 void ConvertExitInfoToRa(std::string_view fileName) {
     host::LocalWriteLn("\xFE Converting EXITINFO.BBS to RA 0.03 format");
-    if (!FileExists(fileName)) {
+    if (!host::FileExists(fileName)) {
         EndWith(ExitCode::ExitNoExitInfo);
     }
     QbbsRecord qbbs{};
-    ReadFirstRecord(fileName, qbbs);
+    ReadExitInfoRecord(fileName, qbbs);
 
     RaRecord ra{};
     CopyCommonPart(qbbs.data(), ra.data());
@@ -134,11 +134,11 @@ void ConvertExitInfoToRa(std::string_view fileName) {
 
 void ConvertExitInfoToQbbs(std::string_view fileName) {
     host::LocalWriteLn("\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format");
-    if (!FileExists(fileName)) {
+    if (!host::FileExists(fileName)) {
         EndWith(ExitCode::ExitNoExitInfo);
     }
     RaRecord ra{};
-    ReadFirstRecord(fileName, ra);
+    ReadExitInfoRecord(fileName, ra);
 
     QbbsRecord qbbs{};
     CopyCommonPart(ra.data(), qbbs.data());

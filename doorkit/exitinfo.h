@@ -2,7 +2,14 @@
 // ("RA 0.03 format") and the 644-byte one ("QuickBBS 2.64 format").
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
+
+// Reads the file's first record (as many bytes as `record` holds), opened
+// read-write without locking other processes out; a failure is a run-time
+// error.
+void ReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> record);
 
 void ConvertExitInfoToRa(std::string_view fileName);
 void ConvertExitInfoToQbbs(std::string_view fileName);

@@ -1,7 +1,7 @@
 #include "doorkit/fossil.h"
 
 #include "doorkit/caller_info.h"
-#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "host/line_driver.h"
 #include "host/waiting.h"
 

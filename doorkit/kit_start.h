@@ -1,18 +1,16 @@
-// The I/O layer's start-up and shut-down, and its clock texts.
+// The I/O layer's start-up and shut-down.
 #pragma once
-
-#include "host/bounded_text.h"
 
 #include <cstdint>
 
+// Where the direct video layer's screen lies and whether it waits for the
+// retrace; this host has one text screen without retrace (DetectVideo).
 extern std::uint16_t VideoSegment;
 extern bool SnowCheck;
+// The pause factor of the exploding box.
 extern std::int32_t ExplodeDelay;
 
 void KitStart();
 void KitExit();
 void DetectVideo();
-bool IsEgaOrBetter();
 void ReadOutBuff();
-Text<20> LongDateText();
-Text<10> ClockText();

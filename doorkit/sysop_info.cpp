@@ -2,7 +2,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/direct_video.h"
-#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "host/clock.h"
 #include "host/local_console.h"
 

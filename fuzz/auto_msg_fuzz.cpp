@@ -2,9 +2,11 @@
 // ends a line), each line shown through ShowMsgLine with and without ANSI
 // graphics; and the same file read with the rule for host-written files.
 #include "door/auto_msg.h"
+#include "door/msg_line.h"
 #include "doorkit/caller_info.h"
-#include "host/text_file.h"
 #include "fuzz/fuzz_support.h"
+#include "host/dos_error.h"
+#include "host/text_file.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "doorkit/drop_file.h"
 #include "doorkit/sysop_info.h"
 #include "fuzz/fuzz_support.h"
+#include "host/dos_dirs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Setup();
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes.remove_prefix(std::min<std::size_t>(4, size));
     fuzz::WriteFile("DORINFO1.DEF", bytes);
 
-    fuzz::Require(FileExists("dorinfo1.def"), "the drop file is not found by its small name");
+    fuzz::Require(host::FileExists("dorinfo1.def"), "the drop file is not found by its small name");
     DorInfoText lines;
     ReadDorInfo("dorinfo1.def", lines);
     for (const Str255& line : lines) {

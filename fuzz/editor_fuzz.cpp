@@ -5,12 +5,13 @@
 // (the second as oldstr/newstr), and every line through the line-number
 // reader. The first byte turns ANSI graphics (colour codes) on or off.
 #include "door/auto_msg.h"
-#include "door/editor.h"
-#include "door/editor_commands.h"
+#include "door/editor_enter_line.h"
+#include "door/editor_line_number.h"
+#include "door/editor_replace.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/door_output.h"
-#include "host/local_keyboard.h"
+#include "doorkit/door_state.h"
 #include "fuzz/fuzz_support.h"
+#include "host/local_keyboard.h"
 
 #include <unistd.h>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "fuzz/fuzz_support.h"
 
-#include "host/exit_chain.h"
 #include "doorkit/kit_start.h"
+#include "host/exit_chain.h"
 
 #include <algorithm>
 #include <cstdio>

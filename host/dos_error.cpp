@@ -24,6 +24,12 @@ bool ParentExists(const char* hostPath) {
 
 } // namespace
 
+void Check(int dosError, RunOp op, std::string_view name, std::source_location where) {
+    if (dosError != DosOk) {
+        RunError(dosError, op, name, where);
+    }
+}
+
 int DosErrorFromErrno(int err, const char* hostPath) {
     switch (err) {
     case 0: return DosOk;

@@ -1,6 +1,11 @@
 // DOS error numbers, as exit codes of run-time errors.
 #pragma once
 
+#include "host/exit_chain.h"
+
+#include <source_location>
+#include <string_view>
+
 namespace host {
 
 enum DosError : int {
@@ -21,6 +26,12 @@ enum DosError : int {
 
 // The DOS error number for errno after a failed call on `hostPath`.
 // ENOENT is 2 when the file's directory exists and 3 when it does not.
-int DosErrorFromErrno(int err, const char* hostPath = nullptr);
+[[nodiscard]] int DosErrorFromErrno(int err, const char* hostPath = nullptr);
+
+// Operations of the host's DOS services return a DOS error number (0 for
+// success), as DOS calls tested by the caller do; this turns a failure
+// into a run-time error, for the calls that are not tested.
+void Check(int dosError, RunOp op, std::string_view name,
+           std::source_location where = std::source_location::current());
 
 } // namespace host

@@ -1,12 +1,12 @@
 #include "host/dos_files.h"
 
+#include "host/dos_error.h"
+#include "host/dos_paths.h"
+#include "host/write_all.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -15,60 +15,48 @@ namespace host {
 
 namespace {
 
-bool IsDriveLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-std::vector<std::string> SplitComponents(std::string_view path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty()) {
-                parts.push_back(part);
-            }
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) {
-        parts.push_back(part);
-    }
-    return parts;
-}
-
-// The name in `dir` that equals `name` without regard to case, or `name`.
-std::string MatchCase(const std::string& dir, const std::string& name) {
-    std::string probe = dir.empty() ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
-    struct stat st {};
-    if (lstat(probe.c_str(), &st) == 0 || name == "." || name == "..") {
-        return name;
-    }
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) {
-        return name;
-    }
-    std::string found = name;
-    while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
-            found = e->d_name;
-            break;
-        }
-    }
-    closedir(d);
-    return found;
-}
-
-std::string Join(const std::string& dir, const std::string& name) {
-    if (dir.empty()) {
-        return name;
-    }
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 int LastErrorFor(const std::string& hostPath) {
     return DosErrorFromErrno(errno, hostPath.c_str());
+}
+
+int WriteErrorFor(int err) {
+    if (err == EACCES || err == EPERM) {
+        return DosAccessDenied;
+    }
+    return err == EBADF ? DosNotOpenForOutput : DosDiskWriteError;
+}
+
+// The host file a replacement replaces. A name that is a link (a drop file
+// linked in from the host's node directory, say) keeps being one: the file
+// it points to is replaced.
+std::string ReplacedFile(std::string_view name) {
+    std::string target = HostPath(name);
+    struct stat link {};
+    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr); real != nullptr) {
+            target = real;
+            std::free(real);
+        }
+    }
+    return target;
+}
+
+// Where the new bytes of a replacement wait: the target's directory, and
+// the pattern of a temporary name there (its last six characters vary).
+struct TempPlace {
+    std::string dir;     // "." or the directory with its slash
+    std::string dirPath; // the same, "./" for "."
+    std::string tmpl;
+};
+
+TempPlace TempPlaceFor(const std::string& target) {
+    std::string::size_type slash = target.rfind('/');
+    TempPlace place;
+    place.dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    place.dirPath = place.dir == "." ? std::string("./") : place.dir;
+    place.tmpl = place.dirPath + "." + base + ".XXXXXX";
+    return place;
 }
 
 // An unnamed file is given its name through /proc.
@@ -77,8 +65,47 @@ bool UnnamedFilesWork() {
     return work;
 }
 
-// Links the unnamed file open on `fd` under a free name made from `tmpl`
-// (its last six characters replaced).
+// Opens the file the new bytes go to. Where the file system allows it has
+// no name (`tmpName` stays empty) and gets one only to be renamed, so a
+// door killed while it writes and flushes leaves nothing behind.
+int OpenTempFile(const TempPlace& place, const std::string& target, int& fd, std::string& tmpName) {
+    fd = UnnamedFilesWork() ? ::open(place.dirPath.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+                            : -1;
+    if (fd >= 0) {
+        return DosOk;
+    }
+    std::vector<char> tmp(place.tmpl.begin(), place.tmpl.end());
+    tmp.push_back('\0');
+    fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        struct stat st {};
+        if (err == ENOENT || err == ENOTDIR || stat(place.dir.c_str(), &st) != 0) {
+            return DosPathNotFound;
+        }
+        return DosErrorFromErrno(err, target.c_str());
+    }
+    tmpName = tmp.data();
+    return DosOk;
+}
+
+// The new file takes the old one's permission bits, or the usual ones, and
+// goes to disk.
+int KeepModesAndSync(int fd, const std::string& target) {
+    struct stat old {};
+    mode_t mode = 0666;
+    if (stat(target.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
+    (void)fchmod(fd, mode); // a file system without modes keeps its own
+    return ::fsync(fd) == 0 ? DosOk : DosDiskWriteError;
+}
+
+// Links the unnamed file open on `fd` under a free name made from `tmpl`.
 int NameUnnamedFile(int fd, const std::string& tmpl, std::string& name) {
     static constexpr char letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -104,67 +131,16 @@ int NameUnnamedFile(int fd, const std::string& tmpl, std::string& name) {
     return DosAccessDenied;
 }
 
-int WriteErrorFor(int err) {
-    if (err == EACCES || err == EPERM) {
-        return DosAccessDenied;
+// The rename reaches the disk with the directory.
+void SyncDirectory(const std::string& dir) {
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd); // the file itself is on disk already
+        ::close(dfd);
     }
-    return err == EBADF ? DosNotOpenForOutput : DosDiskWriteError;
-}
-
-// DOS matching of a search mask: as fnmatch without regard to case, except
-// that a mask ending in ".*" also takes names without an extension.
-bool MaskMatches(const std::string& mask, const std::string& name) {
-    constexpr int flags = FNM_CASEFOLD | FNM_NOESCAPE | FNM_PERIOD;
-    if (fnmatch(mask.c_str(), name.c_str(), flags) == 0) {
-        return true;
-    }
-    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 &&
-        name.find('.') == std::string::npos) {
-        std::string base = mask.substr(0, mask.size() - 2);
-        return fnmatch(base.c_str(), name.c_str(), flags) == 0;
-    }
-    return false;
 }
 
 } // namespace
-
-std::string HostPath(std::string_view dosPath) {
-    std::string base;
-    std::string_view rest = dosPath;
-    if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
-        char letter = static_cast<char>(rest[0] & ~0x20);
-        std::string var = std::string("DOS_DRIVE_") + letter;
-        const char* mapped = std::getenv(var.c_str());
-        base = (mapped != nullptr && *mapped != '\0') ? mapped : "/";
-        rest.remove_prefix(2);
-    } else if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
-        base = "/";
-    }
-    bool trailingSlash = !rest.empty() && (rest.back() == '/' || rest.back() == '\\');
-    std::string path = base;
-    bool matching = true;
-    for (const std::string& part : SplitComponents(rest)) {
-        std::string name = matching ? MatchCase(path, part) : part;
-        path = Join(path, name);
-        struct stat st {};
-        if (matching && lstat(path.c_str(), &st) != 0) {
-            matching = false; // below a missing component nothing can match
-        }
-    }
-    if (path.empty()) {
-        path = ".";
-    }
-    if (trailingSlash && path.back() != '/') {
-        path += '/';
-    }
-    return path;
-}
-
-void Check(int dosError, RunOp op, std::string_view name, std::source_location where) {
-    if (dosError != DosOk) {
-        RunError(dosError, op, name, where);
-    }
-}
 
 DosFile::~DosFile() {
     if (fd_ >= 0) {
@@ -190,7 +166,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 int DosFile::OpenWith(std::string_view name, int flags) {
     if (fd_ >= 0) {
-        Close();
+        (void)Close(); // the file open before is done with
     }
     hostName_ = HostPath(name);
     int fd = ::open(hostName_.c_str(), flags | O_CLOEXEC, 0666);
@@ -259,17 +235,8 @@ int DosFile::Write(std::string_view bytes) {
     if (fd_ < 0) {
         return DosFileNotOpen;
     }
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return WriteErrorFor(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return DosOk;
+    int err = detail::WriteAll(fd_, bytes);
+    return err == 0 ? DosOk : WriteErrorFor(err);
 }
 
 int DosFile::Sync() {
@@ -289,71 +256,22 @@ int DosFile::Close() {
 }
 
 int ReplaceFile(std::string_view name, std::string_view bytes) {
-    std::string target = HostPath(name);
-    // A name that is a link (a drop file linked in from the host's node
-    // directory, say) keeps being one: the file it points to is replaced.
-    struct stat link {};
-    if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* real = realpath(target.c_str(), nullptr); real != nullptr) {
-            target = real;
-            std::free(real);
-        }
-    }
-    std::string::size_type slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string dirPath = dir == "." ? std::string("./") : dir;
-    std::string tmpl = dirPath + "." + base + ".XXXXXX";
-    // Where the file system allows, the new bytes go to a file without a
-    // name, which gets one only to be renamed: a door killed while it
-    // writes and flushes leaves nothing behind.
-    int fd =
-        UnnamedFilesWork() ? ::open(dirPath.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    std::string target = ReplacedFile(name);
+    TempPlace place = TempPlaceFor(target);
+    int fd = -1;
     std::string tmpName;
-    if (fd < 0) {
-        std::vector<char> tmp(tmpl.begin(), tmpl.end());
-        tmp.push_back('\0');
-        fd = mkostemp(tmp.data(), O_CLOEXEC);
-        if (fd < 0) {
-            int err = errno;
-            struct stat st {};
-            if (err == ENOENT || err == ENOTDIR || stat(dir.c_str(), &st) != 0) {
-                return DosPathNotFound;
-            }
-            return DosErrorFromErrno(err, target.c_str());
-        }
-        tmpName = tmp.data();
+    if (int err = OpenTempFile(place, target, fd, tmpName); err != DosOk) {
+        return err;
     }
     int result = DosOk;
-    std::string_view rest = bytes;
-    while (result == DosOk && !rest.empty()) {
-        ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0) {
-            if (errno != EINTR) {
-                result = WriteErrorFor(errno);
-            }
-            continue;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
+    if (int err = detail::WriteAll(fd, bytes); err != 0) {
+        result = WriteErrorFor(err);
     }
     if (result == DosOk) {
-        // The new file takes the old one's permission bits, or the usual ones.
-        struct stat old {};
-        mode_t mode = 0666;
-        if (stat(target.c_str(), &old) == 0) {
-            mode = old.st_mode & 07777;
-        } else {
-            mode_t mask = umask(0);
-            umask(mask);
-            mode &= ~mask;
-        }
-        fchmod(fd, mode);
-        if (::fsync(fd) != 0) {
-            result = DosDiskWriteError;
-        }
+        result = KeepModesAndSync(fd, target);
     }
     if (result == DosOk && tmpName.empty()) {
-        result = NameUnnamedFile(fd, tmpl, tmpName);
+        result = NameUnnamedFile(fd, place.tmpl, tmpName);
     }
     if (::close(fd) != 0 && result == DosOk) {
         result = DosDiskWriteError;
@@ -367,11 +285,7 @@ int ReplaceFile(std::string_view name, std::string_view bytes) {
         }
         return result;
     }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    SyncDirectory(place.dir);
     return DosOk;
 }
 
@@ -393,12 +307,10 @@ int AppendOnce(std::string_view name, std::string_view bytes) {
             struct stat st {};
             off_t end = lseek(f.Fd(), 0, SEEK_CUR);
             if (end >= n && fstat(f.Fd(), &st) == 0 && st.st_size == end) {
-                if (ftruncate(f.Fd(), end - n) != 0) {
-                    // nothing more to be done
-                }
+                (void)ftruncate(f.Fd(), end - n); // nothing more can be done
             }
         }
-        f.Close();
+        (void)f.Close(); // the write's error is the one to report
         return err;
     }
     return f.Close();
@@ -409,87 +321,23 @@ int DeleteFile(std::string_view name) {
     return ::unlink(path.c_str()) == 0 ? DosOk : LastErrorFor(path);
 }
 
-int MakeDir(std::string_view name) {
+int SetRunBit(std::string_view name) {
     std::string path = HostPath(name);
-    if (::mkdir(path.c_str(), 0777) == 0) {
-        return DosOk;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return DosErrorFromErrno(errno, path.c_str());
     }
-    if (errno == ENOENT) {
-        return DosPathNotFound;
+    mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = st.st_mode & 07777;
+    // Execute where read is allowed, within the umask.
+    mode_t run = ((mode & S_IRUSR) ? S_IXUSR : 0) | ((mode & S_IRGRP) ? S_IXGRP : 0) |
+                 ((mode & S_IROTH) ? S_IXOTH : 0);
+    mode |= run & ~mask;
+    if (chmod(path.c_str(), mode) != 0) {
+        return DosErrorFromErrno(errno, path.c_str());
     }
-    return DosErrorFromErrno(errno, path.c_str());
-}
-
-int ChangeDir(std::string_view name) {
-    std::string path = HostPath(name);
-    if (::chdir(path.c_str()) == 0) {
-        return DosOk;
-    }
-    return DosPathNotFound;
-}
-
-int GetCurDir(std::string& dir) {
-    std::vector<char> buf(4096);
-    if (::getcwd(buf.data(), buf.size()) == nullptr) {
-        return DosPathNotFound;
-    }
-    dir = buf.data();
     return DosOk;
-}
-
-int FindFirst(std::string_view pattern, std::uint8_t attrMask, FoundEntry& found) {
-    std::string path = HostPath(pattern);
-    std::string::size_type slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string mask = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) {
-        return DosPathNotFound;
-    }
-    int result = DosNoMoreFiles;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        if (!MaskMatches(mask, name)) {
-            continue;
-        }
-        struct stat st {};
-        std::string full = dir == "/" ? "/" + name : dir + "/" + name;
-        if (stat(full.c_str(), &st) != 0) {
-            continue;
-        }
-        std::uint8_t attr = S_ISDIR(st.st_mode) ? AttrDirectory : AttrArchive;
-        if (access(full.c_str(), W_OK) != 0) {
-            attr |= AttrReadOnly;
-        }
-        if (name[0] == '.') {
-            attr |= AttrHidden;
-        }
-        // Ordinary files are always found; directories and hidden entries
-        // only when the mask asks for them, as DOS searches.
-        bool wanted = true;
-        if ((attr & AttrDirectory) && !(attrMask & AttrDirectory)) {
-            wanted = false;
-        }
-        if ((attr & AttrHidden) && !(attrMask & AttrHidden)) {
-            wanted = false;
-        }
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !(attrMask & AttrSystem)) {
-            wanted = false;
-        }
-        if (!wanted) {
-            continue;
-        }
-        found.Name = name;
-        found.Size = static_cast<std::uint32_t>(st.st_size);
-        found.Attr = attr;
-        result = DosOk;
-        break;
-    }
-    closedir(d);
-    return result;
 }
 
 } // namespace host

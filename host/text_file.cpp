@@ -1,5 +1,7 @@
 #include "host/text_file.h"
 
+#include "host/dos_error.h"
+
 namespace host {
 
 namespace {
@@ -32,7 +34,7 @@ int TextReader::Peek(int& byte) {
 
 bool TextReader::Eof() {
     int b = 0;
-    Peek(b);
+    (void)Peek(b); // a failed read ends the file
     return b < 0 || b == CtrlZ;
 }
 
@@ -48,7 +50,7 @@ int TextReader::ReadLine(Str255& line) {
         }
         Advance();
         if (b == Cr) {
-            Peek(b);
+            (void)Peek(b); // its error is error_, returned here
             if (b == Lf) {
                 Advance();
             }
@@ -61,16 +63,23 @@ int TextReader::ReadLine(Str255& line) {
     }
 }
 
-int ReadFirstLine(std::string_view name, LineRule rule, Str255& line) {
+int ReadFirstLine(std::string_view name, LineRule rule, Str255& line, RunOp* failedOp) {
     TextReader reader;
+    RunOp step = RunOp::Open;
     line.clear();
-    if (int err = reader.Open(name, rule); err != DosOk) {
-        return err;
+    int err = reader.Open(name, rule);
+    if (err == DosOk) {
+        step = RunOp::Read;
+        err = reader.ReadLine(line);
     }
-    if (int err = reader.ReadLine(line); err != DosOk) {
-        return err;
+    if (err == DosOk) {
+        step = RunOp::Close;
+        err = reader.Close();
     }
-    return reader.Close();
+    if (failedOp != nullptr) {
+        *failedOp = step;
+    }
+    return err;
 }
 
 } // namespace host

@@ -3,6 +3,7 @@
 
 #include "host/bounded_text.h"
 #include "host/dos_files.h"
+#include "host/exit_chain.h"
 
 #include <array>
 #include <cstddef>
@@ -21,15 +22,15 @@ enum class LineRule {
 // first 255 and the rest up to its end is skipped.
 class TextReader {
   public:
-    int Open(std::string_view name, LineRule rule);
+    [[nodiscard]] int Open(std::string_view name, LineRule rule);
     // At the physical end of the file or at a Ctrl-Z.
     bool Eof();
     // Reads one line; at the end of the file the line is empty.
-    int ReadLine(Str255& line);
-    int Close() { return file_.Close(); }
+    [[nodiscard]] int ReadLine(Str255& line);
+    [[nodiscard]] int Close() { return file_.Close(); }
 
   private:
-    int Peek(int& byte); // -1 at the end
+    [[nodiscard]] int Peek(int& byte); // -1 at the end
     void Advance() { ++pos_; }
 
     DosFile file_;
@@ -42,6 +43,9 @@ class TextReader {
 };
 
 // Reads the first line of a text file (an empty file gives an empty line).
-int ReadFirstLine(std::string_view name, LineRule rule, Str255& line);
+// On failure `failedOp`, when given, tells which step failed: the open, the
+// read or the close.
+[[nodiscard]] int ReadFirstLine(std::string_view name, LineRule rule, Str255& line,
+                                RunOp* failedOp = nullptr);
 
 } // namespace host

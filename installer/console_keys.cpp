@@ -2,6 +2,7 @@
 
 #include "host/dos_error.h"
 #include "host/exit_chain.h"
+#include "host/letter_case.h"
 #include "host/local_console.h"
 #include "host/local_keyboard.h"
 #include "host/waiting.h"
@@ -37,13 +38,6 @@ std::uint8_t AwaitKey(std::string_view awaited) {
     }
 }
 
-char UpperKey(std::uint8_t key) {
-    if (key >= 'a' && key <= 'z') {
-        key = static_cast<std::uint8_t>(key - 'a' + 'A');
-    }
-    return static_cast<char>(key);
-}
-
 } // namespace
 
 char ReadAllowedKey(std::string_view allowed, std::string_view awaited) {
@@ -53,7 +47,7 @@ char ReadAllowedKey(std::string_view allowed, std::string_view awaited) {
             AwaitKey(awaited); // its scan code could pass for a letter
             continue;
         }
-        char upper = UpperKey(key);
+        char upper = UpCase(static_cast<char>(key));
         if (allowed.find(upper) != std::string_view::npos) {
             return upper;
         }

@@ -1,16 +1,28 @@
 #include "installer/install_files.h"
 
-#include "installer/dos_error_text.h"
 #include "installer/install_answers.h"
 #include "installer/launcher.h"
 
+#include "host/dos_error.h"
 #include "host/dos_files.h"
+#include "host/dos_paths.h"
 #include "host/exit_chain.h"
-#include "host/run_bit.h"
 
 #include <string_view>
 
 namespace {
+
+// Plain words for the DOS error numbers a file write can end with.
+std::string DosErrorText(int dosError) {
+    switch (dosError) {
+    case host::DosFileNotFound: return "file not found";
+    case host::DosPathNotFound: return "path not found";
+    case host::DosTooManyOpenFiles: return "too many open files";
+    case host::DosAccessDenied: return "access denied";
+    case host::DosDiskWriteError: return "disk write error";
+    default: return "DOS error " + std::to_string(dosError);
+    }
+}
 
 [[noreturn]] void WriteFailed(const std::string& name, int dosError) {
     std::string detail = "cannot write " + name + ": " + DosErrorText(dosError) + " (host path " +

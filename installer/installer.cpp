@@ -4,10 +4,10 @@
 #include "installer/install_answers.h"
 #include "installer/install_files.h"
 #include "installer/program_dir.h"
-#include "installer/upper_text.h"
 
 #include "host/clock.h"
 #include "host/exit_chain.h"
+#include "host/letter_case.h"
 #include "host/local_console.h"
 
 #include <string_view>

@@ -1,13 +1,13 @@
 // tovri.sh: the POSIX shell twin of TOVRI.BAT, for hosts that run on this
-// system. It takes the same steps for one caller on the mapped host paths.
+// system. It takes the same steps for one caller on the mapped host paths,
+// each call in a run directory of its own under the program directory.
 #pragma once
 
 #include <string>
 
 struct LauncherPaths {
-    std::string ProgramDir;     // absolute host path of the program directory
-    std::string UserNumberFile; // absolute host path of its usernum.tvr
-    char GfilesDrive = 'C';     // the drive of tovri4.cfg's gfiles directory
+    std::string ProgramDir; // absolute host path of the program directory
+    char GfilesDrive = 'C'; // the drive of tovri4.cfg's gfiles directory
     bool GfilesDriveMapped = false;
     std::string GfilesDriveDir; // DOS_DRIVE_X of that drive, absolute
 };

@@ -2,7 +2,8 @@
 
 #include "installer/install_answers.h"
 
-#include "host/dos_files.h"
+#include "host/dos_dirs.h"
+#include "host/dos_error.h"
 #include "host/local_console.h"
 
 void CreateProgramDir(std::string_view dir) {

@@ -2,9 +2,13 @@
 // clock texts and the save of auto.msg, each run in a child process with its
 // local copy captured.
 #include "door/auto_msg.h"
+#include "door/auto_msg_save.h"
+#include "door/msg_line.h"
 
 #include "doorkit/caller_info.h"
+#include "doorkit/clock_texts.h"
 #include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
 #include "tests/harness/fake_clock.h"

@@ -4,7 +4,7 @@
 #include "door/door_end.h"
 
 #include "doorkit/caller_info.h"
-#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "host/exit_chain.h"
 #include "host/local_console.h"
 #include "tests/harness/caller_harness.h"

@@ -2,7 +2,12 @@
 // buffer work, driven by keys on standard input in local mode.
 #include "door/auto_msg.h"
 #include "door/editor.h"
+#include "door/editor_buffer.h"
 #include "door/editor_commands.h"
+#include "door/editor_enter_line.h"
+#include "door/editor_line_number.h"
+#include "door/editor_menu.h"
+#include "door/editor_replace.h"
 #include "host/bounded_text.h"
 #include "tests/door/editor_session.h"
 #include "tests/harness/caller_harness.h"

@@ -1,9 +1,10 @@
 // Line entry: the key table, erasing, colour codes, the limits and word wrap,
 // driven by keys on standard input in local mode.
 #include "door/auto_msg.h"
-#include "door/editor.h"
+#include "door/editor_enter_line.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "host/bounded_text.h"
 #include "tests/door/editor_session.h"
 #include "tests/harness/caller_harness.h"

@@ -5,8 +5,10 @@
 
 #include "door/auto_msg.h"
 #include "door/editor.h"
+#include "door/editor_buffer.h"
+#include "door/editor_enter_line.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "host/local_keyboard.h"
 #include "tests/harness/std_capture.h"
 

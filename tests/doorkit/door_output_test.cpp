@@ -2,6 +2,7 @@
 // bell, clear screen, new line and back character, on the line and in the
 // local copy.
 #include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 
 #include "doorkit/caller_info.h"
 #include "doorkit/fossil.h"

@@ -2,6 +2,7 @@
 // rules, the drop-file directory and drop files as real hosts write them.
 #include "doorkit/caller_info.h"
 #include "doorkit/drop_file.h"
+#include "host/dos_dirs.h"
 #include "host/exit_chain.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
@@ -113,12 +114,17 @@ TEST_F(DropFile, PortLineComparedExactly) {
     }
 }
 
-TEST_F(DropFile, GraphicsOnlyForExactlyOne) {
+// "2" is ANSI colour as RBBS-style hosts write it; nothing else near it is.
+TEST_F(DropFile, GraphicsForExactlyOneOrTwo) {
     for (auto [line, on] : {std::pair{"1", true},
+                            {"2", true},
                             {"0", false},
-                            {"2", false},
+                            {"3", false},
                             {" 1", false},
                             {"1 ", false},
+                            {" 2", false},
+                            {"2 ", false},
+                            {"12", false},
                             {"", false}}) {
         FillFromDorInfo(Lines({"", "", "", "COM0", "", "", "", "", "", line, "", ""}));
         EXPECT_EQ(CallerInfo.Graphics, on) << "'" << line << "'";
@@ -164,20 +170,20 @@ TEST_F(DropFile, FileExistsAndFileSizeOf) {
     node.Write("EXITINFO.BBS", std::string(476, 'x'));
     node.Write(".hidden", "abc");
     node.MakeDir("sub");
-    EXPECT_TRUE(FileExists(node / "exitinfo.bbs"));
-    EXPECT_EQ(FileSizeOf(node / "exitinfo.bbs"), 476u);
-    EXPECT_TRUE(FileExists(node / ".hidden"));
-    EXPECT_EQ(FileSizeOf(node / ".hidden"), 0u); // hidden files are not ordinary ones
-    EXPECT_TRUE(FileExists(node / "sub"));
-    EXPECT_EQ(FileSizeOf(node / "sub"), 0u);
-    EXPECT_FALSE(FileExists(node / "dorinfo1.def"));
-    EXPECT_EQ(FileSizeOf(node / "dorinfo1.def"), 0u);
+    EXPECT_TRUE(host::FileExists(node / "exitinfo.bbs"));
+    EXPECT_EQ(host::FileSizeOf(node / "exitinfo.bbs"), 476u);
+    EXPECT_TRUE(host::FileExists(node / ".hidden"));
+    EXPECT_EQ(host::FileSizeOf(node / ".hidden"), 0u); // hidden files are not ordinary ones
+    EXPECT_TRUE(host::FileExists(node / "sub"));
+    EXPECT_EQ(host::FileSizeOf(node / "sub"), 0u);
+    EXPECT_FALSE(host::FileExists(node / "dorinfo1.def"));
+    EXPECT_EQ(host::FileSizeOf(node / "dorinfo1.def"), 0u);
 
     // The name is cut to 79 characters before the search.
     std::string name = node / "";
     name += std::string(79 - name.size(), 'n');
     node.Write(name.substr(node.Path().size() + 1), "");
-    EXPECT_TRUE(FileExists(name + "TAIL"));
+    EXPECT_TRUE(host::FileExists(name + "TAIL"));
 }
 
 TEST_F(DropFile, DropPathGetsOneTrailingBackslashAndCurrentDirStays) {

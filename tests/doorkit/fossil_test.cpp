@@ -1,6 +1,6 @@
 // The FOSSIL functions on a port bound to a socketpair, in process.
 #include "doorkit/caller_info.h"
-#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "tests/harness/socket_line.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "doorkit/caller_info.h"
-#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "tests/harness/fake_clock.h"
 #include "tests/harness/socket_line.h"

@@ -1,6 +1,7 @@
 // The I/O layer's start-up: start values, OUTBUFF and the clock texts.
 #include "doorkit/caller_info.h"
-#include "doorkit/door_output.h"
+#include "doorkit/clock_texts.h"
+#include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"
 #include "host/exit_chain.h"
 #include "tests/harness/fake_clock.h"

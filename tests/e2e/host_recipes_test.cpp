@@ -292,25 +292,38 @@ TEST(HostRecipes, SerialLineHangUpIsALostCarrier) {
 }
 
 // Drop files as Linux hosts write them: capital names, LF line ends, and a
-// graphics value of 2, which is not ANSI here: the menu comes plain.
+// graphics value of 2 (ANSI colour as RBBS defines the line), which turns
+// the colours on; values near it do not.
 TEST(HostRecipes, LinuxHostDropFiles) {
-    NodeDir node;
-    std::string dorinfo = harness::DorInfo({.graphics = "2"});
-    for (std::size_t at; (at = dorinfo.find("\r\n")) != std::string::npos;) {
-        dorinfo.replace(at, 2, "\n");
+    for (auto [graphics, colour] :
+         {std::pair{"2", true}, {"0", false}, {" 2", false}, {"3", false}}) {
+        SCOPED_TRACE(std::string("line 10 '") + graphics + "'");
+        NodeDir node;
+        std::string dorinfo = harness::DorInfo({.graphics = graphics});
+        for (std::size_t at; (at = dorinfo.find("\r\n")) != std::string::npos;) {
+            dorinfo.replace(at, 2, "\n");
+        }
+        node.Write("DORINFO1.DEF", dorinfo);
+        node.Write("EXITINFO.BBS", std::string(476, '\0'));
+        harness::StartOptions opts;
+        opts.directory = node.Path();
+        opts.line = harness::LineKind::Fd;
+        harness::Program door(opts);
+        // In colour the prompt's last colour change comes just before " ? ".
+        ASSERT_TRUE(door.AwaitLine(colour ? ">\x1b[0;1;37;40m ? " : MenuPrompt))
+            << Visible(door.LineBytes());
+        if (colour) {
+            EXPECT_NE(door.LineBytes().find("\x1b[2J"), std::string::npos)
+                << Visible(door.LineBytes());
+            EXPECT_EQ(door.LineBytes().find('\f'), std::string::npos);
+        } else {
+            EXPECT_EQ(door.LineBytes(), MenuScreen()) << Visible(door.LineBytes());
+            EXPECT_EQ(door.LineBytes().find('\x1b'), std::string::npos);
+        }
+        door.HangUp();
+        EXPECT_EQ(door.Wait(), 1);
+        EXPECT_EQ(node.List(), "DORINFO1.DEF\nEXITINFO.BBS\n");
     }
-    node.Write("DORINFO1.DEF", dorinfo);
-    node.Write("EXITINFO.BBS", std::string(476, '\0'));
-    harness::StartOptions opts;
-    opts.directory = node.Path();
-    opts.line = harness::LineKind::Fd;
-    harness::Program door(opts);
-    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
-    EXPECT_EQ(door.LineBytes(), MenuScreen()) << Visible(door.LineBytes());
-    EXPECT_EQ(door.LineBytes().find('\x1b'), std::string::npos);
-    door.HangUp();
-    EXPECT_EQ(door.Wait(), 1);
-    EXPECT_EQ(node.List(), "DORINFO1.DEF\nEXITINFO.BBS\n");
 }
 
 } // namespace

@@ -92,6 +92,12 @@ void Child::Signal(int sig) {
     }
 }
 
+void Child::SignalLeader(int sig) {
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, sig);
+    }
+}
+
 void Child::Kill() {
     if (pid_ > 0 && !ended_) {
         kill(group_ ? -pid_ : pid_, SIGKILL);

@@ -64,6 +64,8 @@ class Child {
     // The exit code once it has ended.
     int Code() const { return ExitCodeOf(status_); }
     void Signal(int sig);
+    // The child alone, even when it leads a group of its own.
+    void SignalLeader(int sig);
     // SIGKILL, then reaped.
     void Kill();
 

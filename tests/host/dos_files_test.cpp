@@ -1,6 +1,9 @@
 // DOS file services on the host: error numbers from real failures, names
 // found whatever their case, drive letters mapped, files replaced whole.
+#include "host/dos_dirs.h"
+#include "host/dos_error.h"
 #include "host/dos_files.h"
+#include "host/dos_paths.h"
 
 #include "tests/harness/caller_harness.h"
 
@@ -86,13 +89,13 @@ TEST_F(DosFilesTest, FailedOperationsGiveDosErrorNumbers) {
          DosPathNotFound},
         {"read past the end",
          [&] {
-             f.OpenRead(P("afile"));
+             (void)f.OpenRead(P("afile"));
              return f.ReadExact(buf, sizeof buf);
          },
          DosReadPastEnd},
         {"write to a full disk",
          [&] {
-             f.OpenAppend("/dev/full");
+             (void)f.OpenAppend("/dev/full");
              return f.Write("data");
          },
          DosDiskWriteError},
@@ -100,13 +103,13 @@ TEST_F(DosFilesTest, FailedOperationsGiveDosErrorNumbers) {
          DosDiskWriteError},
         {"write to a file open for reading",
          [&] {
-             f.OpenRead(P("afile"));
+             (void)f.OpenRead(P("afile"));
              return f.Write("data");
          },
          DosNotOpenForOutput},
         {"read a file open for appending",
          [&] {
-             f.OpenAppend(P("afile"));
+             (void)f.OpenAppend(P("afile"));
              std::size_t got = 0;
              return f.Read(buf, sizeof buf, got);
          },
@@ -114,7 +117,7 @@ TEST_F(DosFilesTest, FailedOperationsGiveDosErrorNumbers) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.op(), c.dosError) << c.what;
-        f.Close();
+        (void)f.Close();
     }
     EXPECT_EQ(dir.Read("afile"), "abc");
 }
@@ -187,7 +190,7 @@ TEST_F(DosFilesTest, NamesAreFoundWhateverTheirCase) {
     char buf[7];
     EXPECT_EQ(f.ReadExact(buf, 7), DosOk);
     EXPECT_EQ(std::string(buf, 7), "dorinfo");
-    f.Close();
+    (void)f.Close();
 
     // Directories on the way too, with DOS separators.
     EXPECT_EQ(HostPath(P("gfiles\\AUTO.MSG")), P("GFiles/Auto.Msg"));
@@ -212,7 +215,7 @@ TEST_F(DosFilesTest, ANewFileIsCreatedWithTheNameAsSpelled) {
     EXPECT_EQ(dir.List("sub"), "New.Msg\n");
     // Created again under another case, the one file is replaced.
     ASSERT_EQ(f.Create(P("SUB/new.msg")), DosOk);
-    f.Close();
+    (void)f.Close();
     EXPECT_EQ(dir.List("sub"), "New.Msg\n");
     EXPECT_EQ(dir.Read("sub/New.Msg"), "");
 }
@@ -225,7 +228,7 @@ TEST_F(DosFilesTest, BareNamesAreLookedForInTheCurrentDirectory) {
     DosFile f;
     int err = f.OpenRead("tovri4.cfg");
     std::string host = f.HostName();
-    f.Close();
+    (void)f.Close();
     ASSERT_EQ(chdir(old), 0);
     EXPECT_EQ(err, DosOk);
     EXPECT_EQ(host, "TOVRI4.CFG");

@@ -1,5 +1,6 @@
 // The text-line reader with its two rule sets: auto.msg (only CR ends a
 // line) and files that hosts and shells write (CR LF, CR or LF).
+#include "host/dos_error.h"
 #include "host/text_file.h"
 
 #include "tests/harness/caller_harness.h"

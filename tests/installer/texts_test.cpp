@@ -1,6 +1,6 @@
 // The installer's text helpers: upper case on screen, words for the shell.
+#include "host/letter_case.h"
 #include "installer/shell_quote.h"
-#include "installer/upper_text.h"
 
 #include <gtest/gtest.h>
 

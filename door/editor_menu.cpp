@@ -1,8 +1,13 @@
-// The edit menu: one key per action on the whole message.
-#include "door/auto_msg.h"
+#include "door/editor_menu.h"
+
 #include "door/door_end.h"
-#include "door/editor.h"
+#include "door/editor_buffer.h"
 #include "door/editor_commands.h"
+#include "door/editor_enter_line.h"
+#include "door/editor_line_number.h"
+#include "door/editor_list.h"
+#include "door/editor_replace.h"
+#include "door/msg_line.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
 

@@ -1,6 +1,6 @@
-// The oldstr/newstr replacement of the update commands.
+#include "door/editor_replace.h"
+
 #include "door/auto_msg.h"
-#include "door/editor_commands.h"
 #include "door/say.h"
 
 namespace {

@@ -1,10 +1,12 @@
-// Line entry: the keys of a typed line, colour codes and word wrap.
+#include "door/editor_enter_line.h"
+
 #include "door/auto_msg.h"
-#include "door/editor.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_io.h"
 
 #include <string>
+
+Str255 WrapCarry;
 
 namespace {
 

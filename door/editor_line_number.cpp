@@ -1,10 +1,8 @@
-// The line-number prompts of the editor's commands and their answers.
-#include "door/editor.h"
-#include "door/editor_commands.h"
+#include "door/editor_line_number.h"
+
+#include "door/editor_buffer.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
-
-#include <cstdint>
 
 std::int16_t AskLineNumber(std::string_view prompt) {
     Say(3, prompt);

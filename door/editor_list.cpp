@@ -1,7 +1,8 @@
-// The listing of the message being written.
+#include "door/editor_list.h"
+
 #include "door/auto_msg.h"
-#include "door/editor.h"
-#include "door/editor_commands.h"
+#include "door/editor_buffer.h"
+#include "door/msg_line.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
 

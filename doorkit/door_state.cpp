@@ -1,0 +1,3 @@
+#include "doorkit/door_state.h"
+
+DoorStateRecord DoorState;

@@ -1,0 +1,32 @@
+// The I/O layer's record of flags and counters: one process-wide instance,
+// given its start values by KitStart. Beside it the colour triple that every
+// output call carries and the control bytes of the output and key roads.
+#pragma once
+
+#include <cstdint>
+
+struct ColorAttr {
+    std::uint8_t Background = 0; // PC colour 0-7
+    std::uint8_t Foreground = 7; // PC colour 0-15, 8-15 bright
+    std::uint8_t Blink = 0;      // exactly 1 blinks
+};
+
+struct DoorStateRecord {
+    ColorAttr CurrentColor{0, 15, 0};
+    bool OutBuffered = false;
+    bool FossilPresent = false;
+    bool ExtendedKey = false;
+    bool KeyWaiting = false;
+    std::uint8_t IdleCount = 5;
+    std::uint8_t IdleLimit = 5;
+    std::uint16_t LastMinute = 0;
+};
+
+extern DoorStateRecord DoorState;
+
+constexpr char Esc = 27;
+constexpr char Bel = 7;
+constexpr char Bs = 8;
+constexpr char Lf = 10;
+constexpr char Ff = 12;
+constexpr char Cr = 13;

@@ -1,0 +1,101 @@
+#include "host/dos_paths.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::vector<std::string> SplitComponents(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty()) {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+// The name in `dir` that equals `name` without regard to case, or `name`.
+std::string MatchCase(const std::string& dir, const std::string& name) {
+    std::string probe = detail::JoinPath(dir, name);
+    struct stat st {};
+    if (lstat(probe.c_str(), &st) == 0 || name == "." || name == "..") {
+        return name;
+    }
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) {
+        return name;
+    }
+    std::string found = name;
+    while (dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+            found = e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+} // namespace
+
+namespace detail {
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) {
+        return name;
+    }
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+} // namespace detail
+
+std::string HostPath(std::string_view dosPath) {
+    std::string base;
+    std::string_view rest = dosPath;
+    if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
+        char letter = static_cast<char>(rest[0] & ~0x20);
+        std::string var = std::string("DOS_DRIVE_") + letter;
+        const char* mapped = std::getenv(var.c_str());
+        base = (mapped != nullptr && *mapped != '\0') ? mapped : "/";
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
+        base = "/";
+    }
+    bool trailingSlash = !rest.empty() && (rest.back() == '/' || rest.back() == '\\');
+    std::string path = base;
+    bool matching = true;
+    for (const std::string& part : SplitComponents(rest)) {
+        std::string name = matching ? MatchCase(path, part) : part;
+        path = detail::JoinPath(path, name);
+        struct stat st {};
+        if (matching && lstat(path.c_str(), &st) != 0) {
+            matching = false; // below a missing component nothing can match
+        }
+    }
+    if (path.empty()) {
+        path = ".";
+    }
+    if (trailingSlash && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+} // namespace host

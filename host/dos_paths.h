@@ -1,0 +1,20 @@
+// DOS paths on the host: drive letters and backslashes, and names found
+// whatever their case on disk, as DOS matches them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The host path for a DOS path. "X:" stands for the directory in DOS_DRIVE_X
+// (or "/" when unset); backslashes separate directories; every component that
+// exists is matched without regard to case, the rest is kept as spelled.
+std::string HostPath(std::string_view dosPath);
+
+namespace detail {
+// `name` in the host directory `dir` ("" for the current one).
+std::string JoinPath(const std::string& dir, const std::string& name);
+} // namespace detail
+
+} // namespace host
