@@ -6,6 +6,7 @@
 // still queued; the kernel's own buffers count as gone.
 #include "host/line_driver.h"
 
+#include "host/clock.h"
 #include "host/exit_chain.h"
 #include "host/line_binding.h"
 #include "host/line_fd.h"
@@ -13,6 +14,7 @@
 #include "host/line_tcp.h"
 #include "host/line_telnet.h"
 #include "host/line_tty.h"
+#include "host/local_console.h"
 #include "host/signals.h"
 #include "host/waiting.h"
 
@@ -36,6 +38,9 @@ using detail::LinePort;
 constexpr std::uint8_t PortCount = 4;
 // While output cannot drain, a wait still ends this often to look again.
 constexpr int DrainWaitMs = 60000;
+// A far end that takes nothing for this long while the port is released
+// has stopped reading: what is left goes nowhere.
+constexpr std::int64_t DrainPatienceMs = 5000;
 // How often a busy door looks at the line for input.
 constexpr std::int64_t LookIntervalUs = 1000;
 
@@ -53,6 +58,7 @@ void LineComplaint(const LinePort& port, const char* what) {
             line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
         }
     }
+    LocalFlush(); // the local copy so far comes first where both are one file
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
 }
@@ -218,14 +224,26 @@ void Service(LinePort& p, bool fresh) {
     }
 }
 
-// Waits until the output queue is empty or can never drain.
+// Waits until the output queue is empty or can never drain: the carrier is
+// gone, a hang-up signal came, or the far end has taken nothing for a while.
 void Drain(LinePort& p) {
+    std::size_t left = p.output.size();
+    std::int64_t since = SteadyMs();
     for (;;) {
         Flush(p);
         if (!p.carrier || p.output.empty() || HangupPending()) {
             return;
         }
-        WaitForEvents(0, DrainWaitMs);
+        if (p.output.size() < left) {
+            left = p.output.size();
+            since = SteadyMs();
+        }
+        std::int64_t patience = since + DrainPatienceMs - SteadyMs();
+        if (patience <= 0) {
+            p.output.clear();
+            return;
+        }
+        WaitForEvents(0, static_cast<int>(std::min<std::int64_t>(patience, DrainWaitMs)));
     }
 }
 
@@ -298,21 +316,20 @@ std::uint8_t LineReceive(std::uint8_t port) {
     }
 }
 
-void LineTransmit(std::uint8_t port, std::uint8_t ch) {
+bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
     LinePort& p = Port(port);
-    if (!Served(p)) {
-        return; // sent bytes go nowhere
+    if (!Served(p) || !p.carrier) {
+        return true; // sent bytes go nowhere
     }
     std::size_t need = p.telnet != nullptr ? 2 : 1; // a telnet 255 goes out doubled
-    while (p.carrier && p.output.room() < need) {
-        Flush(p);
-        if (p.output.room() >= need || (HangupPending() && Terminating())) {
-            break;
+    if (p.output.room() < need) {
+        Flush(p); // a full queue goes out at once
+        if (!p.carrier) {
+            return true;
         }
-        WaitForEvents(0, DrainWaitMs);
-    }
-    if (!p.carrier || p.output.room() < need) {
-        return;
+        if (p.output.room() < need) {
+            return false;
+        }
     }
     // The byte goes out at the next status poll or wait, so that bytes
     // queued together leave together.
@@ -321,6 +338,7 @@ void LineTransmit(std::uint8_t port, std::uint8_t ch) {
     } else {
         p.output.push(ch);
     }
+    return true;
 }
 
 namespace {
@@ -361,22 +379,19 @@ int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
             readyNow = true;
         }
         bool pending = !p.output.empty();
-        short inEvents = 0;
+        // Every wait watches for the hang-up: a socket's end of input, or
+        // the hang-up any other descriptor reports unasked.
+        short inEvents = p.in.socket ? POLLRDHUP : 0;
         if (wantInput && p.input.room() > 0) {
             inEvents |= POLLIN;
-        }
-        if (p.in.socket && (wantInput || pending)) {
-            inEvents |= POLLRDHUP;
         }
         bool sameFd = &OutFd(p) == &p.in;
         if (pending && sameFd) {
             inEvents |= POLLOUT;
         }
-        if (inEvents != 0) {
-            fds[n] = pollfd{p.in.fd, inEvents, 0};
-            pollEntries[n] = PollEntry{i, pending && sameFd};
-            ++n;
-        }
+        fds[n] = pollfd{p.in.fd, inEvents, 0};
+        pollEntries[n] = PollEntry{i, pending && sameFd};
+        ++n;
         if (pending && !sameFd) {
             fds[n] = pollfd{p.out.fd, POLLOUT, 0};
             pollEntries[n] = PollEntry{i, true};
