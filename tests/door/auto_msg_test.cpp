@@ -9,10 +9,10 @@
 #include "doorkit/clock_texts.h"
 #include "doorkit/door_output.h"
 #include "doorkit/door_state.h"
-#include "host/clock.h"
-#include "tests/door/door_child.h"
-#include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/child.h"
+#include "tests/harness/fake_clock.h"
+#include "tests/harness/scratch_mount.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -23,10 +23,9 @@
 #include <unistd.h>
 #include <vector>
 
-using doortest::ChildRun;
-using doortest::Returned;
-using doortest::RunChild;
-using harness::NodeDir;
+using harness::ChildRun;
+using harness::Returned;
+using harness::RunInChild;
 using harness::Visible;
 
 namespace {
@@ -54,13 +53,8 @@ void LocalCaller(bool graphics, ColorAttr current) {
     DoorState.CurrentColor = current;
 }
 
-host::ClockReading fakeNow;
-host::ClockReading FakeClock() {
-    return fakeNow;
-}
 void SetClock(int year, int month, int day, int hour, int minute, int second) {
-    fakeNow = host::ClockReading{year, month, day, 0, hour, minute, second, 0};
-    host::SetClockSource(FakeClock);
+    harness::FakeClock::Set(harness::Reading(year, month, day, 0, hour, minute, second));
 }
 
 void ReportState() {
@@ -89,7 +83,7 @@ class ShowMsgLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ShowMsgLineTest, ShowsTheLineAndCountsItsCells) {
     const LineCase& c = GetParam();
-    ChildRun run = RunChild([&] {
+    ChildRun run = RunInChild([&] {
         LocalCaller(c.graphics, ColorAttr{0, 7, 0});
         ShownChars = 100;
         ShowMsgLine(Str255(c.line));
@@ -150,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ShowMsgLine, StartsInLightGreyFromAnyColourAndTakesTheColourAnEntryLeft) {
-    ChildRun run = RunChild([] {
+    ChildRun run = RunInChild([] {
         LocalCaller(true, ColorAttr{0, 15, 0});
         MsgColor = ColorAttr{0, 14, 0}; // as a line entry may leave it
         ShowMsgLine(Str255("x"));
@@ -164,7 +158,7 @@ TEST(ShowMsgLine, StartsInLightGreyFromAnyColourAndTakesTheColourAnEntryLeft) {
 }
 
 TEST(FlashStatus, ShowsTheTextInWhiteAndRubsItOutFromTheRight) {
-    ChildRun run = RunChild([] {
+    ChildRun run = RunInChild([] {
         LocalCaller(true, ColorAttr{0, 7, 0});
         FlashStatus("Hi!");
     });
@@ -181,6 +175,7 @@ TEST(ClockTexts, TwoDigitsPadsToTwoAndKeepsLongerNumbers) {
 }
 
 TEST(ClockTexts, DateAndTimeFromTheClock) {
+    harness::FakeClock clock;
     SetClock(1993, 2, 3, 21, 5, 7);
     EXPECT_EQ(DateText(), "02-03-93");
     EXPECT_EQ(TimeText(), "21:05:07");
@@ -189,7 +184,6 @@ TEST(ClockTexts, DateAndTimeFromTheClock) {
     EXPECT_EQ(TimeText(), "09:05:03");
     SetClock(2024, 1, 1, 0, 0, 0);
     EXPECT_EQ(TimeText(), "00:00:00");
-    host::SetClockSource(nullptr);
 }
 
 TEST(ClockTexts, TheRuleIs79HorizontalLines) {
@@ -211,21 +205,16 @@ std::vector<Str255> Lines(std::initializer_list<std::string> lines) {
     return v;
 }
 
-struct SaveNode {
-    NodeDir node;
-    std::string gfiles = node / "gfiles";
-    SaveNode() {
-        node.MakeDir("gfiles");
-        node.Write("tovri4.cfg", gfiles + "/\r\n");
-        node.Write("usernum.tvr", "12\r\n");
-    }
-    std::string Message() const { return node.Read("gfiles/auto.msg"); }
-};
+harness::Node SaveNode() {
+    harness::Node node;
+    node.Gfiles().UserNumber("12");
+    return node;
+}
 
 // Saves `lines` as JOHN SMITH on 3 February 1993 at 21:05:07.
-ChildRun Save(const SaveNode& at, const std::vector<Str255>& lines,
+ChildRun Save(const harness::Node& at, const std::vector<Str255>& lines,
               const std::function<void()>& before = {}) {
-    return RunChild(
+    return RunInChild(
         [&] {
             LocalCaller(true, ColorAttr{0, 15, 0});
             CallerInfo.UserName = "JOHN SMITH";
@@ -235,7 +224,7 @@ ChildRun Save(const SaveNode& at, const std::vector<Str255>& lines,
             }
             SaveAutoMessage(lines);
         },
-        at.node.Path());
+        at.Path());
 }
 
 const std::string SaveOutput =
@@ -245,8 +234,8 @@ const std::string FailedSaveOutput = "\r\n" + SavingText + Repeat(RubOut, 30);
 } // namespace
 
 TEST(SaveAutoMessage, WritesHeaderBlankLineAndTheLinesAsStored) {
-    SaveNode at;
-    at.node.Write("gfiles/auto.msg", OldMessage);
+    harness::Node at = SaveNode();
+    at.Write("gfiles/auto.msg", OldMessage);
     std::string centred = "\x02"
                           "Centred\x01";
     std::string coloured = "\x03\x05"
@@ -258,25 +247,25 @@ TEST(SaveAutoMessage, WritesHeaderBlankLineAndTheLinesAsStored) {
     ChildRun run = Save(at, Lines({centred, coloured, wrapped, typed}));
     ASSERT_EQ(run.code, Returned) << run.err;
     EXPECT_EQ(run.out, SaveOutput) << Visible(run.out);
-    EXPECT_EQ(at.Message(), "John Smith #12 on 02-03-93 at 21:05:07\x01\r\n"
-                            " \r\n" +
-                                centred + "\r\n" + coloured + "\r\n" + wrapped + "\r\n" + typed +
-                                "\r\n")
-        << Visible(at.Message());
-    EXPECT_EQ(at.node.List("gfiles"), "auto.msg\n");
+    EXPECT_EQ(at.Gfile("auto.msg"), "John Smith #12 on 02-03-93 at 21:05:07\x01\r\n"
+                                    " \r\n" +
+                                        centred + "\r\n" + coloured + "\r\n" + wrapped + "\r\n" +
+                                        typed + "\r\n")
+        << Visible(at.Gfile("auto.msg"));
+    EXPECT_EQ(at.List("gfiles"), "auto.msg\n");
 }
 
 TEST(SaveAutoMessage, UserNumberIsTheFirstLineExactlyAsTheBatchFileEchoedIt) {
-    SaveNode at;
-    at.node.Write("usernum.tvr", "7 \r\n12 \r\n"); // left over from an interrupted run
+    harness::Node at = SaveNode();
+    at.Write("usernum.tvr", "7 \r\n12 \r\n"); // left over from an interrupted run
     ChildRun run = Save(at, Lines({"x"}));
     ASSERT_EQ(run.code, Returned) << run.err;
-    EXPECT_EQ(at.Message(), "John Smith #7  on 02-03-93 at 21:05:07\x01\r\n \r\nx\r\n");
+    EXPECT_EQ(at.Gfile("auto.msg"), "John Smith #7  on 02-03-93 at 21:05:07\x01\r\n \r\nx\r\n");
 }
 
 TEST(SaveAutoMessage, ASecondSaveReplacesTheFirstWithItsOwnDateAndTime) {
-    SaveNode at;
-    ChildRun run = RunChild(
+    harness::Node at = SaveNode();
+    ChildRun run = RunInChild(
         [] {
             LocalCaller(false, ColorAttr{0, 15, 0});
             CallerInfo.UserName = "ann o'neil";
@@ -285,28 +274,29 @@ TEST(SaveAutoMessage, ASecondSaveReplacesTheFirstWithItsOwnDateAndTime) {
             SetClock(2000, 1, 1, 0, 0, 1);
             SaveAutoMessage(Lines({"second"}));
         },
-        at.node.Path());
+        at.Path());
     ASSERT_EQ(run.code, Returned) << run.err;
-    EXPECT_EQ(at.Message(), "Ann O'neil #12 on 01-01-00 at 00:00:01\x01\r\n \r\nsecond\r\n");
-    EXPECT_EQ(at.node.List("gfiles"), "auto.msg\n");
+    EXPECT_EQ(at.Gfile("auto.msg"),
+              "Ann O'neil #12 on 01-01-00 at 00:00:01\x01\r\n \r\nsecond\r\n");
+    EXPECT_EQ(at.List("gfiles"), "auto.msg\n");
 }
 
 TEST(SaveAutoMessage, FindsAndReplacesTheFileWhateverItsCase) {
-    SaveNode at;
-    at.node.Write("gfiles/AUTO.MSG", OldMessage);
+    harness::Node at = SaveNode();
+    at.Write("gfiles/AUTO.MSG", OldMessage);
     ChildRun run = Save(at, Lines({"new"}));
     ASSERT_EQ(run.code, Returned) << run.err;
-    EXPECT_EQ(at.node.List("gfiles"), "AUTO.MSG\n");
-    EXPECT_EQ(at.node.Read("gfiles/AUTO.MSG"),
+    EXPECT_EQ(at.List("gfiles"), "AUTO.MSG\n");
+    EXPECT_EQ(at.Read("gfiles/AUTO.MSG"),
               "John Smith #12 on 02-03-93 at 21:05:07\x01\r\n \r\nnew\r\n");
 }
 
 // A reader that has the old file open while the save runs, as another node
 // may, keeps reading the old message whole; the name then gives the new one.
 TEST(SaveAutoMessage, AReaderSeesTheOldMessageOrTheNewWholeNeverAPart) {
-    SaveNode at;
-    at.node.Write("gfiles/auto.msg", OldMessage);
-    int held = open((at.gfiles + "/auto.msg").c_str(), O_RDONLY);
+    harness::Node at = SaveNode();
+    at.Write("gfiles/auto.msg", OldMessage);
+    int held = open((at.GfilesDir() + "/auto.msg").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ChildRun run = Save(at, Lines({"new message"}));
     ASSERT_EQ(run.code, Returned) << run.err;
@@ -316,7 +306,8 @@ TEST(SaveAutoMessage, AReaderSeesTheOldMessageOrTheNewWholeNeverAPart) {
     ASSERT_GE(n, 0);
     seen.resize(static_cast<std::size_t>(n));
     EXPECT_EQ(seen, OldMessage);
-    EXPECT_EQ(at.Message(), "John Smith #12 on 02-03-93 at 21:05:07\x01\r\n \r\nnew message\r\n");
+    EXPECT_EQ(at.Gfile("auto.msg"),
+              "John Smith #12 on 02-03-93 at 21:05:07\x01\r\n \r\nnew message\r\n");
 }
 
 // Every failure ends the door as a run-time error with the DOS error number
@@ -331,79 +322,79 @@ void ExpectFailedSave(const ChildRun& run, int code) {
 } // namespace
 
 TEST(SaveAutoMessageFails, WithoutTovri4CfgAsFileNotFound) {
-    SaveNode at;
-    at.node.Write("gfiles/auto.msg", OldMessage);
-    ASSERT_EQ(unlink((at.node / "tovri4.cfg").c_str()), 0);
+    harness::Node at = SaveNode();
+    at.Write("gfiles/auto.msg", OldMessage);
+    ASSERT_EQ(unlink((at / "tovri4.cfg").c_str()), 0);
     ExpectFailedSave(Save(at, Lines({"new"})), 2);
-    EXPECT_EQ(at.Message(), OldMessage);
-    EXPECT_EQ(at.node.List("gfiles"), "auto.msg\n");
+    EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
+    EXPECT_EQ(at.List("gfiles"), "auto.msg\n");
 }
 
 TEST(SaveAutoMessageFails, WithoutUsernumTvrAsFileNotFound) {
-    SaveNode at;
-    at.node.Write("gfiles/auto.msg", OldMessage);
-    ASSERT_EQ(unlink((at.node / "usernum.tvr").c_str()), 0);
+    harness::Node at = SaveNode();
+    at.Write("gfiles/auto.msg", OldMessage);
+    ASSERT_EQ(unlink((at / "usernum.tvr").c_str()), 0);
     ExpectFailedSave(Save(at, Lines({"new"})), 2);
-    EXPECT_EQ(at.Message(), OldMessage);
-    EXPECT_EQ(at.node.List("gfiles"), "auto.msg\n");
+    EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
+    EXPECT_EQ(at.List("gfiles"), "auto.msg\n");
 }
 
 TEST(SaveAutoMessageFails, WithoutTheGfilesDirectoryAsPathNotFound) {
-    SaveNode at;
-    at.node.Write("tovri4.cfg", at.node / "nowhere/\r\n");
+    harness::Node at = SaveNode();
+    at.Write("tovri4.cfg", at / "nowhere/\r\n");
     ExpectFailedSave(Save(at, Lines({"new"})), 3);
-    EXPECT_FALSE(at.node.Exists("nowhere"));
-    EXPECT_EQ(at.node.List(), "gfiles\ntovri4.cfg\nusernum.tvr\n");
+    EXPECT_FALSE(at.Exists("nowhere"));
+    EXPECT_EQ(at.List(), "gfiles\ntovri4.cfg\nusernum.tvr\n");
 }
 
 TEST(SaveAutoMessageFails, OnAFullDiskAsDiskWriteError) {
-    SaveNode at;
-    doortest::ScratchMount mount;
-    if (!mount.Tmpfs(at.gfiles, "64k")) {
+    harness::Node at = SaveNode();
+    harness::ScratchMount mount;
+    if (!mount.Tmpfs(at.GfilesDir(), "64k")) {
         GTEST_SKIP() << "no tmpfs can be mounted here";
     }
-    at.node.Write("gfiles/auto.msg", OldMessage);
+    at.Write("gfiles/auto.msg", OldMessage);
     // Fill what is left of the disk.
-    ASSERT_TRUE(doortest::FillDisk(at.gfiles + "/filler"));
+    ASSERT_TRUE(harness::FillDisk(at.GfilesDir() + "/filler"));
     ExpectFailedSave(Save(at, Lines({"a new message that finds no room", "and a second line"})),
                      101);
-    EXPECT_EQ(at.Message(), OldMessage);
-    EXPECT_EQ(at.node.List("gfiles"), "auto.msg\nfiller\n");
+    EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
+    EXPECT_EQ(at.List("gfiles"), "auto.msg\nfiller\n");
 }
 
 TEST(SaveAutoMessageFails, WhenTheFileSizeLimitStopsTheWriteAsDiskWriteError) {
-    SaveNode at;
-    at.node.Write("gfiles/auto.msg", OldMessage);
+    harness::Node at = SaveNode();
+    at.Write("gfiles/auto.msg", OldMessage);
     ChildRun run = Save(at, Lines({std::string(200, 'x'), std::string(200, 'y')}), [] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
     });
     ExpectFailedSave(run, 101);
-    EXPECT_EQ(at.Message(), OldMessage);
-    EXPECT_EQ(at.node.List("gfiles"), "auto.msg\n");
+    EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
+    EXPECT_EQ(at.List("gfiles"), "auto.msg\n");
 }
 
 TEST(SaveAutoMessageFails, InAReadOnlyDirectoryAsAccessDenied) {
-    SaveNode at;
-    at.node.Write("gfiles/auto.msg", OldMessage);
-    doortest::ScratchMount mount;
-    if (!mount.ReadOnly(at.gfiles)) {
+    harness::Node at = SaveNode();
+    at.Write("gfiles/auto.msg", OldMessage);
+    harness::ScratchMount mount;
+    if (!mount.ReadOnly(at.GfilesDir())) {
         GTEST_SKIP() << "no read-only bind mount can be made here";
     }
     ExpectFailedSave(Save(at, Lines({"new"})), 5);
-    EXPECT_EQ(at.Message(), OldMessage);
-    EXPECT_EQ(at.node.List("gfiles"), "auto.msg\n");
+    EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
+    EXPECT_EQ(at.List("gfiles"), "auto.msg\n");
 }
 
 TEST(SaveAutoMessageFails, WhenAutoMsgIsReadOnlyAsAccessDenied) {
-    SaveNode at;
-    at.node.Write("gfiles/auto.msg", OldMessage);
+    harness::Node at = SaveNode();
+    at.Write("gfiles/auto.msg", OldMessage);
     // Root writes any file: the save runs as an ordinary user then, in a
     // directory that user may write in.
-    chmod(at.node.Path().c_str(), 0755);
-    chmod(at.gfiles.c_str(), 0777);
-    chmod((at.gfiles + "/auto.msg").c_str(), 0444);
+    chmod(at.Path().c_str(), 0755);
+    chmod(at.GfilesDir().c_str(), 0777);
+    chmod((at.GfilesDir() + "/auto.msg").c_str(), 0444);
     ChildRun run = Save(at, Lines({"new"}), [] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             _exit(99);
@@ -413,6 +404,6 @@ TEST(SaveAutoMessageFails, WhenAutoMsgIsReadOnlyAsAccessDenied) {
         GTEST_SKIP() << "cannot run as an ordinary user here";
     }
     ExpectFailedSave(run, 5);
-    EXPECT_EQ(at.Message(), OldMessage);
-    EXPECT_EQ(at.node.List("gfiles"), "auto.msg\n");
+    EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
+    EXPECT_EQ(at.List("gfiles"), "auto.msg\n");
 }

@@ -5,12 +5,12 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
-#include "host/clock.h"
 #include "host/exit_chain.h"
 #include "host/local_console.h"
-#include "tests/door/door_child.h"
-#include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/child.h"
+#include "tests/harness/fake_clock.h"
+#include "tests/harness/scratch_mount.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,10 +19,10 @@
 #include <string>
 #include <unistd.h>
 
-using doortest::ChildRun;
-using doortest::Returned;
-using doortest::RunChild;
+using harness::ChildRun;
 using harness::NodeDir;
+using harness::Returned;
+using harness::RunInChild;
 using harness::Visible;
 
 namespace {
@@ -32,11 +32,6 @@ const std::string Kit = "[kit exit]\r\n";
 // Stands in for the I/O layer's exit procedure, which the report hands on to.
 void StandInKitExit() {
     host::LocalWriteLn("[kit exit]");
-}
-
-host::ClockReading fakeNow;
-host::ClockReading FakeClock() {
-    return fakeNow;
 }
 
 // The main block's order: the previous exit procedure saved, then the
@@ -53,26 +48,23 @@ void Caller(bool graphics, int hour, int minute, int second) {
     CallerInfo.UserName = "JOE CALLER";
     CallerInfo.BbsName = "VELLORAN BBS";
     DoorState.CurrentColor = ColorAttr{0, 15, 0};
-    fakeNow = host::ClockReading{2024, 12, 21, 6, hour, minute, second, 0};
-    host::SetClockSource(FakeClock);
+    harness::FakeClock::Set(harness::Reading(2024, 12, 21, 6, hour, minute, second));
 }
 
-struct EndNode {
-    NodeDir node;
-    EndNode() {
-        node.MakeDir("gfiles");
-        node.Write("tovri4.cfg", node / "gfiles/\r\n");
-    }
-};
+harness::Node EndNode() {
+    harness::Node node;
+    node.Gfiles();
+    return node;
+}
 
-ChildRun EndAt(const EndNode& at, int hour = 14, int minute = 5, int second = 9) {
-    return RunChild(
+ChildRun EndAt(const harness::Node& at, int hour = 14, int minute = 5, int second = 9) {
+    return RunInChild(
         [=] {
             Caller(true, hour, minute, second);
             InstallReport();
             EndDoor();
         },
-        at.node.Path());
+        at.Path());
 }
 
 const std::string Farewell = "\x1b[2J\r\n\r\n\r\n\r\n\r\n\r\n"
@@ -85,36 +77,35 @@ const std::string NormalReport = "Program terminated\r\nHalt code = 0\r\nNormal 
 } // namespace
 
 TEST(EndDoor, AppendsTheLogLineSaysFarewellAndEndsWithZero) {
-    EndNode at;
-    at.node.Write("gfiles/sysop.log", "An earlier line\r\n");
+    harness::Node at = EndNode();
+    at.Write("gfiles/sysop.log", "An earlier line\r\n");
     ChildRun run = EndAt(at);
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, Farewell + NormalReport + Kit) << Visible(run.out);
-    EXPECT_EQ(at.node.Read("gfiles/sysop.log"),
+    EXPECT_EQ(at.Read("gfiles/sysop.log"),
               "An earlier line\r\n [> Joe Caller entered a velloran at 14:05:09\r\n");
 }
 
 TEST(EndDoor, CreatesAMissingSysopLogHoldingTheOneLineWithTwoDigitFields) {
-    EndNode at;
+    harness::Node at = EndNode();
     ChildRun run = EndAt(at, 9, 5, 3);
     EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(at.node.Read("gfiles/sysop.log"),
-              " [> Joe Caller entered a velloran at 09:05:03\r\n");
-    EXPECT_EQ(at.node.List("gfiles"), "sysop.log\n");
+    EXPECT_EQ(at.Read("gfiles/sysop.log"), " [> Joe Caller entered a velloran at 09:05:03\r\n");
+    EXPECT_EQ(at.List("gfiles"), "sysop.log\n");
 }
 
 TEST(EndDoor, WithoutTovri4CfgEndsWithSevenAndLeavesTheLogUntouched) {
-    EndNode at;
-    at.node.Write("gfiles/sysop.log", "An earlier line\r\n");
-    ASSERT_EQ(unlink((at.node / "tovri4.cfg").c_str()), 0);
+    harness::Node at = EndNode();
+    at.Write("gfiles/sysop.log", "An earlier line\r\n");
+    ASSERT_EQ(unlink((at / "tovri4.cfg").c_str()), 0);
     ChildRun run = EndAt(at);
     EXPECT_EQ(run.code, 7) << run.err;
     EXPECT_EQ(run.out, "Program terminated\r\nHalt code = 7\r\n"
                        "TOVRI4.CFG not found. Please consult the docs.\r\n" +
                            Kit)
         << Visible(run.out);
-    EXPECT_EQ(at.node.Read("gfiles/sysop.log"), "An earlier line\r\n");
-    EXPECT_EQ(at.node.List(), "gfiles\n");
+    EXPECT_EQ(at.Read("gfiles/sysop.log"), "An earlier line\r\n");
+    EXPECT_EQ(at.List(), "gfiles\n");
 }
 
 // Where the line goes: GfilesPath and "sysop.log" joined with nothing between.
@@ -136,7 +127,7 @@ TEST_P(EndDoorLogPlace, AppendsUnderGfilesPath) {
     node.MakeDir("bbs/gfiles");
     node.Write("tovri4.cfg", p.config);
     std::string drive = node.Path();
-    ChildRun run = RunChild(
+    ChildRun run = RunInChild(
         [&] {
             setenv("DOS_DRIVE_C", drive.c_str(), 1);
             Caller(false, 23, 59, 59);
@@ -158,28 +149,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LogPlace>& info) { return std::string(info.param.what); });
 
 TEST(EndDoor, WithoutTheGfilesDirectoryARunTimeErrorAndNoFarewell) {
-    EndNode at;
-    at.node.Write("tovri4.cfg", at.node / "nowhere/\r\n");
+    harness::Node at = EndNode();
+    at.Write("tovri4.cfg", at / "nowhere/\r\n");
     ChildRun run = EndAt(at);
     EXPECT_EQ(run.code, 3) << run.err;
     const std::string head = "Program terminated\r\nRun-time error occurred\r\nExitcode = 3\r\n"
                              "Address of error:\r\n  Segment: 6\r\n  Offset:  ";
     ASSERT_EQ(run.out.substr(0, head.size()), head) << Visible(run.out);
     EXPECT_EQ(run.out.find("Thanks"), std::string::npos);
-    EXPECT_FALSE(at.node.Exists("nowhere"));
+    EXPECT_FALSE(at.Exists("nowhere"));
 }
 
 TEST(EndDoor, ASysopLogThatCannotBeWrittenIsARunTimeErrorLeavingItUntouched) {
-    EndNode at;
-    at.node.Write("gfiles/sysop.log", "An earlier line\r\n");
-    doortest::ScratchMount mount;
-    if (!mount.ReadOnly(at.node / "gfiles")) {
+    harness::Node at = EndNode();
+    at.Write("gfiles/sysop.log", "An earlier line\r\n");
+    harness::ScratchMount mount;
+    if (!mount.ReadOnly(at / "gfiles")) {
         GTEST_SKIP() << "no read-only bind mount can be made here";
     }
     ChildRun run = EndAt(at);
     EXPECT_EQ(run.code, 5) << run.err;
     EXPECT_EQ(run.out.find("Thanks"), std::string::npos) << Visible(run.out);
-    EXPECT_EQ(at.node.Read("gfiles/sysop.log"), "An earlier line\r\n");
+    EXPECT_EQ(at.Read("gfiles/sysop.log"), "An earlier line\r\n");
 }
 
 // The report of a halt: the code and the reason's text, if it has one.
@@ -196,20 +187,20 @@ class ExitReportHalt : public testing::TestWithParam<HaltCase> {};
 
 TEST_P(ExitReportHalt, ReportsTheCodeAndItsReasonLocallyOnly) {
     const HaltCase& c = GetParam();
-    EndNode at;
-    ChildRun run = RunChild(
+    harness::Node at = EndNode();
+    ChildRun run = RunInChild(
         [&] {
             InstallReport();
             host::Halt(c.code);
         },
-        at.node.Path());
+        at.Path());
     EXPECT_EQ(run.code, c.code);
     std::string reason = c.reason.empty() ? "" : c.reason + "\r\n";
     EXPECT_EQ(run.out,
               "Program terminated\r\nHalt code = " + std::to_string(c.code) + "\r\n" + reason + Kit)
         << Visible(run.out);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(at.node.List("gfiles"), ""); // only EndDoor writes the log line
+    EXPECT_EQ(at.List("gfiles"), ""); // only EndDoor writes the log line
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExitReport, ARunTimeErrorShowsItsNumberAndLocationAndSilencesThePlatform) {
     std::source_location where = std::source_location::current();
-    ChildRun run = RunChild([&] {
+    ChildRun run = RunInChild([&] {
         InstallReport();
         host::RunError(5, host::RunOp::Write, "auto.msg", where);
     });
@@ -239,7 +230,7 @@ TEST(ExitReport, ARunTimeErrorShowsItsNumberAndLocationAndSilencesThePlatform) {
 }
 
 TEST(ExitReport, TheFirstCallInstallsItAndReturnsWithoutAReport) {
-    ChildRun run = RunChild([] {
+    ChildRun run = RunInChild([] {
         InstallReport();
         std::string s = host::ExitProc == &ExitReport ? "installed" : "not installed";
         s += SavedExitProc == &StandInKitExit ? ", saved" : ", not saved";
@@ -261,7 +252,7 @@ void KitExitToStderr() {
 } // namespace
 
 TEST(ExitReport, AFailedReportWriteIsARunTimeErrorAndTheChainGoesOn) {
-    ChildRun run = RunChild([] {
+    ChildRun run = RunInChild([] {
         int full = open("/dev/full", O_WRONLY);
         if (full < 0 || dup2(full, STDOUT_FILENO) < 0) {
             _exit(99);

@@ -4,7 +4,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_io.h"
-#include "tests/host/std_capture.h"
+#include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ class SayTest : public testing::Test {
     void Type(std::string_view bytes) { keys_->Type(bytes); }
     std::string Local() { return local_->Take(); }
 
-    std::optional<stdcapture::PipedStdin> keys_;
-    std::optional<stdcapture::CapturedStdout> local_;
+    std::optional<harness::PipedStdin> keys_;
+    std::optional<harness::CapturedStdout> local_;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // the captured local copy.
 #include "doorkit/door_input_line.h"
 #include "tests/doorkit/key_test_support.h"
+#include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-using keytest::TypeLocal;
+using harness::CapturedStdout;
 
 namespace {
-
-// The local copy goes to a file while a test runs.
-class CapturedStdout {
-  public:
-    CapturedStdout() {
-        std::fflush(stdout);
-        char name[] = "/tmp/tovri4-stdout-XXXXXX";
-        fd_ = mkstemp(name);
-        unlink(name);
-        saved_ = dup(STDOUT_FILENO);
-        dup2(fd_, STDOUT_FILENO);
-    }
-    ~CapturedStdout() { Restore(); }
-    std::string Restore() {
-        if (saved_ >= 0) {
-            dup2(saved_, STDOUT_FILENO);
-            close(saved_);
-            saved_ = -1;
-            std::string got;
-            char buf[4096];
-            lseek(fd_, 0, SEEK_SET);
-            for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
-                got.append(buf, static_cast<size_t>(n));
-            }
-            close(fd_);
-            text_ = got;
-        }
-        return text_;
-    }
-
-  private:
-    int fd_ = -1;
-    int saved_ = -1;
-    std::string text_;
-};
 
 class InputLine : public keytest::RemoteCall {
   protected:
@@ -116,7 +82,7 @@ TEST_F(InputLine, ABellReachesTheCallerButNotTheLocalCopy) {
     CapturedStdout local;
     line.Send("abc\r");
     EXPECT_EQ(DoorInputLine("", 0, 2).str(), "ab");
-    EXPECT_EQ(local.Restore(), "ab\r\n");
+    EXPECT_EQ(local.Take(), "ab\r\n");
     EXPECT_TRUE(OutputEmpty());
     EXPECT_EQ(line.TakeCount(5), "ab\a\r\n");
 }
@@ -126,7 +92,7 @@ TEST_F(InputLine, InLocalModeTheSysopTypesAndHearsTheBell) {
     CapturedStdout local;
     TypeLocal("ab\bcd\r");
     EXPECT_EQ(DoorInputLine("", 0, 2).str(), "ac");
-    EXPECT_EQ(local.Restore(), "ab\b \bc\a\r\n");
+    EXPECT_EQ(local.Take(), "ab\b \bc\a\r\n");
     EXPECT_EQ(line.Take(100), "");
 }
 

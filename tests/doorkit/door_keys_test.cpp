@@ -9,8 +9,7 @@
 #include <sys/socket.h>
 #include <thread>
 
-using keytest::FakeClock;
-using keytest::TypeLocal;
+using harness::FakeClock;
 
 namespace {
 
@@ -48,11 +47,10 @@ TEST_F(Watch, AnyMinuteDifferenceCountsAsOne) {
 TEST_F(Watch, InLocalModeNothingIsChecked) {
     CallerInfo.LocalMode = true;
     line.HangUp();
-    FakeClock::reads = 0;
     FakeClock::StandAt(10, 0);
     CheckWatch();
     EXPECT_EQ(CallerInfo.TimeLeft, 60);
-    EXPECT_EQ(FakeClock::reads, 0);
+    EXPECT_EQ(FakeClock::Reads(), 0);
 }
 
 TEST_F(Watch, ALostCarrierEndsWithOneBeforeTheClockIsRead) {
@@ -181,7 +179,7 @@ TEST_F(Keys, ALocalExtendedKeyGivesItsScanCode) {
 TEST_F(Keys, InLocalModeOnlyTheKeyboardIsRead) {
     CallerInfo.LocalMode = true;
     line.Send("z");
-    std::thread sysop([] {
+    std::thread sysop([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         TypeLocal("k");
     });

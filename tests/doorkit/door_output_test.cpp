@@ -6,12 +6,12 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/fossil.h"
-#include "host/clock.h"
 #include "host/local_console.h"
 #include "host/poll_sources.h"
 #include "host/waiting.h"
 #include "tests/harness/caller_harness.h"
-#include "tests/host/std_capture.h"
+#include "tests/harness/fake_clock.h"
+#include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +35,6 @@ namespace {
 const std::string White = "\x1b[0;1;37;40m";
 const std::string LightCyan = "\x1b[0;1;36;40m";
 
-host::ClockReading Noon() {
-    host::ClockReading r;
-    r.Year = 2024;
-    r.Month = 12;
-    r.Day = 21;
-    r.DayOfWeek = 6;
-    r.Hour = 12;
-    return r;
-}
-
 // The door kit as the I/O start-up leaves it, in local mode; standard output
 // captured as the local copy.
 class DoorOutputTest : public testing::Test {
@@ -60,7 +50,7 @@ class DoorOutputTest : public testing::Test {
 
     std::string Local() { return local_->Take(); }
 
-    std::optional<stdcapture::CapturedStdout> local_;
+    std::optional<harness::CapturedStdout> local_;
 };
 
 // The same with the caller on a line: FOSSIL_COM1 bound to one end of a
@@ -76,7 +66,7 @@ class RemoteOutputTest : public DoorOutputTest {
         door_ = sv[1];
         reader_ = std::thread([this] { ReadLine(); });
         setenv("FOSSIL_COM1", ("fd:" + std::to_string(door_)).c_str(), 1);
-        host::SetClockSource(Noon);
+        clock_.Set(harness::Reading(2024, 12, 21, 6, 12, 0, 0));
         DoorState.LastMinute = 12 * 60; // no minute change during the test
         CallerInfo.TimeLeft = 60;
         CallerInfo.LocalMode = false;
@@ -91,7 +81,7 @@ class RemoteOutputTest : public DoorOutputTest {
         }
         host::detail::LineRelease();
         CallerInfo.LocalMode = true;
-        host::SetClockSource(nullptr);
+        clock_.Remove();
         unsetenv("FOSSIL_COM1");
         stop_ = true;
         reader_.join();
@@ -134,6 +124,7 @@ class RemoteOutputTest : public DoorOutputTest {
         }
     }
 
+    harness::FakeClock clock_;
     int caller_ = -1;
     int door_ = -1;
     std::thread reader_;

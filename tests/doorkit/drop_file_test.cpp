@@ -200,7 +200,8 @@ TEST_F(DropFile, DropPathGetsOneTrailingBackslashAndCurrentDirStays) {
 TEST_F(DropFile, LoaderTakesTheDropPath) {
     NodeDir node;
     node.MakeDir("BBS");
-    node.Write("BBS/DORINFO1.DEF", harness::DorInfo("MY BBS", "COM0", "JOHN", "DOE", "1"));
+    node.Write("BBS/DORINFO1.DEF",
+               harness::DorInfo({.bbsName = "MY BBS", .port = "COM0", .graphics = "1"}));
     node.Write("BBS/EXITINFO.BBS", harness::RaExitInfo());
     setenv("DOS_DRIVE_C", node.Path().c_str(), 1);
     std::string before = CurrentDir();

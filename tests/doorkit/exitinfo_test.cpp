@@ -1,9 +1,9 @@
 // EXITINFO.BBS converted between the 644-byte and the 476-byte layouts.
 #include "doorkit/caller_info.h"
 #include "doorkit/exitinfo.h"
-#include "host/clock.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
+#include "tests/harness/fake_clock.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -19,25 +19,10 @@ using harness::TextAt;
 
 namespace {
 
-host::ClockReading At140509() {
-    host::ClockReading r;
-    r.Year = 2025;
-    r.Month = 3;
-    r.Day = 4;
-    r.DayOfWeek = 2;
-    r.Hour = 14;
-    r.Minute = 5;
-    r.Second = 9;
-    return r;
-}
-
 class ExitInfo : public ::testing::Test {
   protected:
-    void SetUp() override {
-        CallerInfo = CallerInfoRecord{};
-        host::SetClockSource(At140509);
-    }
-    void TearDown() override { host::SetClockSource(nullptr); }
+    void SetUp() override { CallerInfo = CallerInfoRecord{}; }
+    harness::FakeClock clock{harness::Reading(2025, 3, 4, 2, 14, 5, 9)};
     NodeDir node;
     std::string name = node / "exitinfo.bbs";
 };

@@ -2,13 +2,13 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
-#include "tests/host/line_test_support.h"
+#include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-using linetest::SocketLine;
+using harness::SocketLine;
 
 namespace {
 
@@ -44,11 +44,11 @@ TEST_F(Fossil, ThePortComesFromTheCallerRecord) {
 }
 
 TEST_F(Fossil, OffDoesNotAnswer) {
-    linetest::UnbindAll();
-    linetest::Bind(0, "off");
+    harness::UnbindAll();
+    harness::Bind(0, "off");
     EXPECT_FALSE(FossilCheck());
     EXPECT_FALSE(DoorState.FossilPresent);
-    linetest::UnbindAll();
+    harness::UnbindAll();
 }
 
 // With a caller that takes nothing, unbuffered sending waits for each byte;

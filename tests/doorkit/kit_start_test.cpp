@@ -3,40 +3,25 @@
 #include "doorkit/clock_texts.h"
 #include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"
-#include "host/clock.h"
 #include "host/exit_chain.h"
+#include "tests/harness/fake_clock.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
 
-host::ClockReading fakeNow;
-host::ClockReading FakeClock() {
-    return fakeNow;
-}
-
 host::ClockReading Reading(int y, int mo, int d, int dow, int h, int mi, int s) {
-    host::ClockReading r;
-    r.Year = y;
-    r.Month = mo;
-    r.Day = d;
-    r.DayOfWeek = dow;
-    r.Hour = h;
-    r.Minute = mi;
-    r.Second = s;
-    r.Hundredths = 99;
-    return r;
+    return harness::Reading(y, mo, d, dow, h, mi, s, 99);
 }
 
 class KitStartTest : public ::testing::Test {
   protected:
-    void SetUp() override { host::SetClockSource(FakeClock); }
     void TearDown() override {
-        host::SetClockSource(nullptr);
         host::ExitProc = nullptr;
         unsetenv("OUTBUFF");
     }
+    harness::FakeClock clock{Reading(2025, 1, 1, 3, 9, 5, 7)};
 };
 
 } // namespace
@@ -53,7 +38,7 @@ TEST_F(KitStartTest, ClockTexts) {
         {Reading(2026, 7, 5, 0, 12, 10, 3), "Sun, Jul 5, 2026", "12:10:03"},
     };
     for (const Case& c : cases) {
-        fakeNow = c.at;
+        clock.Set(c.at);
         EXPECT_EQ(LongDateText(), c.date);
         EXPECT_EQ(ClockText(), c.time);
     }
@@ -89,7 +74,7 @@ TEST_F(KitStartTest, OutBuffIsOnOnlyForOnInAnyCase) {
 }
 
 TEST_F(KitStartTest, StartValues) {
-    fakeNow = Reading(2025, 1, 1, 3, 9, 5, 7);
+    clock.Set(Reading(2025, 1, 1, 3, 9, 5, 7));
     setenv("OUTBUFF", "on", 1);
     DoorState.CurrentColor = {3, 4, 1};
     DoorState.FossilPresent = DoorState.ExtendedKey = DoorState.KeyWaiting = true;

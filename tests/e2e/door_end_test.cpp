@@ -43,14 +43,14 @@ class QuitTest : public testing::TestWithParam<bool> {};
 
 TEST_P(QuitTest, AppendsOneLogLineSaysFarewellAndEndsWithZero) {
     bool g = GetParam();
-    DoorNode at(g);
-    at.Gfiles("sysop.log", "An earlier line\r\n");
+    harness::Node at = DoorNode(g);
+    at.WriteGfile("sysop.log", "An earlier line\r\n");
     auto options = at.Options("Q");
     auto clock = FrozenClock("2024-12-21 14:05:09");
     options.env.insert(clock.begin(), clock.end());
     Program door(options);
     EXPECT_EQ(door.Wait(), 0);
-    std::string log = at.ReadGfiles("sysop.log");
+    std::string log = at.Gfile("sysop.log");
     ASSERT_EQ(log.substr(0, 17), "An earlier line\r\n");
     ExpectLogLine(log.substr(17), "14:05:09", !clock.empty());
     EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'), Farewell(g) + NormalReport + ReleaseLine)
@@ -63,35 +63,35 @@ INSTANTIATE_TEST_SUITE_P(Graphics, QuitTest, testing::Values(false, true),
                          });
 
 TEST(Quit, CreatesAMissingSysopLogHoldingTheOneLine) {
-    DoorNode at(false);
+    harness::Node at = DoorNode(false);
     auto options = at.Options("Q");
     auto clock = FrozenClock("2024-12-21 09:05:03");
     options.env.insert(clock.begin(), clock.end());
     Program door(options);
     EXPECT_EQ(door.Wait(), 0);
-    EXPECT_EQ(at.node.List("bbs/gfiles"), "sysop.log\n");
-    ExpectLogLine(at.ReadGfiles("sysop.log"), "09:05:03", !clock.empty());
+    EXPECT_EQ(at.List("bbs/gfiles"), "sysop.log\n");
+    ExpectLogLine(at.Gfile("sysop.log"), "09:05:03", !clock.empty());
 }
 
 TEST(Quit, WritesTheSameLineAfterReadingTheMessage) {
-    DoorNode at(false);
-    at.Gfiles("auto.msg", "a message\r\n");
+    harness::Node at = DoorNode(false);
+    at.WriteGfile("auto.msg", "a message\r\n");
     auto options = at.Options("R Q");
     auto clock = FrozenClock("2024-12-21 23:59:59");
     options.env.insert(clock.begin(), clock.end());
     Program door(options);
     EXPECT_EQ(door.Wait(), 0);
-    ExpectLogLine(at.ReadGfiles("sysop.log"), "23:59:59", !clock.empty());
-    EXPECT_EQ(at.ReadGfiles("auto.msg"), "a message\r\n");
+    ExpectLogLine(at.Gfile("sysop.log"), "23:59:59", !clock.empty());
+    EXPECT_EQ(at.Gfile("auto.msg"), "a message\r\n");
 }
 
 TEST(Quit, WithoutTovri4CfgEndsWithSevenNoFarewellAndTheLogUntouched) {
     for (bool logThere : {true, false}) {
-        DoorNode at(true);
+        harness::Node at = DoorNode(true);
         if (logThere) {
-            at.Gfiles("sysop.log", "An earlier line\r\n");
+            at.WriteGfile("sysop.log", "An earlier line\r\n");
         }
-        ASSERT_EQ(unlink((at.DoorDir() + "/tovri4.cfg").c_str()), 0);
+        ASSERT_EQ(unlink((at.ProgramDir() + "/tovri4.cfg").c_str()), 0);
         Program door(at.Options("Q"));
         EXPECT_EQ(door.Wait(), 7);
         EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'),
@@ -100,16 +100,16 @@ TEST(Quit, WithoutTovri4CfgEndsWithSevenNoFarewellAndTheLogUntouched) {
                       ReleaseLine)
             << Visible(door.LocalBytes());
         if (logThere) {
-            EXPECT_EQ(at.ReadGfiles("sysop.log"), "An earlier line\r\n");
+            EXPECT_EQ(at.Gfile("sysop.log"), "An earlier line\r\n");
         } else {
-            EXPECT_EQ(at.node.List("bbs/gfiles"), "");
+            EXPECT_EQ(at.List("bbs/gfiles"), "");
         }
     }
 }
 
 TEST(Quit, WithoutTheGfilesDirectoryARunTimeErrorAndNoFarewell) {
-    DoorNode at(false);
-    at.Door("tovri4.cfg", "C:\\BBS\\NOWHERE\\\r\n");
+    harness::Node at = DoorNode(false);
+    at.WriteProgramFile("tovri4.cfg", "C:\\BBS\\NOWHERE\\\r\n");
     Program door(at.Options("Q"));
     EXPECT_EQ(door.Wait(), 3);
     std::string after = AfterChoice(door.LocalBytes(), 'Q');
@@ -122,7 +122,7 @@ TEST(Quit, WithoutTheGfilesDirectoryARunTimeErrorAndNoFarewell) {
 
 TEST(Quit, OnTheLineTheCallerGetsTheFarewellAndNothingOfTheReport) {
     for (bool g : {false, true}) {
-        DoorNode at(g, "COM1");
+        harness::Node at = DoorNode(g, "COM1");
         auto options = at.Options("", LineKind::Fd);
         auto clock = FrozenClock("2024-12-21 14:05:09");
         options.env.insert(clock.begin(), clock.end());
@@ -132,6 +132,6 @@ TEST(Quit, OnTheLineTheCallerGetsTheFarewellAndNothingOfTheReport) {
         EXPECT_EQ(AfterChoice(door.LineBytes(), 'Q'), Farewell(g)) << Visible(door.LineBytes());
         EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'), Farewell(g) + NormalReport + ReleaseLine)
             << Visible(door.LocalBytes());
-        ExpectLogLine(at.ReadGfiles("sysop.log"), "14:05:09", !clock.empty());
+        ExpectLogLine(at.Gfile("sysop.log"), "14:05:09", !clock.empty());
     }
 }

@@ -5,83 +5,50 @@
 #pragma once
 
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/fake_clock.h"
+#include "tests/harness/node.h"
 
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace doore2e {
 
 using harness::LineKind;
-using harness::NodeDir;
 using harness::StartOptions;
 
 constexpr const char* GfilesDos = "C:\\BBS\\GFILES\\";
 
-struct DoorNode {
-    NodeDir node;
-    std::string gfiles = node / "bbs/gfiles"; // the host directory
-
-    // port "COM0" for a local caller, "COM1" for one on the line.
-    explicit DoorNode(bool graphics, const std::string& port = "COM0") {
-        node.MakeDir("door");
-        node.MakeDir("bbs/gfiles");
-        Door("dorinfo1.def",
-             harness::DorInfo("VELLORAN BBS", port, "JOE", "CALLER", graphics ? "1" : "0"));
-        Door("exitinfo.bbs", std::string(476, '\0'));
-        Door("tovri4.cfg", std::string(GfilesDos) + "\r\n");
-        Door("usernum.tvr", "12 \r\n");
-    }
-
-    std::string DoorDir() const { return node / "door"; }
-    void Door(const std::string& name, const std::string& bytes) const {
-        node.Write("door/" + name, bytes);
-    }
-    void Gfiles(const std::string& name, const std::string& bytes) const {
-        node.Write("bbs/gfiles/" + name, bytes);
-    }
-    std::string ReadGfiles(const std::string& name) const {
-        return node.Read("bbs/gfiles/" + name);
-    }
-
-    // The door in the program directory; `keys` come from the local keyboard.
-    StartOptions Options(const std::string& keys = {}, LineKind line = LineKind::None) const {
-        StartOptions o;
-        o.directory = DoorDir();
-        o.line = line;
-        o.env["DOS_DRIVE_C"] = node.Path();
-        o.stdinBytes = keys;
-        return o;
-    }
-};
-
-// The clock of the door held at one moment (TZ UTC); empty when libfaketime
-// is not installed.
-inline std::map<std::string, std::string> FrozenClock(const std::string& when) {
-    std::map<std::string, std::string> env;
-    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                            "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                            "/usr/lib/faketime/libfaketime.so.1"}) {
-        struct stat st {};
-        if (stat(lib, &st) == 0) {
-            env["LD_PRELOAD"] = lib;
-            break;
-        }
-    }
-    if (env.empty()) {
-        return env;
-    }
-    env["FAKETIME"] = when;
-    env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
-    env["TZ"] = "UTC";
-    // Under AddressSanitizer the preloaded library comes before its runtime.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") +
-                          (asan != nullptr && *asan != '\0' ? ":" : "") +
-                          "verify_asan_link_order=0";
-    return env;
+// port "COM0" for a local caller, "COM1" for one on the line.
+inline harness::Node DoorNode(bool graphics, const std::string& port = "COM0") {
+    harness::Node node;
+    node.ProgramIn("door")
+        .Drive('C')
+        .DropFiles({.bbsName = "VELLORAN BBS",
+                    .port = port,
+                    .first = "JOE",
+                    .last = "CALLER",
+                    .graphics = graphics ? "1" : "0"})
+        .Gfiles("bbs/gfiles", GfilesDos)
+        .UserNumber("12 ");
+    return node;
 }
+
+// The sysop's own call at the local keyboard, with a message stored.
+inline harness::Node SysopNode(const std::string& graphics = "0", const std::string& bbsName = "") {
+    harness::Node node;
+    node.DropFiles({.bbsName = bbsName,
+                    .port = "COM0",
+                    .first = "SYSOP",
+                    .last = "",
+                    .graphics = graphics})
+        .Gfiles()
+        .UserNumber("1 ");
+    node.WriteGfile("sysop.log", "");
+    node.WriteGfile("auto.msg", "Sysop #1 on 01-02-24 at 10:11:12\x01\r\n \r\nHello\x01\r\n");
+    return node;
+}
+
+using harness::FrozenClock;
 
 // Colour sequences of the colours the viewer and the door end use.
 const std::string White = "\x1b[0;1;37;40m";

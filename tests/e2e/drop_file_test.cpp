@@ -3,6 +3,7 @@
 // disk while the door runs and 644 again however the door ends.
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
+#include "tests/harness/node.h"
 
 #include <csignal>
 #include <cstdio>
@@ -21,13 +22,12 @@ const std::string ToRa = "\xFE Converting EXITINFO.BBS to RA 0.03 format\r\n";
 const std::string ToQbbs = "\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format\r\n";
 const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
 
-// A node for a caller at the local keyboard, with the config the normal end needs.
-void LayOut(const NodeDir& node, std::string_view port, std::string_view exitInfo,
-            std::string_view exitInfoName = "exitinfo.bbs") {
-    node.Write("dorinfo1.def", harness::DorInfo("TEST BBS", port, "JOHN", "DOE", "0"));
-    node.Write(exitInfoName, exitInfo);
-    node.MakeDir("gfiles");
-    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
+// A node for a caller on `port`, with the config the normal end needs.
+harness::Node DropNode(const std::string& port, std::string_view exitInfo,
+                       std::string_view exitInfoName = "exitinfo.bbs") {
+    harness::Node node;
+    node.DropFiles({.bbsName = "TEST BBS", .port = port}, exitInfo, exitInfoName).Gfiles();
+    return node;
 }
 
 StartOptions In(const NodeDir& node) {
@@ -72,7 +72,7 @@ TEST(DropFilesE2E, NoDorInfoEndsWithFive) {
 
 TEST(DropFilesE2E, NoExitInfoEndsWithFour) {
     NodeDir node;
-    node.Write("dorinfo1.def", harness::DorInfo("TEST BBS", "COM0", "JOHN", "DOE", "0"));
+    node.Write("dorinfo1.def", harness::DorInfo({.bbsName = "TEST BBS", .port = "COM0"}));
     Program door(In(node));
     EXPECT_EQ(door.Wait(), 4);
     EXPECT_EQ(door.LocalBytes(), "Program terminated\r\n"
@@ -83,8 +83,7 @@ TEST(DropFilesE2E, NoExitInfoEndsWithFour) {
 }
 
 TEST(DropFilesE2E, ShortExitInfoIsARunTimeError) {
-    NodeDir node;
-    LayOut(node, "COM0", std::string(400, '\0'));
+    harness::Node node = DropNode("COM0", std::string(400, '\0'));
     Program door(In(node));
     EXPECT_EQ(door.Wait(), 100);
     const std::string& local = door.LocalBytes();
@@ -96,9 +95,8 @@ TEST(DropFilesE2E, ShortExitInfoIsARunTimeError) {
 }
 
 TEST(DropFilesE2E, QbbsExitInfoConvertedForTheRunAndBackAtANormalEnd) {
-    NodeDir node;
     std::string original = harness::QbbsExitInfo();
-    LayOut(node, "COM0", original, "EXITINFO.BBS");
+    harness::Node node = DropNode("COM0", original, "EXITINFO.BBS");
     Program door(In(node));
     ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
     EXPECT_EQ(node.Read("EXITINFO.BBS").size(), 476u);
@@ -118,9 +116,8 @@ TEST(DropFilesE2E, QbbsExitInfoConvertedForTheRunAndBackAtANormalEnd) {
 }
 
 TEST(DropFilesE2E, QbbsExitInfoConvertedBackAfterSighup) {
-    NodeDir node;
     std::string original = harness::QbbsExitInfo();
-    LayOut(node, "COM0", original);
+    harness::Node node = DropNode("COM0", original);
     Program door(In(node));
     ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
     EXPECT_EQ(node.Read("exitinfo.bbs").size(), 476u);
@@ -136,9 +133,8 @@ TEST(DropFilesE2E, QbbsExitInfoConvertedBackAfterSighup) {
 // A port with nothing attached has no carrier: the door ends at its first
 // check, and the file is converted back all the same.
 TEST(DropFilesE2E, QbbsExitInfoConvertedBackWhenTheCarrierIsGone) {
-    NodeDir node;
     std::string original = harness::QbbsExitInfo();
-    LayOut(node, "COM1", original);
+    harness::Node node = DropNode("COM1", original);
     Program door(In(node));
     EXPECT_EQ(door.Wait(), 1) << Visible(door.LocalBytes());
     ExpectConvertedBack(node.Read("exitinfo.bbs"), original);
@@ -150,9 +146,8 @@ TEST(DropFilesE2E, QbbsExitInfoConvertedBackWhenTheCarrierIsGone) {
 
 // The caller hangs up at the menu of a live line.
 TEST(DropFilesE2E, QbbsExitInfoConvertedBackWhenTheCallerHangsUp) {
-    NodeDir node;
     std::string original = harness::QbbsExitInfo();
-    LayOut(node, "COM1", original);
+    harness::Node node = DropNode("COM1", original);
     StartOptions opts = In(node);
     opts.line = harness::LineKind::Fd;
     Program door(opts);
@@ -171,10 +166,9 @@ TEST(DropFilesE2E, QbbsExitInfoConvertedBackWhenTheCallerHangsUp) {
 
 TEST(DropFilesE2E, OnlyA644ByteFileIsConverted) {
     for (std::size_t size : {645u, 1000u, 476u}) {
-        NodeDir node;
         std::string bytes = harness::QbbsExitInfo();
         bytes.resize(size, '\x77');
-        LayOut(node, "COM1", bytes);
+        harness::Node node = DropNode("COM1", bytes);
         Program door(In(node));
         EXPECT_EQ(door.Wait(), 1) << size;
         EXPECT_EQ(node.Read("exitinfo.bbs"), bytes) << size;
@@ -199,8 +193,7 @@ TEST(DropFilesE2E, CapitalNamesAndLfLineEnds) {
 // Gone by the time the door ends: the report has been given for the run's
 // own code, and the process ends at once with 4, without the release line.
 TEST(DropFilesE2E, ExitInfoMissingAtTheBackConversionEndsWithFour) {
-    NodeDir node;
-    LayOut(node, "COM0", harness::QbbsExitInfo());
+    harness::Node node = DropNode("COM0", harness::QbbsExitInfo());
     Program door(In(node));
     ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
     std::remove((node / "exitinfo.bbs").c_str());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/node.h"
 
 #include <gtest/gtest.h>
 
@@ -100,25 +101,18 @@ enum class Side { Line, Local };
 class EditorNode {
   public:
     explicit EditorNode(bool graphics = false, Side side = Side::Line) : side_(side) {
-        dir_.Write("dorinfo1.def",
-                   harness::DorInfo("TEST BBS", side == Side::Line ? "COM1" : "COM0", "JOHN", "DOE",
-                                    graphics ? "1" : "0"));
-        dir_.Write("exitinfo.bbs", std::string(476, '\0'));
-        dir_.MakeDir("gfiles");
-        dir_.Write("tovri4.cfg", dir_.Path() + "/gfiles/\r\n");
-        dir_.Write("usernum.tvr", "12\r\n");
+        dir_.DropFiles({.bbsName = "TEST BBS",
+                        .port = side == Side::Line ? "COM1" : "COM0",
+                        .graphics = graphics ? "1" : "0"})
+            .Gfiles()
+            .UserNumber("12");
     }
 
-    const harness::NodeDir& Dir() const { return dir_; }
-    std::string Gfile(std::string_view name) const {
-        return dir_.Read("gfiles/" + std::string(name));
-    }
+    const harness::Node& Dir() const { return dir_; }
+    std::string Gfile(std::string_view name) const { return dir_.Gfile(name); }
 
     harness::StartOptions Options() const {
-        harness::StartOptions opts;
-        opts.directory = dir_.Path();
-        opts.line = side_ == Side::Line ? harness::LineKind::Fd : harness::LineKind::None;
-        return opts;
+        return dir_.Options(side_ == Side::Line ? harness::LineKind::Fd : harness::LineKind::None);
     }
 
     // Runs the door with the keys typed ahead and waits for its end. On the
@@ -146,7 +140,7 @@ class EditorNode {
 
   private:
     Side side_;
-    harness::NodeDir dir_;
+    harness::Node dir_;
 };
 
 // The expected screen with ANSI graphics: a colour sequence goes out only

@@ -32,7 +32,7 @@ void ExpectRunTimeReport(const std::string& report, int code, int segment) {
 } // namespace
 
 TEST(ExitReportEnd, ANormalEndReportsHaltCodeZero) {
-    DoorNode at(true);
+    harness::Node at = DoorNode(true);
     Program door(at.Options("Q"));
     EXPECT_EQ(door.Wait(), 0);
     std::string local = door.LocalBytes();
@@ -43,8 +43,8 @@ TEST(ExitReportEnd, ANormalEndReportsHaltCodeZero) {
 
 TEST(ExitReportEnd, AMissingDropFileReportsItsCodeAndReason) {
     for (const char* missing : {"dorinfo1.def", "exitinfo.bbs"}) {
-        DoorNode at(true);
-        ASSERT_EQ(unlink((at.DoorDir() + "/" + missing).c_str()), 0);
+        harness::Node at = DoorNode(true);
+        ASSERT_EQ(unlink((at.ProgramDir() + "/" + missing).c_str()), 0);
         Program door(at.Options());
         bool dorinfo = std::string(missing) == "dorinfo1.def";
         EXPECT_EQ(door.Wait(), dorinfo ? 5 : 4);
@@ -55,7 +55,7 @@ TEST(ExitReportEnd, AMissingDropFileReportsItsCodeAndReason) {
 }
 
 TEST(ExitReportEnd, AHangUpSignalReportsCarrierLost) {
-    DoorNode at(false);
+    harness::Node at = DoorNode(false);
     Program door(at.Options());
     ASSERT_TRUE(door.AwaitLocal("? ")) << Visible(door.LocalBytes());
     door.Signal(SIGTERM);
@@ -64,13 +64,13 @@ TEST(ExitReportEnd, AHangUpSignalReportsCarrierLost) {
     std::string report = HaltReport(1, "Carrier Lost!");
     ASSERT_GE(local.size(), report.size()) << Visible(local);
     EXPECT_EQ(local.substr(local.size() - report.size()), report) << Visible(local);
-    EXPECT_EQ(at.node.List("bbs/gfiles"), ""); // only the normal end writes the log line
+    EXPECT_EQ(at.List("bbs/gfiles"), ""); // only the normal end writes the log line
 }
 
 TEST(ExitReportEnd, ARunTimeErrorReportsItsNumberAndLocation) {
     // R without tovri4.cfg: the configuration is read untested there.
-    DoorNode at(false);
-    ASSERT_EQ(unlink((at.DoorDir() + "/tovri4.cfg").c_str()), 0);
+    harness::Node at = DoorNode(false);
+    ASSERT_EQ(unlink((at.ProgramDir() + "/tovri4.cfg").c_str()), 0);
     Program door(at.Options("R"));
     EXPECT_EQ(door.Wait(), 2);
     ExpectRunTimeReport(AfterChoice(door.LocalBytes(), 'R'), 2, 1);
@@ -79,7 +79,7 @@ TEST(ExitReportEnd, ARunTimeErrorReportsItsNumberAndLocation) {
 
 // A caller on the line: the report of each ending stays on the local side.
 TEST(ExitReportEnd, OnTheLineAHangUpReportsCarrierLostLocallyOnly) {
-    DoorNode at(true, "COM1");
+    harness::Node at = DoorNode(true, "COM1");
     Program door(at.Options("", LineKind::Fd));
     ASSERT_TRUE(door.AwaitLine("? ")) << Visible(door.LineBytes());
     door.HangUp();
@@ -88,13 +88,16 @@ TEST(ExitReportEnd, OnTheLineAHangUpReportsCarrierLostLocallyOnly) {
     std::string report = HaltReport(1, "Carrier Lost!");
     ASSERT_GE(local.size(), report.size()) << Visible(local);
     EXPECT_EQ(local.substr(local.size() - report.size()), report) << Visible(local);
-    EXPECT_EQ(at.node.List("bbs/gfiles"), "");
+    EXPECT_EQ(at.List("bbs/gfiles"), "");
 }
 
 TEST(ExitReportEnd, OnTheLineTheTimeLimitReportsTimeLimitExceeded) {
     // One minute left, and the first check of the clock sees a new minute.
-    DoorNode at(false, "COM1");
-    at.Door("dorinfo1.def", harness::DorInfo("VELLORAN BBS", "COM1", "JOE", "CALLER", "0", "1"));
+    harness::Node at = DoorNode(false, "COM1");
+    at.WriteProgramFile(
+        "dorinfo1.def",
+        harness::DorInfo(
+            {.bbsName = "VELLORAN BBS", .first = "JOE", .last = "CALLER", .timeLeft = "1"}));
     auto options = at.Options("", LineKind::Fd);
     auto clock = FrozenClock("2024-12-21 12:00:30");
     if (clock.empty()) {
@@ -112,8 +115,8 @@ TEST(ExitReportEnd, OnTheLineTheTimeLimitReportsTimeLimitExceeded) {
 }
 
 TEST(ExitReportEnd, OnTheLineARunTimeErrorIsReportedLocallyOnly) {
-    DoorNode at(true, "COM1");
-    ASSERT_EQ(unlink((at.DoorDir() + "/tovri4.cfg").c_str()), 0);
+    harness::Node at = DoorNode(true, "COM1");
+    ASSERT_EQ(unlink((at.ProgramDir() + "/tovri4.cfg").c_str()), 0);
     Program door(at.Options("", LineKind::Fd));
     door.SendLine("R");
     EXPECT_EQ(door.Wait(), 2);

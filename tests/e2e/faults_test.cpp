@@ -4,10 +4,10 @@
 // the designed exit code, auto.msg the old message or the new one and
 // whole, sysop.log whole lines, EXITINFO.BBS back in the host's layout, no
 // temporary file left, and a terminal console back in its normal mode.
-#include "tests/door/scratch_mount.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
-#include "tests/harness/pty_console.h"
+#include "tests/harness/node.h"
+#include "tests/harness/scratch_mount.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include <regex>
 #include <string>
 
-using harness::NodeDir;
 using harness::Visible;
 using namespace std::chrono_literals;
 
@@ -28,17 +27,13 @@ const std::regex LogLine(" \\[> John Doe entered a velloran at \\d\\d:\\d\\d:\\d
 // A node of a caller on COM1 whose host wrote the 644-byte EXITINFO.BBS,
 // with a stored message and a sysop.log of whole lines.
 struct FaultNode {
-    NodeDir node;
-    doortest::ScratchMount mounts; // taken away before the directory goes
+    harness::Node node;
+    harness::ScratchMount mounts; // taken away before the directory goes
     std::string exitInfo = harness::QbbsExitInfo();
     std::string oldLog;
 
     explicit FaultNode(std::size_t logSize = 120) {
-        node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", "COM1", "JOHN", "DOE", "0"));
-        node.Write("exitinfo.bbs", exitInfo);
-        node.MakeDir("gfiles");
-        node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
-        node.Write("usernum.tvr", "7\r\n");
+        node.DropFiles({}, exitInfo).Gfiles().UserNumber("7");
         oldLog = OldLog(logSize);
         WriteGfiles();
     }
@@ -68,14 +63,15 @@ struct FaultNode {
             return false;
         }
         WriteGfiles();
-        doortest::FillDisk(node / "gfiles/filler");
+        harness::FillDisk(node / "gfiles/filler");
         return true;
     }
 
-    harness::StartOptions Options() const {
-        harness::StartOptions opts;
-        opts.directory = node.Path();
-        opts.line = harness::LineKind::Fd;
+    harness::StartOptions Options() const { return node.Options(harness::LineKind::Fd); }
+    // The same with the sysop's console on a terminal.
+    harness::StartOptions AtTerminal() const {
+        harness::StartOptions opts = Options();
+        opts.terminal = true;
         return opts;
     }
 };
@@ -173,14 +169,13 @@ TEST(Faults, SysopLogAppendInAReadOnlyGfiles) {
 TEST(Faults, SysopLogFailureGivesTheTerminalBack) {
     FaultNode at;
     REQUIRE_MOUNT(at.mounts.ReadOnly(at.node / "gfiles"));
-    harness::PtyStartOptions opts;
-    opts.directory = at.node.Path();
-    harness::PtyProgram door(opts);
+    harness::Program door(at.AtTerminal());
     ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LocalBytes());
-    EXPECT_NE(harness::ModesDiff(door.Modes(), door.ModesAtStart()), "") << "raw for the run";
+    EXPECT_NE(harness::ModesDiff(door.TerminalModes(), door.TerminalModesAtStart()), "")
+        << "raw for the run";
     door.SendLine("Q");
     EXPECT_EQ(door.Wait(), 5) << Visible(door.LocalBytes());
-    EXPECT_EQ(harness::ModesDiff(door.Modes(), door.ModesAtStart()), "");
+    EXPECT_EQ(harness::ModesDiff(door.TerminalModes(), door.TerminalModesAtStart()), "");
     ExpectExitInfoBack(at);
 }
 
@@ -228,14 +223,14 @@ const std::string NewLines = "Hello world\x01\r\n";
 
 // Runs the session with the console on a terminal up to step `upTo`, its
 // bytes all come; every wait counts from the end of the step before.
-bool RunSteps(harness::PtyProgram& door, std::size_t upTo) {
+bool RunSteps(harness::Program& door, std::size_t upTo) {
     std::size_t from = 0;
     for (std::size_t i = 0; i <= upTo; ++i) {
         const Step& step = Session()[i];
         if (!step.keys.empty()) {
             door.SendLine(step.keys);
         }
-        if (!door.AwaitLineFrom(from, step.await, 20s)) {
+        if (!door.AwaitLine(step.await, 20s, from)) {
             ADD_FAILURE() << "no " << Visible(step.await) << " at " << step.name << " in\n"
                           << Visible(door.LineBytes().substr(from));
             return false;
@@ -274,9 +269,7 @@ TEST_P(FaultInSession, EndsAsALostCarrierWithNothingLost) {
     const FaultPoint& p = GetParam();
     const Step& step = Session()[p.step];
     FaultNode at;
-    harness::PtyStartOptions opts;
-    opts.directory = at.node.Path();
-    harness::PtyProgram door(opts);
+    harness::Program door(at.AtTerminal());
     ASSERT_TRUE(RunSteps(door, p.step));
     switch (p.fault) {
     case Fault::HangUp: door.HangUp(); break;
@@ -308,7 +301,7 @@ TEST_P(FaultInSession, EndsAsALostCarrierWithNothingLost) {
     }
     ExpectExitInfoBack(at);
     ExpectNoTemporaryFiles(at);
-    EXPECT_EQ(harness::ModesDiff(door.Modes(), door.ModesAtStart()), "");
+    EXPECT_EQ(harness::ModesDiff(door.TerminalModes(), door.TerminalModesAtStart()), "");
 }
 
 std::string PointName(const testing::TestParamInfo<FaultPoint>& info) {

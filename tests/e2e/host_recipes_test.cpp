@@ -4,23 +4,21 @@
 // port, and a serial line with a modem (a pty standing in for the serial
 // device); and the drop files such hosts write.
 #include "tests/harness/caller_harness.h"
-#include "tests/harness/child_env.h"
-#include "tests/harness/reap.h"
+#include "tests/harness/child.h"
+#include "tests/harness/node.h"
+#include "tests/harness/pty.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <libtelnet.h>
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -35,11 +33,10 @@ const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
 const std::string Farewell = "And now back to Fenwick Bbs\r\n";
 
 // A node for a remote caller without ANSI, and the files the normal end needs.
-void LayOut(const NodeDir& node, std::string_view port = "COM1") {
-    node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", port, "JOHN", "DOE", "0"));
-    node.Write("exitinfo.bbs", std::string(476, '\0'));
-    node.MakeDir("gfiles");
-    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
+harness::Node HostNode() {
+    harness::Node node;
+    node.DropFiles().Gfiles();
+    return node;
 }
 
 // The door started by a host: `fds` gives the descriptors it inherits
@@ -53,57 +50,18 @@ class HostedDoor {
         for (const auto& [k, v] : env) {
             all[k] = v;
         }
-        harness::EnvBlock envp(all);
-        std::string program = TOVRI_DOOR_PATH;
-        int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-        pid_ = fork();
-        if (pid_ == 0) {
-            setsid();
-            // Out of the way of the numbers the door is to get.
-            std::map<int, int> high;
-            for (const auto& [to, from] : fds) {
-                high[to] = fcntl(from, F_DUPFD_CLOEXEC, 100);
-            }
-            for (int std = 0; std < 3; ++std) {
-                if (!fds.contains(std)) {
-                    dup2(null, std);
-                }
-            }
-            for (const auto& [to, from] : high) {
-                dup2(from, to);
-            }
-            harness::ExecIn(node.Path(), program, envp);
-        }
-        close(null);
+        harness::ChildSetup setup;
+        setup.directory = node.Path();
+        setup.fds = std::move(fds);
+        setup.nullStdio = true;
+        setup.newSession = true;
+        door_ = harness::StartProgram(setup, TOVRI_DOOR_PATH, {}, all);
     }
-    ~HostedDoor() {
-        if (pid_ > 0 && !done_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    HostedDoor(const HostedDoor&) = delete;
-    HostedDoor& operator=(const HostedDoor&) = delete;
 
-    int Wait(std::chrono::milliseconds timeout = 20s) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) != pid_) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-                done_ = true;
-                return -1;
-            }
-            usleep(10000);
-        }
-        done_ = true;
-        return harness::ExitCodeOf(status);
-    }
+    int Wait(std::chrono::milliseconds timeout = 20s) { return door_.Wait(timeout); }
 
   private:
-    pid_t pid_ = -1;
-    bool done_ = false;
+    harness::Child door_;
 };
 
 // Reads what `fd` has into `into` until `needle` is there (or time-out).
@@ -131,17 +89,7 @@ bool ReadUntil(int fd, std::string& into, std::string_view needle,
 }
 
 void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        ASSERT_GT(n, 0) << errno;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-// The host's own ends of a pty stay out of the door.
-void NotInherited(int master, int slave) {
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    ASSERT_TRUE(harness::WriteAll(fd, bytes)) << errno;
 }
 
 struct Listener {
@@ -199,25 +147,22 @@ std::string MenuScreen() {
 // and output both, and leaves that pty in cooked mode; FOSSIL_COM1=stdio.
 // The door's local copy and report go to standard error, here a pipe.
 TEST(HostRecipes, StdioDoorOnAPty) {
-    NodeDir node;
-    LayOut(node);
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    NotInherited(master, slave);
-    termios cooked{};
-    tcgetattr(slave, &cooked);
+    harness::Node node = HostNode();
+    harness::Pty caller;
+    termios cooked = caller.Modes();
     int err[2];
     ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
     {
-        HostedDoor door(node, {{"FOSSIL_COM1", "stdio"}}, {{0, slave}, {1, slave}, {2, err[1]}});
+        HostedDoor door(node, {{"FOSSIL_COM1", "stdio"}},
+                        {{0, caller.Slave()}, {1, caller.Slave()}, {2, err[1]}});
         close(err[1]);
-        std::string line;
-        ASSERT_TRUE(ReadUntil(master, line, MenuPrompt)) << Visible(line);
+        const std::string& line = caller.Screen();
+        ASSERT_TRUE(caller.Await(MenuPrompt)) << Visible(line);
         // 8-bit clean and untranslated: CR LF arrive as the door sent them.
         EXPECT_EQ(line, MenuScreen()) << Visible(line);
         // A key counts without a line end, and is not echoed by the pty.
-        WriteAll(master, "Q");
-        ASSERT_TRUE(ReadUntil(master, line, Farewell)) << Visible(line);
+        caller.Send("Q");
+        ASSERT_TRUE(caller.Await(Farewell)) << Visible(line);
         EXPECT_EQ(door.Wait(), 0);
         std::string local;
         ReadUntil(err[0], local, "De-initializing FOSSIL\r\n");
@@ -226,14 +171,11 @@ TEST(HostRecipes, StdioDoorOnAPty) {
             << Visible(local);
         EXPECT_EQ(line.find("Halt code"), std::string::npos) << Visible(line);
     }
-    termios after{};
-    tcgetattr(slave, &after);
+    termios after = caller.Modes();
     EXPECT_EQ(after.c_lflag, cooked.c_lflag);
     EXPECT_EQ(after.c_iflag, cooked.c_iflag);
     EXPECT_EQ(after.c_oflag, cooked.c_oflag);
     close(err[0]);
-    close(master);
-    close(slave);
 }
 
 // A telnet client as the caller has it: answers the door's offers.
@@ -285,8 +227,7 @@ struct TelnetCaller {
 // A host that listens for telnet itself and hands the door the caller's
 // socket as descriptor N: FOSSIL_COM1=telnet:N.
 TEST(HostRecipes, RawTelnetSocketHandedToTheDoor) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = HostNode();
     Listener host;
     TelnetCaller caller(host.Connect());
     int accepted = host.Accept();
@@ -303,8 +244,7 @@ TEST(HostRecipes, RawTelnetSocketHandedToTheDoor) {
 // A host that bridges the caller to a local port for socket-mode doors:
 // the door connects there, FOSSIL_COM1=tcp:127.0.0.1:PORT.
 TEST(HostRecipes, DoorConnectsBackToALocalPort) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = HostNode();
     Listener bridge;
     HostedDoor door(node, {{"FOSSIL_COM1", "tcp:127.0.0.1:" + std::to_string(bridge.port)}}, {});
     int caller = bridge.Accept();
@@ -321,46 +261,33 @@ TEST(HostRecipes, DoorConnectsBackToALocalPort) {
 // /dev/ttyS0 say; here a pty's slave stands in for it and the test, on the
 // master, is the modem with the caller behind it.
 TEST(HostRecipes, SerialLineThroughItsDevicePath) {
-    NodeDir node;
-    LayOut(node);
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    NotInherited(master, slave);
-    std::string device = ptsname(master);
-    termios before{};
-    tcgetattr(slave, &before);
+    harness::Node node = HostNode();
+    harness::Pty modem;
+    termios before = modem.Modes();
     {
-        HostedDoor door(node, {{"FOSSIL_COM1", device}}, {});
-        std::string line;
-        ASSERT_TRUE(ReadUntil(master, line, MenuPrompt)) << Visible(line);
+        HostedDoor door(node, {{"FOSSIL_COM1", modem.Name()}}, {});
+        const std::string& line = modem.Screen();
+        ASSERT_TRUE(modem.Await(MenuPrompt)) << Visible(line);
         EXPECT_EQ(line, MenuScreen()) << Visible(line);
-        WriteAll(master, "Q");
-        ASSERT_TRUE(ReadUntil(master, line, Farewell)) << Visible(line);
+        modem.Send("Q");
+        ASSERT_TRUE(modem.Await(Farewell)) << Visible(line);
         EXPECT_EQ(door.Wait(), 0);
     }
-    termios after{};
-    tcgetattr(slave, &after);
+    termios after = modem.Modes();
     EXPECT_EQ(after.c_lflag, before.c_lflag);
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
-    close(master);
-    close(slave);
 }
 
 // The modem hangs up: the device reads end, and the door ends as a lost
 // carrier.
 TEST(HostRecipes, SerialLineHangUpIsALostCarrier) {
-    NodeDir node;
-    LayOut(node);
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    NotInherited(master, slave);
-    std::string device = ptsname(master);
-    HostedDoor door(node, {{"FOSSIL_COM1", device}}, {});
-    std::string line;
-    ASSERT_TRUE(ReadUntil(master, line, MenuPrompt)) << Visible(line);
-    close(slave);
-    close(master);
+    harness::Node node = HostNode();
+    harness::Pty modem;
+    HostedDoor door(node, {{"FOSSIL_COM1", modem.Name()}}, {});
+    ASSERT_TRUE(modem.Await(MenuPrompt)) << Visible(modem.Screen());
+    modem.CloseSlave();
+    modem.CloseMaster();
     EXPECT_EQ(door.Wait(), 1);
 }
 
@@ -372,7 +299,7 @@ TEST(HostRecipes, LinuxHostDropFiles) {
          {std::pair{"2", true}, {"0", false}, {" 2", false}, {"3", false}}) {
         SCOPED_TRACE(std::string("line 10 '") + graphics + "'");
         NodeDir node;
-        std::string dorinfo = harness::DorInfo("FENWICK BBS", "COM1", "JOHN", "DOE", graphics);
+        std::string dorinfo = harness::DorInfo({.graphics = graphics});
         for (std::size_t at; (at = dorinfo.find("\r\n")) != std::string::npos;) {
             dorinfo.replace(at, 2, "\n");
         }

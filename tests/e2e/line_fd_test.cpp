@@ -8,7 +8,6 @@
 
 #include <string>
 
-using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
 using harness::Visible;
@@ -16,9 +15,8 @@ using harness::Visible;
 using namespace linee2e;
 
 TEST(LineFdE2E, MenuArrivesExactlyAndTheLocalCopyMatches) {
-    NodeDir node;
-    LayOut(node);
-    Program door(Remote(node, harness::LineKind::Fd));
+    harness::Node node = LineNode();
+    Program door(node.Options(harness::LineKind::Fd));
     const std::string menu = MenuOnLine();
     ASSERT_TRUE(door.AwaitLine(menu)) << Visible(door.LineBytes());
     EXPECT_EQ(door.LineBytes(), menu) << Visible(door.LineBytes());
@@ -35,9 +33,8 @@ TEST(LineFdE2E, MenuArrivesExactlyAndTheLocalCopyMatches) {
 }
 
 TEST(LineFdE2E, TheSysopsKeyWinsOverAWaitingLineByte) {
-    NodeDir node;
-    LayOut(node);
-    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    harness::Node node = LineNode();
+    StartOptions opts = node.Options(harness::LineKind::Fd);
     opts.lineBytes = "q"; // waiting on the line
     opts.stdinBytes = "r";
     Program door(opts);
@@ -50,9 +47,8 @@ TEST(LineFdE2E, TheSysopsKeyWinsOverAWaitingLineByte) {
 }
 
 TEST(LineFdE2E, ALineByteZeroStartsAnExtendedPair) {
-    NodeDir node;
-    LayOut(node);
-    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    harness::Node node = LineNode();
+    StartOptions opts = node.Options(harness::LineKind::Fd);
     // 0 then 'q' is an extended key whose second code the menu takes as Q.
     opts.lineBytes = std::string("\0q", 2);
     Program door(opts);
@@ -63,9 +59,8 @@ TEST(LineFdE2E, ALineByteZeroStartsAnExtendedPair) {
 }
 
 TEST(LineFdE2E, OffOnTheCallersPortEndsAtOnceThroughTheNormalEnd) {
-    NodeDir node;
-    LayOut(node);
-    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    harness::Node node = LineNode();
+    StartOptions opts = node.Options(harness::LineKind::Fd);
     opts.env["FOSSIL_COM1"] = "off";
     Program door(opts);
     EXPECT_EQ(door.Wait(), 0);
@@ -77,9 +72,8 @@ TEST(LineFdE2E, OffOnTheCallersPortEndsAtOnceThroughTheNormalEnd) {
 }
 
 TEST(LineFdE2E, APortWithNothingAttachedIsALostCarrier) {
-    NodeDir node;
-    LayOut(node);
-    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    harness::Node node = LineNode();
+    StartOptions opts = node.Options(harness::LineKind::Fd);
     opts.env["FOSSIL_COM1"] = ""; // unset
     Program door(opts);
     EXPECT_EQ(door.Wait(), 1);
@@ -87,9 +81,8 @@ TEST(LineFdE2E, APortWithNothingAttachedIsALostCarrier) {
 }
 
 TEST(LineFdE2E, ADropFileNamingComThreeUsesTheThirdPort) {
-    NodeDir node;
-    LayOut(node, "COM3");
-    StartOptions opts = Remote(node, harness::LineKind::Fd);
+    harness::Node node = LineNode("COM3");
+    StartOptions opts = node.Options(harness::LineKind::Fd);
     opts.env["FOSSIL_COM1"] = "";
     opts.env["FOSSIL_COM3"] = "fd:3";
     Program door(opts);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/node.h"
 
 #include <string>
 #include <string_view>
@@ -37,20 +38,12 @@ inline std::string MenuOnLine(std::string_view bbsName = "The Blue-Green Board")
 }
 
 // A node whose caller is on `port` with ANSI graphics.
-inline void LayOut(const harness::NodeDir& node, std::string_view port = "COM1",
-                   std::string_view timeLeft = "60",
-                   std::string_view bbsName = "THE BLUE-GREEN BOARD") {
-    node.Write("dorinfo1.def", harness::DorInfo(bbsName, port, "JOHN", "DOE", "1", timeLeft));
-    node.Write("exitinfo.bbs", std::string(476, '\0'));
-    node.MakeDir("gfiles");
-    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
-}
-
-inline harness::StartOptions Remote(const harness::NodeDir& node, harness::LineKind kind) {
-    harness::StartOptions opts;
-    opts.directory = node.Path();
-    opts.line = kind;
-    return opts;
+inline harness::Node LineNode(const std::string& port = "COM1", const std::string& timeLeft = "60",
+                              const std::string& bbsName = "THE BLUE-GREEN BOARD") {
+    harness::Node node;
+    node.DropFiles({.bbsName = bbsName, .port = port, .graphics = "1", .timeLeft = timeLeft})
+        .Gfiles();
+    return node;
 }
 
 // The local bytes end with the report of a lost carrier.

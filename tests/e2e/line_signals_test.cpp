@@ -11,7 +11,6 @@
 #include <termios.h>
 
 using harness::LineKind;
-using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
 using harness::Visible;
@@ -32,11 +31,10 @@ class LineSignalsE2E : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(LineSignalsE2E, EndsAsALostCarrierThroughTheWholeExitChain) {
     const Ending& e = GetParam();
-    NodeDir node;
-    LayOut(node, e.port);
+    harness::Node node = LineNode(e.port);
     // A 644-byte EXITINFO.BBS: the exit chain must convert it back.
     node.Write("exitinfo.bbs", harness::QbbsExitInfo());
-    Program door(Remote(node, e.line));
+    Program door(node.Options(e.line));
     ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
     ASSERT_EQ(node.Read("exitinfo.bbs").size(), 476u);
     door.Signal(e.signal);
@@ -70,9 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, LineSignalsE2E,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineSignalsE2E2, SigpipeIsIgnored) {
-    NodeDir node;
-    LayOut(node);
-    Program door(Remote(node, LineKind::Fd));
+    harness::Node node = LineNode();
+    Program door(node.Options(LineKind::Fd));
     ASSERT_TRUE(door.AwaitLine(MenuPrompt));
     door.Signal(SIGPIPE);
     door.SendLine("q");

@@ -6,7 +6,6 @@
 
 #include <string>
 
-using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
 using harness::Visible;
@@ -14,9 +13,8 @@ using namespace linee2e;
 namespace telnet = harness::telnet;
 
 TEST(LineTelnetE2E, OffersThenTheMenuWithA255Doubled) {
-    NodeDir node;
-    LayOut(node, "COM1", "60", "THE \xff\x80\xe9 BOARD");
-    Program door(Remote(node, harness::LineKind::Telnet));
+    harness::Node node = LineNode("COM1", "60", "THE \xff\x80\xe9 BOARD");
+    Program door(node.Options(harness::LineKind::Telnet));
     const std::string menu = MenuOnLine("The \xff\x80\xe9 Board");
     ASSERT_TRUE(door.AwaitLine(telnet::Escape(menu))) << Visible(door.LineBytes());
     EXPECT_EQ(door.LineBytes(), telnet::DoorOffers() + telnet::Escape(menu))
@@ -29,9 +27,8 @@ TEST(LineTelnetE2E, OffersThenTheMenuWithA255Doubled) {
 }
 
 TEST(LineTelnetE2E, NegotiationNeverReachesTheInput) {
-    NodeDir node;
-    LayOut(node);
-    Program door(Remote(node, harness::LineKind::Telnet));
+    harness::Node node = LineNode();
+    Program door(node.Options(harness::LineKind::Telnet));
     ASSERT_TRUE(door.AwaitLine(MenuPrompt));
     // Option codes and subnegotiation bytes that would be menu keys if they
     // leaked through: 'R' (82) and 'W' (87) as options, "QRW" in a
@@ -57,9 +54,8 @@ TEST(LineTelnetE2E, NegotiationNeverReachesTheInput) {
 }
 
 TEST(LineTelnetE2E, AKeyIsEchoedAndCrNulIsOneKey) {
-    NodeDir node;
-    LayOut(node);
-    Program door(Remote(node, harness::LineKind::Telnet));
+    harness::Node node = LineNode();
+    Program door(node.Options(harness::LineKind::Telnet));
     ASSERT_TRUE(door.AwaitLine(MenuPrompt));
     door.SendLine(telnet::ClientAgrees() + std::string("\r\0r", 3));
     ASSERT_TRUE(door.AwaitLine(telnet::Escape(MenuOnLine() + Fg(14) + "R\r\n")))

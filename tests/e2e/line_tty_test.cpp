@@ -2,8 +2,8 @@
 // the pty as its controlling terminal, or on the pty's path. The host leaves
 // the pty cooked; the door must still pass every byte as it is.
 #include "tests/e2e/line_menu.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/pty.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,10 @@
 #include <termios.h>
 
 using harness::LineKind;
-using harness::NodeDir;
 using harness::Program;
+using harness::SameModes;
 using harness::StartOptions;
 using harness::Visible;
-using ptytest::SameModes;
 using namespace linee2e;
 
 namespace {
@@ -26,9 +25,8 @@ class LineTtyE2E : public ::testing::TestWithParam<LineKind> {};
 } // namespace
 
 TEST_P(LineTtyE2E, EightBitMenuNoEchoAndTheModesBackAtTheEnd) {
-    NodeDir node;
-    LayOut(node, "COM1", "60", "CAF\x82 \xff\x80 BBS");
-    Program door(Remote(node, GetParam()));
+    harness::Node node = LineNode("COM1", "60", "CAF\x82 \xff\x80 BBS");
+    Program door(node.Options(GetParam()));
     const std::string menu = MenuOnLine("Caf\x82 \xff\x80 Bbs");
     ASSERT_TRUE(door.AwaitLine(menu)) << Visible(door.LineBytes());
     EXPECT_EQ(door.LineBytes(), menu) << Visible(door.LineBytes());
@@ -52,18 +50,16 @@ TEST_P(LineTtyE2E, EightBitMenuNoEchoAndTheModesBackAtTheEnd) {
 }
 
 TEST_P(LineTtyE2E, ClosingThePtyIsALostCarrier) {
-    NodeDir node;
-    LayOut(node);
-    Program door(Remote(node, GetParam()));
+    harness::Node node = LineNode();
+    Program door(node.Options(GetParam()));
     ASSERT_TRUE(door.HangUpAfter(MenuPrompt)) << Visible(door.LineBytes());
     EXPECT_EQ(door.Wait(), 1);
     EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
 }
 
 TEST_P(LineTtyE2E, AFatalSignalStillGivesThePtyItsModesBack) {
-    NodeDir node;
-    LayOut(node);
-    Program door(Remote(node, GetParam()));
+    harness::Node node = LineNode();
+    Program door(node.Options(GetParam()));
     ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
     termios before{}, during{}, after{};
     ASSERT_TRUE(door.PtyModes(during));
@@ -82,9 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Bindings, LineTtyE2E, ::testing::Values(LineKind::Stdio
                          });
 
 TEST(LineStdioE2E, OverASocketTheLocalCopyGoesToStandardError) {
-    NodeDir node;
-    LayOut(node);
-    StartOptions opts = Remote(node, LineKind::StdioSocket);
+    harness::Node node = LineNode();
+    StartOptions opts = node.Options(LineKind::StdioSocket);
     opts.lineBytes = std::string("\0q", 2);
     Program door(opts);
     EXPECT_EQ(door.Wait(), 0);
@@ -95,9 +90,8 @@ TEST(LineStdioE2E, OverASocketTheLocalCopyGoesToStandardError) {
 }
 
 TEST(LineTcpE2E, TheDoorConnectsToTheBridge) {
-    NodeDir node;
-    LayOut(node);
-    Program door(Remote(node, LineKind::Tcp));
+    harness::Node node = LineNode();
+    Program door(node.Options(LineKind::Tcp));
     ASSERT_TRUE(door.AwaitLine(MenuOnLine())) << Visible(door.LineBytes());
     EXPECT_EQ(door.LineBytes(), MenuOnLine());
     door.SendLine("r");
@@ -108,9 +102,8 @@ TEST(LineTcpE2E, TheDoorConnectsToTheBridge) {
 }
 
 TEST(LineTcpE2E, NoBridgeIsALostCarrier) {
-    NodeDir node;
-    LayOut(node);
-    StartOptions opts = Remote(node, LineKind::Fd);
+    harness::Node node = LineNode();
+    StartOptions opts = node.Options(LineKind::Fd);
     opts.env["FOSSIL_COM1"] = "tcp:127.0.0.1:1";
     Program door(opts);
     EXPECT_EQ(door.Wait(), 1);
@@ -121,9 +114,8 @@ TEST(LineTcpE2E, NoBridgeIsALostCarrier) {
 }
 
 TEST(LineStdioE2E, WithStandardErrorOnTheLineTooTheLocalCopyGoesNowhere) {
-    NodeDir node;
-    LayOut(node);
-    StartOptions opts = Remote(node, LineKind::StdioPty);
+    harness::Node node = LineNode();
+    StartOptions opts = node.Options(LineKind::StdioPty);
     opts.stderrOnLine = true;
     Program door(opts);
     ASSERT_TRUE(door.AwaitLine(MenuOnLine())) << Visible(door.LineBytes());

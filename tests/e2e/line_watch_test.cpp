@@ -4,14 +4,13 @@
 // time-outs to the next minute) scaled the same way.
 #include "tests/e2e/line_menu.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/fake_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 using harness::LineKind;
-using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
 using harness::Visible;
@@ -19,25 +18,19 @@ using namespace linee2e;
 
 namespace {
 
-const char* const FakeTimeLib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const std::map<std::string, std::string> SpedClock = harness::SpedClock("2024-12-21 09:05:00", 60);
 
 // The door started at 09:05:00 on a fake clock that runs 60 times too fast.
-StartOptions Sped(const NodeDir& node, LineKind kind) {
-    StartOptions opts = Remote(node, kind);
-    opts.env["LD_PRELOAD"] = FakeTimeLib;
-    opts.env["FAKETIME"] = "@2024-12-21 09:05:00 x60";
-    opts.env["FAKETIME_DONT_RESET"] = "1";
-    opts.env["TZ"] = "UTC";
-    // A door built with AddressSanitizer wants its runtime first in the
-    // library list; libfaketime comes first here. Others ignore this.
-    opts.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+StartOptions Sped(const harness::Node& node, LineKind kind) {
+    StartOptions opts = node.Options(kind);
+    opts.env.insert(SpedClock.begin(), SpedClock.end());
     return opts;
 }
 
 class LineWatchE2E : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (access(FakeTimeLib, R_OK) != 0) {
+        if (SpedClock.empty()) {
             GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
         }
     }
@@ -46,8 +39,7 @@ class LineWatchE2E : public ::testing::Test {
 } // namespace
 
 TEST_F(LineWatchE2E, ADropTimeOfOneMinuteEndsAtTheFirstCheckWithTwo) {
-    NodeDir node;
-    LayOut(node, "COM1", "1");
+    harness::Node node = LineNode("COM1", "1");
     Program door(Sped(node, LineKind::Fd));
     EXPECT_EQ(door.Wait(), 2);
     // The first output is where the check is made: nothing reaches the line.
@@ -60,8 +52,7 @@ TEST_F(LineWatchE2E, ADropTimeOfOneMinuteEndsAtTheFirstCheckWithTwo) {
 }
 
 TEST_F(LineWatchE2E, AnIdleCallerHearsOneBellThenThreeAndTheDoorEndsWithThree) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = LineNode();
     Program door(Sped(node, LineKind::Fd));
     const std::string menu = MenuOnLine();
     ASSERT_TRUE(door.AwaitLine(menu)) << Visible(door.LineBytes());
@@ -80,8 +71,7 @@ TEST_F(LineWatchE2E, AnIdleCallerHearsOneBellThenThreeAndTheDoorEndsWithThree) {
 }
 
 TEST_F(LineWatchE2E, AKeyStartsTheIdleCountdownAfresh) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = LineNode();
     Program door(Sped(node, LineKind::Telnet));
     const std::string menu = MenuOnLine();
     ASSERT_TRUE(door.AwaitLine(harness::telnet::Escape(menu))) << Visible(door.LineBytes());

@@ -2,6 +2,7 @@
 // message, saving its own, reading it again and quitting. Every read shows one
 // whole message, and sysop.log ends with exactly one whole line per door.
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/node.h"
 
 #include <gtest/gtest.h>
 
@@ -78,19 +79,15 @@ TEST(Load, ThirtyTwoDoorsOnOneGfilesDirectory) {
     NodeDir shared;
     shared.MakeDir("gfiles");
     shared.Write("gfiles/auto.msg", OldMessage);
-    std::vector<std::unique_ptr<NodeDir>> nodes;
+    std::vector<std::unique_ptr<harness::Node>> nodes;
     std::vector<std::unique_ptr<harness::Program>> doors;
     for (int k = 1; k <= Doors; ++k) {
-        auto node = std::make_unique<NodeDir>();
-        node->Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", "COM1", "CALLER",
-                                                     "K" + std::to_string(k), "0"));
-        node->Write("exitinfo.bbs", std::string(476, '\0'));
-        node->Write("tovri4.cfg", shared.Path() + "/gfiles/\r\n");
-        node->Write("usernum.tvr", std::to_string(k) + "\r\n");
-        harness::StartOptions opts;
-        opts.directory = node->Path();
-        opts.line = harness::LineKind::Fd;
-        doors.push_back(std::make_unique<harness::Program>(opts));
+        auto node = std::make_unique<harness::Node>();
+        node->DropFiles({.first = "CALLER", .last = "K" + std::to_string(k)})
+            .UserNumber(std::to_string(k));
+        // Every node's tovri4.cfg names the one shared gfiles directory.
+        node->WriteProgramFile("tovri4.cfg", shared / "gfiles/\r\n");
+        doors.push_back(std::make_unique<harness::Program>(node->Options(harness::LineKind::Fd)));
         nodes.push_back(std::move(node));
     }
     // Every caller types everything at once: read twice, write and save,

@@ -1,33 +1,18 @@
 // The door started in a node directory with standard input and output as
 // pipes, the sysop at the local keyboard: the local byte stream from the
 // banner to the menu prompt, the echo of the chosen key, keys ignored.
-#include "tests/harness/caller_harness.h"
+#include "tests/e2e/door_node.h"
 
 #include <gtest/gtest.h>
 
-using harness::NodeDir;
+using doore2e::SysopNode;
 using harness::Program;
-using harness::StartOptions;
 using harness::Visible;
 
 namespace {
 
-// A node as TOVRI.BAT leaves it for a local call.
-void LayOutNode(const NodeDir& node, std::string_view graphics, std::string_view bbsName = "") {
-    node.Write("dorinfo1.def", harness::DorInfo(bbsName, "COM0", "SYSOP", "", graphics));
-    node.Write("exitinfo.bbs", std::string(476, '\0'));
-    node.MakeDir("gfiles");
-    node.Write("gfiles/sysop.log", "");
-    node.Write("gfiles/auto.msg", "Sysop #1 on 01-02-24 at 10:11:12\x01\r\n \r\nHello\x01\r\n");
-    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
-    node.Write("usernum.tvr", "1 \r\n");
-}
-
-Program StartDoor(const NodeDir& node, std::string_view keys) {
-    StartOptions opts;
-    opts.directory = node.Path();
-    opts.stdinBytes = std::string(keys);
-    return Program(opts);
+Program StartDoor(const harness::Node& node, std::string_view keys) {
+    return Program(node.Options(keys));
 }
 
 const std::string Banner = "Fossil installed\r\n\f"
@@ -52,8 +37,7 @@ const std::string White = "\x1b[0;1;37;40m";
 } // namespace
 
 TEST(MainMenuLocal, BannerMenuAndTheEchoOfTheAcceptedKey) {
-    NodeDir node;
-    LayOutNode(node, "0");
+    harness::Node node = SysopNode("0");
     // Keys outside R, W, Q are ignored; a lower-case q is taken as Q.
     Program door = StartDoor(node, "x1 \x1b[A\r?Q");
     const std::string shown = Banner + Menu + "Q\r\n\r\n";
@@ -63,8 +47,7 @@ TEST(MainMenuLocal, BannerMenuAndTheEchoOfTheAcceptedKey) {
 }
 
 TEST(MainMenuLocal, LowerCaseKeysAreAcceptedAndEchoedInUpperCase) {
-    NodeDir node;
-    LayOutNode(node, "0");
+    harness::Node node = SysopNode("0");
     Program door = StartDoor(node, "zq");
     const std::string shown = Banner + Menu + "Q\r\n\r\n";
     ASSERT_TRUE(door.AwaitLocal(shown)) << Visible(door.LocalBytes());
@@ -73,8 +56,7 @@ TEST(MainMenuLocal, LowerCaseKeysAreAcceptedAndEchoedInUpperCase) {
 }
 
 TEST(MainMenuLocal, TheWholeMenuComesBackBelowAfterReading) {
-    NodeDir node;
-    LayOutNode(node, "0");
+    harness::Node node = SysopNode("0");
     // The blank is for the viewer's "Press any key"; at the menu it is ignored.
     Program door = StartDoor(node, "r q");
     const std::string first = Banner + Menu + "R\r\n\r\n";
@@ -87,8 +69,7 @@ TEST(MainMenuLocal, TheWholeMenuComesBackBelowAfterReading) {
 }
 
 TEST(MainMenuLocal, WithGraphicsEveryColourChangeIsSentOnce) {
-    NodeDir node;
-    LayOutNode(node, "1");
+    harness::Node node = SysopNode("1");
     Program door = StartDoor(node, "Q");
     const std::string option = Yellow + "<" + LightCyan + "%" + Yellow + ">" + Cyan;
     auto optionLine = [&](char letter, const std::string& rest) {
@@ -110,8 +91,7 @@ TEST(MainMenuLocal, WithGraphicsEveryColourChangeIsSentOnce) {
 }
 
 TEST(MainMenuLocal, TheBbsNameIsShownInProperCase) {
-    NodeDir node;
-    LayOutNode(node, "0", "THE DEMO-BOARD bbs");
+    harness::Node node = SysopNode("0", "THE DEMO-BOARD bbs");
     Program door = StartDoor(node, "q");
     const std::string quitLine = "<Q>uit to The Demo-Board Bbs\r\n";
     ASSERT_TRUE(door.AwaitLocal(quitLine)) << Visible(door.LocalBytes());
@@ -119,11 +99,8 @@ TEST(MainMenuLocal, TheBbsNameIsShownInProperCase) {
 }
 
 TEST(MainMenuLocal, TheMenuWaitsForAKeyUntilTheHostEndsIt) {
-    NodeDir node;
-    LayOutNode(node, "0");
-    StartOptions opts;
-    opts.directory = node.Path();
-    Program door(opts);
+    harness::Node node = SysopNode("0");
+    Program door(node.Options());
     ASSERT_TRUE(door.AwaitLocal(Menu)) << Visible(door.LocalBytes());
     door.Signal(SIGTERM);
     EXPECT_EQ(door.Wait(), 1);

@@ -35,7 +35,7 @@ struct ReadRun {
     std::string line;
 };
 
-ReadRun ReadAndQuit(const DoorNode& at, bool onLine = false, const std::string& keys = "R Q") {
+ReadRun ReadAndQuit(const harness::Node& at, bool onLine = false, const std::string& keys = "R Q") {
     Program door(onLine ? at.Options("", LineKind::Fd) : at.Options(keys));
     if (onLine) {
         door.SendLine(keys);
@@ -60,8 +60,8 @@ class ReadColours : public testing::TestWithParam<Viewing> {};
 TEST_P(ReadColours, ShowsTheStoredLinesWithTheirColourCodesAndMarks) {
     bool g = GetParam().graphics;
     bool onLine = GetParam().onLine;
-    DoorNode at(g, onLine ? "COM1" : "COM0");
-    at.Gfiles("auto.msg", Fixture("automsg/colours.msg"));
+    harness::Node at = DoorNode(g, onLine ? "COM1" : "COM0");
+    at.WriteGfile("auto.msg", Fixture("automsg/colours.msg"));
     ReadRun run = ReadAndQuit(at, onLine);
     EXPECT_EQ(run.code, 0) << Visible(run.local);
     std::string expected = Viewer(g, ColoursShown(g));
@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Graphics, ReadColours,
                          });
 
 TEST(ReadMessage, ABellInTheMessageSoundsAtTheCallersEndOnly) {
-    DoorNode at(false, "COM1");
-    at.Gfiles("auto.msg", "ding\x07!\x01\r\n");
+    harness::Node at = DoorNode(false, "COM1");
+    at.WriteGfile("auto.msg", "ding\x07!\x01\r\n");
     ReadRun run = ReadAndQuit(at, true);
     EXPECT_EQ(run.code, 0);
     std::string onLine = Viewer(false, {Shown("ding\x07!\x01")});
@@ -111,8 +111,8 @@ class ReadFileLines : public testing::TestWithParam<FileCase> {};
 
 TEST_P(ReadFileLines, ShowsTheLinesAsRead) {
     const FileCase& c = GetParam();
-    DoorNode at(false);
-    at.Gfiles("auto.msg", c.file);
+    harness::Node at = DoorNode(false);
+    at.WriteGfile("auto.msg", c.file);
     ReadRun run = ReadAndQuit(at);
     EXPECT_EQ(run.code, 0) << Visible(run.local);
     std::vector<std::string> shown;
@@ -145,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.what); });
 
 TEST(ReadMessage, TheFirstMessageOfTheRunBeginsLightGreyLikeEveryLaterOne) {
-    DoorNode at(true);
-    at.Gfiles("auto.msg", "\x03\x05"
-                          "yellow\x01\r\n");
+    harness::Node at = DoorNode(true);
+    at.WriteGfile("auto.msg", "\x03\x05"
+                              "yellow\x01\r\n");
     Program door(at.Options("R R Q"));
     EXPECT_EQ(door.Wait(), 0) << Visible(door.LocalBytes());
     std::vector<std::string> lines = {Shown(Yellow + "yellow\x01", Grey)};
@@ -159,7 +159,7 @@ TEST(ReadMessage, TheFirstMessageOfTheRunBeginsLightGreyLikeEveryLaterOne) {
 
 TEST(ReadMessage, AMissingAutoMsgIsNamedInLightRedAndTheMenuComesBack) {
     for (bool g : {false, true}) {
-        DoorNode at(g);
+        harness::Node at = DoorNode(g);
         Program door(at.Options("RQ"));
         EXPECT_EQ(door.Wait(), 0);
         std::string after = AfterChoice(door.LocalBytes(), 'R');
@@ -167,13 +167,13 @@ TEST(ReadMessage, AMissingAutoMsgIsNamedInLightRedAndTheMenuComesBack) {
                                "C:\\BBS\\GFILES\\auto.msg not found!!\r\n\r\n" + Colour(g, Cyan) +
                                "What would you like to do? \r\n";
         EXPECT_EQ(after.substr(0, expected.size()), expected) << Visible(after);
-        EXPECT_EQ(at.node.List("bbs/gfiles"), "sysop.log\n"); // nothing made for the message
+        EXPECT_EQ(at.List("bbs/gfiles"), "sysop.log\n"); // nothing made for the message
     }
 }
 
 TEST(ReadMessage, AMissingGfilesDirectoryReadsAsAMissingAutoMsg) {
-    DoorNode at(false);
-    at.Door("tovri4.cfg", "C:\\NOWHERE\\\r\n");
+    harness::Node at = DoorNode(false);
+    at.WriteProgramFile("tovri4.cfg", "C:\\NOWHERE\\\r\n");
     Program door(at.Options("RQ"));
     // The normal end then fails on sysop.log: path not found.
     EXPECT_EQ(door.Wait(), 3);
@@ -183,8 +183,8 @@ TEST(ReadMessage, AMissingGfilesDirectoryReadsAsAMissingAutoMsg) {
 }
 
 TEST(ReadMessage, FindsAutoMsgWhateverTheCaseOfItsName) {
-    DoorNode at(false);
-    at.Gfiles("AUTO.MSG", "upper case name\r\n");
+    harness::Node at = DoorNode(false);
+    at.WriteGfile("AUTO.MSG", "upper case name\r\n");
     ReadRun run = ReadAndQuit(at);
     EXPECT_EQ(run.code, 0);
     std::string expected = Viewer(false, {Shown("upper case name")});

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 using e2e::CallerTerminal;
-using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
 using harness::Visible;
@@ -43,19 +42,14 @@ void ExpectScreen(const harness::VtermScreen& screen, std::initializer_list<Row>
 }
 
 // A node whose caller is on COM1 with ANSI graphics, and a gfiles directory.
-void LayOut(const NodeDir& node) {
-    node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", "COM1", "JOHN", "DOE", "1"));
-    node.Write("exitinfo.bbs", std::string(476, '\0'));
-    node.MakeDir("gfiles");
-    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
-    node.Write("usernum.tvr", "7\r\n");
+harness::Node AnsiNode() {
+    harness::Node node;
+    node.DropFiles({.graphics = "1"}).Gfiles().UserNumber("7");
+    return node;
 }
 
-StartOptions Options(const NodeDir& node, bool telnet) {
-    StartOptions opts;
-    opts.directory = node.Path();
-    opts.line = telnet ? harness::LineKind::Telnet : harness::LineKind::Fd;
-    return opts;
+StartOptions Options(const harness::Node& node, bool telnet) {
+    return node.Options(telnet ? harness::LineKind::Telnet : harness::LineKind::Fd);
 }
 
 void ExpectMainMenu(const harness::VtermScreen& screen) {
@@ -81,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Line, RealTerminal, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Telnet" : "Fd"; });
 
 TEST_P(RealTerminal, MainMenuThenFarewell) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = AnsiNode();
     Program door(Options(node, GetParam()));
     CallerTerminal caller(door, GetParam());
     ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
@@ -106,8 +99,7 @@ TEST_P(RealTerminal, MainMenuThenFarewell) {
 // on, the marks and embedded backspaces and line feeds doing on the screen
 // what they do on a PC terminal, and the pause's prompt.
 TEST_P(RealTerminal, AutoMessageDisplay) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = AnsiNode();
     node.Write("gfiles/auto.msg", harness::Fixture("automsg/colours.msg"));
     Program door(Options(node, GetParam()));
     CallerTerminal caller(door, GetParam());
@@ -149,8 +141,7 @@ TEST_P(RealTerminal, AutoMessageDisplay) {
 // the next line, colour codes change the echo's colour, and the screen
 // shows exactly that; the saved message holds the same.
 TEST_P(RealTerminal, EditingSessionWithWordWrap) {
-    NodeDir node;
-    LayOut(node);
+    harness::Node node = AnsiNode();
     Program door(Options(node, GetParam()));
     CallerTerminal caller(door, GetParam());
     ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());

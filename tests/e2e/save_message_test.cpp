@@ -1,7 +1,7 @@
 // W and "/ES" with the real door: the new auto.msg as the save writes it,
 // and a save that fails leaving the old message exactly as it was.
-#include "tests/door/scratch_mount.h"
 #include "tests/e2e/door_node.h"
+#include "tests/harness/scratch_mount.h"
 
 #include <atomic>
 #include <fcntl.h>
@@ -24,7 +24,7 @@ const std::string NewMessage = "Joe Caller #12  on 12-21-24 at 14:05:09\x01\r\n"
                                "second line\x01\r\n";
 
 // W, two lines, "/ES", then Q; the clock held at 21 December 2024, 14:05:09.
-StartOptions SaveOptions(const DoorNode& at) {
+StartOptions SaveOptions(const harness::Node& at) {
     StartOptions options = at.Options("WHello there\rsecond line\r/ES\rQ");
     auto clock = FrozenClock("2024-12-21 14:05:09");
     options.env.insert(clock.begin(), clock.end());
@@ -48,14 +48,14 @@ TEST(SaveMessage, WritesTheNewMessageThatRThenShows) {
     if (!ClockFrozen()) {
         GTEST_SKIP() << "libfaketime is not installed";
     }
-    DoorNode at(false);
-    at.Gfiles("auto.msg", OldMessage);
+    harness::Node at = DoorNode(false);
+    at.WriteGfile("auto.msg", OldMessage);
     StartOptions options = SaveOptions(at);
     options.stdinBytes = "WHello there\rsecond line\r/ES\rR Q";
     Program door(options);
     EXPECT_EQ(door.Wait(), 0) << Visible(door.LocalBytes());
-    EXPECT_EQ(at.ReadGfiles("auto.msg"), NewMessage) << Visible(at.ReadGfiles("auto.msg"));
-    EXPECT_EQ(at.node.List("bbs/gfiles"), "auto.msg\nsysop.log\n");
+    EXPECT_EQ(at.Gfile("auto.msg"), NewMessage) << Visible(at.Gfile("auto.msg"));
+    EXPECT_EQ(at.List("bbs/gfiles"), "auto.msg\nsysop.log\n");
     std::string saving = "\r\nSaving your Auto-Message......";
     EXPECT_NE(door.LocalBytes().find(saving), std::string::npos) << Visible(door.LocalBytes());
     std::string shown =
@@ -69,9 +69,9 @@ TEST(SaveMessage, AnotherNodeReadingMeanwhileSeesTheOldOrTheNewMessageWhole) {
     if (!ClockFrozen()) {
         GTEST_SKIP() << "libfaketime is not installed";
     }
-    DoorNode at(false);
-    at.Gfiles("auto.msg", OldMessage);
-    std::string path = at.gfiles + "/auto.msg";
+    harness::Node at = DoorNode(false);
+    at.WriteGfile("auto.msg", OldMessage);
+    std::string path = at.GfilesDir() + "/auto.msg";
     Program door(SaveOptions(at));
     std::atomic<bool> done{false};
     std::atomic<int> reads{0};
@@ -91,7 +91,7 @@ TEST(SaveMessage, AnotherNodeReadingMeanwhileSeesTheOldOrTheNewMessageWhole) {
     EXPECT_EQ(code, 0);
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(torn, "") << Visible(torn);
-    EXPECT_EQ(at.ReadGfiles("auto.msg"), NewMessage);
+    EXPECT_EQ(at.Gfile("auto.msg"), NewMessage);
 }
 
 // Every failure ends the door as a run-time error with the DOS error number;
@@ -114,32 +114,32 @@ class SaveFails : public testing::TestWithParam<Failure> {};
 TEST_P(SaveFails, EndsWithTheErrorNumberAndKeepsTheOldMessage) {
     const Failure& f = GetParam();
     const std::string what = f.what;
-    DoorNode at(false);
-    at.Gfiles("auto.msg", OldMessage);
-    doortest::ScratchMount mount;
+    harness::Node at = DoorNode(false);
+    at.WriteGfile("auto.msg", OldMessage);
+    harness::ScratchMount mount;
     std::string filler;
     if (what == "NoTovri4Cfg") {
-        ASSERT_EQ(unlink((at.DoorDir() + "/tovri4.cfg").c_str()), 0);
+        ASSERT_EQ(unlink((at.ProgramDir() + "/tovri4.cfg").c_str()), 0);
     } else if (what == "NoUsernumTvr") {
-        ASSERT_EQ(unlink((at.DoorDir() + "/usernum.tvr").c_str()), 0);
+        ASSERT_EQ(unlink((at.ProgramDir() + "/usernum.tvr").c_str()), 0);
     } else if (what == "NoGfilesDirectory") {
-        at.Door("tovri4.cfg", "C:\\BBS\\NOWHERE\\\r\n");
+        at.WriteProgramFile("tovri4.cfg", "C:\\BBS\\NOWHERE\\\r\n");
     } else if (what == "DiskFull") {
-        if (!mount.Tmpfs(at.gfiles, "64k")) {
+        if (!mount.Tmpfs(at.GfilesDir(), "64k")) {
             GTEST_SKIP() << "no tmpfs can be mounted here";
         }
-        at.Gfiles("auto.msg", OldMessage);
-        ASSERT_TRUE(doortest::FillDisk(at.gfiles + "/filler"));
+        at.WriteGfile("auto.msg", OldMessage);
+        ASSERT_TRUE(harness::FillDisk(at.GfilesDir() + "/filler"));
         filler = "filler\n";
     } else if (what == "ReadOnlyDirectory") {
-        if (!mount.ReadOnly(at.gfiles)) {
+        if (!mount.ReadOnly(at.GfilesDir())) {
             GTEST_SKIP() << "no read-only bind mount can be made here";
         }
     }
     Program door(at.Options("WHello there\r/ES\rQ"));
     EXPECT_EQ(door.Wait(), f.code) << Visible(door.LocalBytes());
-    EXPECT_EQ(at.ReadGfiles("auto.msg"), OldMessage);
-    EXPECT_EQ(at.node.List("bbs/gfiles"), "auto.msg\n" + filler);
+    EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
+    EXPECT_EQ(at.List("bbs/gfiles"), "auto.msg\n" + filler);
     std::string local = door.LocalBytes();
     std::string report =
         "Program terminated\r\nRun-time error occurred\r\nExitcode = " + std::to_string(f.code) +

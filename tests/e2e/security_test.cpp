@@ -3,7 +3,6 @@
 // control codes, a path or a command.
 #include "tests/e2e/caller_terminal.h"
 #include "tests/harness/caller_harness.h"
-#include "tests/harness/pty_console.h"
 #include "tests/harness/vterm_screen.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@
 #include <string>
 #include <vector>
 
-using harness::NodeDir;
 using harness::Visible;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
@@ -23,12 +21,10 @@ namespace {
 const std::string PromptEnd = "What do you want to do <RWQ> ? ";
 const std::string PausePrompt = "-[Press any key to continue]-";
 
-void LayOut(const NodeDir& node, std::string_view port, std::string_view graphics = "0") {
-    node.Write("dorinfo1.def", harness::DorInfo("FENWICK BBS", port, "JOHN", "DOE", graphics));
-    node.Write("exitinfo.bbs", std::string(476, '\0'));
-    node.MakeDir("gfiles");
-    node.Write("tovri4.cfg", node.Path() + "/gfiles/\r\n");
-    node.Write("usernum.tvr", "7\r\n");
+harness::Node CallNode(const std::string& port) {
+    harness::Node node;
+    node.DropFiles({.port = port}).Gfiles().UserNumber("7");
+    return node;
 }
 
 // A telnet client that counts every command it is given besides the
@@ -58,8 +54,7 @@ struct CountingClient {
 // (interrupt process, DO ECHO, the start of a subnegotiation) goes to a
 // telnet caller with each 255 doubled: the client sees the bytes as data.
 TEST(Security, StoredTelnetCommandsReachATelnetCallerAsData) {
-    NodeDir node;
-    LayOut(node, "COM1");
+    harness::Node node = CallNode("COM1");
     const std::string hostile = "AB\xFF\xF4\xFF\xFD\x01\xFF\xFA\x18\x01\xFF\xF0"
                                 "CD";
     node.Write("gfiles/auto.msg", hostile + "\x01\r\n");
@@ -113,17 +108,16 @@ bool DecodeUtf8(std::string_view s, std::vector<std::uint32_t>& cps) {
 // On the sysop's UTF-8 terminal they must come as those letters: sent raw
 // they would be C1 control codes there (155 is CSI, 144 DCS, 157 OSC).
 TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
-    NodeDir node;
-    LayOut(node, "COM0");
+    harness::Node node = CallNode("COM0");
     std::string high;
     for (int b = 128; b < 160; ++b) {
         high += static_cast<char>(b);
     }
     node.Write("gfiles/auto.msg", high + "\x01\r\n");
-    harness::PtyStartOptions opts;
+    harness::StartOptions opts;
     opts.directory = node.Path();
-    opts.line = harness::LineKind::None;
-    harness::PtyProgram door(opts);
+    opts.terminal = true;
+    harness::Program door(opts);
     ASSERT_TRUE(door.AwaitLocal(PromptEnd)) << Visible(door.LocalBytes());
     door.SendLocal("R");
     ASSERT_TRUE(door.AwaitLocal(PausePrompt)) << Visible(door.LocalBytes());
@@ -150,8 +144,8 @@ TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
 }
 
 // The stored message's lines after the header and its blank line.
-std::string StoredLines(const NodeDir& node) {
-    std::string msg = node.Read("gfiles/auto.msg");
+std::string StoredLines(const harness::Node& node) {
+    std::string msg = node.Gfile("auto.msg");
     std::size_t at = msg.find("\r\n \r\n");
     return at == std::string::npos ? "(no header in " + Visible(msg) + ")" : msg.substr(at + 5);
 }
@@ -160,8 +154,7 @@ std::string StoredLines(const NodeDir& node) {
 // commands between the letters: the message holds the one byte 255 and
 // the letters, and the echo goes back with the 255 doubled.
 TEST(Security, TelnetCallerCommandsNeverReachTheMessage) {
-    NodeDir node;
-    LayOut(node, "COM1");
+    harness::Node node = CallNode("COM1");
     harness::StartOptions opts;
     opts.directory = node.Path();
     opts.line = harness::LineKind::Telnet;
@@ -195,15 +188,16 @@ TEST(Security, TelnetCallerCommandsNeverReachTheMessage) {
 // shows their echo as code page 437 letters, and the message keeps the
 // bytes themselves.
 TEST(Security, TypedHighBytesEchoOnAUtf8ConsoleAsLetters) {
-    NodeDir node;
-    LayOut(node, "COM1");
+    harness::Node node = CallNode("COM1");
     std::string high;
     for (int b = 128; b < 160; ++b) {
         high += static_cast<char>(b);
     }
-    harness::PtyStartOptions opts;
+    harness::StartOptions opts;
     opts.directory = node.Path();
-    harness::PtyProgram door(opts);
+    opts.line = harness::LineKind::Fd;
+    opts.terminal = true;
+    harness::Program door(opts);
     ASSERT_TRUE(door.AwaitLine(PromptEnd)) << Visible(door.LineBytes());
     door.SendLine("W");
     ASSERT_TRUE(door.AwaitLine(std::string(79, '\xC4') + "\r\n")) << Visible(door.LineBytes());
@@ -229,8 +223,7 @@ TEST(Security, TypedHighBytesEchoOnAUtf8ConsoleAsLetters) {
 // edit menu's line-number prompt and the update command, stay message text
 // and make no file anywhere.
 TEST(Security, TypedPathsAndCommandsStayMessageText) {
-    NodeDir node;
-    LayOut(node, "COM1");
+    harness::Node node = CallNode("COM1");
     const std::vector<std::string> hostile = {
         "../../../../etc/passwd",
         "C:\\BBS\\GFILES\\..\\..\\pwned0",

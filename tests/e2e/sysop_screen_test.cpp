@@ -2,29 +2,20 @@
 // terminal (a pty read through a terminal emulator), then cleared, while
 // the caller's line and a piped standard output receive none of it.
 #include "tests/harness/caller_harness.h"
-#include "tests/harness/child_env.h"
+#include "tests/harness/node.h"
 #include "tests/harness/vterm_screen.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <map>
-#include <poll.h>
-#include <pty.h>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 #include <vterm.h>
 
 namespace {
 
-using harness::NodeDir;
 using harness::Visible;
 
 const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
@@ -34,31 +25,23 @@ const std::string ClearSequence = "\x1b[0;37;40m\x1b[2J\x1b[H";
 // The golden caller of the screen: a speed with no blank, a negative time,
 // a flag byte of 3, a 644-byte EXITINFO.BBS, a location that runs over the
 // frame; on COM1 with output buffering on.
-void WriteGoldenNode(const NodeDir& node) {
-    const char* lines[] = {
-        "FENWICK BBS",
-        "SYSOP",
-        "PERSON",
-        "COM1",
-        "19200",
-        "0",
-        "Marten",
-        "Oakridge",
-        "Upper Fennick Hollow by the Old Mill Road, North Tarrow Shire, Westmarch",
-        "1",
-        "65535",
-        "-5"};
-    std::string dorinfo;
-    for (const char* l : lines) {
-        dorinfo += std::string(l) + "\r\n";
-    }
-    node.Write("dorinfo1.def", dorinfo);
+harness::Node GoldenNode() {
     std::string exitinfo(644, '\0');
     exitinfo[361] = 3;
     exitinfo[362] = static_cast<char>(128);
     exitinfo[363] = 0;
     exitinfo[364] = 0x55;
-    node.Write("exitinfo.bbs", exitinfo);
+    harness::Node node;
+    node.DropFiles(
+        {.baud = "19200",
+         .first = "Marten",
+         .last = "Oakridge",
+         .location = "Upper Fennick Hollow by the Old Mill Road, North Tarrow Shire, Westmarch",
+         .graphics = "1",
+         .security = "65535",
+         .timeLeft = "-5"},
+        exitinfo);
+    return node;
 }
 
 // The screen as rows of cells, each cell its character in UTF-8 (or, for
@@ -175,7 +158,7 @@ struct PtyRun {
     std::string terminal; // the bytes the pty received
     std::string line;     // the bytes the caller received
     bool reachedMenu = false;
-    int status = -1;
+    int code = -1;
 };
 
 enum class Console {
@@ -183,115 +166,21 @@ enum class Console {
     Stdio,    // the line on standard input and output; standard error on the pty
 };
 
-PtyRun RunOnPty(const NodeDir& node, Console console) {
-    PtyRun run;
-    int master = -1;
-    int slave = -1;
-    winsize size{25, 80, 0, 0};
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-        ADD_FAILURE() << "openpty: " << errno;
-        return run;
-    }
-    int sock[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0) {
-        ADD_FAILURE() << "socketpair: " << errno;
-        return run;
-    }
-    std::map<std::string, std::string> env = harness::DoorEnvironment();
-    env["FOSSIL_COM1"] = console == Console::Terminal ? "fd:3" : "stdio";
-    env["OUTBUFF"] = "on";
-    env["LC_ALL"] = "C.UTF-8";
-    env["TERM"] = "xterm";
-    harness::EnvBlock envp(env);
-    std::string program = TOVRI_DOOR_PATH;
-
-    pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        if (console == Console::Terminal) {
-            dup2(slave, 0);
-            dup2(slave, 1);
-            dup2(slave, 2);
-            dup2(sock[1], 3);
-        } else {
-            dup2(sock[1], 0);
-            dup2(sock[1], 1);
-            dup2(slave, 2);
-        }
-        close(master);
-        close(slave);
-        harness::ExecIn(node.Path(), program, envp);
-    }
-    close(slave);
-    close(sock[1]);
-    int lineFd = sock[0];
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    fcntl(lineFd, F_SETFL, fcntl(lineFd, F_GETFL) | O_NONBLOCK);
-
-    // Reads what has come, waiting at most `ms`; false once both are shut.
-    auto pump = [&](int ms) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {lineFd, POLLIN, 0}};
-        std::string* into[2] = {&run.terminal, &run.line};
-        int* which[2] = {&master, &lineFd};
-        if (master < 0 && lineFd < 0) {
-            return false;
-        }
-        fds[0].fd = master;
-        fds[1].fd = lineFd;
-        poll(fds, 2, ms);
-        for (int i = 0; i < 2; ++i) {
-            if (*which[i] < 0 || fds[i].revents == 0) {
-                continue;
-            }
-            char buf[4096];
-            ssize_t got;
-            while ((got = read(*which[i], buf, sizeof buf)) > 0) {
-                into[i]->append(buf, static_cast<std::size_t>(got));
-            }
-            if (got == 0 || (got < 0 && errno != EAGAIN)) {
-                close(*which[i]);
-                *which[i] = -1;
-            }
-        }
-        return true;
-    };
-
+PtyRun RunOnPty(const harness::Node& node, Console console) {
+    harness::StartOptions opts = node.Options(
+        console == Console::Terminal ? harness::LineKind::Fd : harness::LineKind::StdioSocket);
+    opts.env["OUTBUFF"] = "on";
+    opts.terminal = true;
+    harness::Program door(opts);
     // Either way the local copy reaches the pty.
-    const std::string& local = run.terminal;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (local.find(MenuPrompt) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        if (!pump(100)) {
-            break;
-        }
-        if (waitpid(pid, &run.status, WNOHANG) == pid) {
-            pid = -1;
-            break;
-        }
+    PtyRun run;
+    run.reachedMenu = door.AwaitLocal(MenuPrompt, std::chrono::seconds(30));
+    if (run.reachedMenu) {
+        door.Signal(SIGTERM);
     }
-    run.reachedMenu = local.find(MenuPrompt) != std::string::npos;
-    if (pid > 0 && !run.reachedMenu) {
-        // Its outputs are closed: the door has ended or is about to.
-        for (int i = 0; i < 500 && pid > 0; ++i) {
-            if (waitpid(pid, &run.status, WNOHANG) == pid) {
-                pid = -1;
-            } else {
-                usleep(10000);
-            }
-        }
-    }
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, &run.status, 0);
-    }
-    while (pump(1000) && (master >= 0 || lineFd >= 0)) {
-    }
-    if (master >= 0) {
-        close(master);
-    }
-    if (lineFd >= 0) {
-        close(lineFd);
-    }
+    run.code = door.Wait(std::chrono::seconds(5));
+    run.terminal = door.LocalBytes();
+    run.line = door.LineBytes();
     return run;
 }
 
@@ -350,31 +239,26 @@ bool HasNothingOfTheScreen(const std::string& bytes) {
 // carries nothing at all, and nothing of the screen.
 void CheckLine(const PtyRun& run) {
     EXPECT_EQ(run.line, "") << Visible(run.line);
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << run.status;
+    EXPECT_EQ(run.code, 2);
 }
 
 TEST(SysopScreen, DrawnOnTheLocalTerminalThenClearedAndNotOnTheLine) {
-    NodeDir node;
-    WriteGoldenNode(node);
+    harness::Node node = GoldenNode();
     PtyRun run = RunOnPty(node, Console::Terminal);
     CheckTerminalShowsTheScreen(run.terminal);
     CheckLine(run);
 }
 
 TEST(SysopScreen, WithTheLineOnStdioDrawnOnStandardError) {
-    NodeDir node;
-    WriteGoldenNode(node);
+    harness::Node node = GoldenNode();
     PtyRun run = RunOnPty(node, Console::Stdio);
     CheckTerminalShowsTheScreen(run.terminal);
     CheckLine(run);
 }
 
 TEST(SysopScreen, PipedStandardOutputReceivesNoneOfIt) {
-    NodeDir node;
-    WriteGoldenNode(node);
-    harness::StartOptions opts;
-    opts.directory = node.Path();
-    opts.line = harness::LineKind::Fd;
+    harness::Node node = GoldenNode();
+    harness::StartOptions opts = node.Options(harness::LineKind::Fd);
     opts.env["OUTBUFF"] = "on";
     harness::Program door(opts);
     EXPECT_EQ(door.Wait(std::chrono::seconds(20)), 2);

@@ -1,14 +1,9 @@
 #include "tests/harness/caller_harness.h"
 
-#include "tests/harness/child_env.h"
-#include "tests/harness/reap.h"
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,108 +11,12 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
 namespace harness {
-
-namespace fs = std::filesystem;
-
-NodeDir::NodeDir() {
-    std::string tmpl = (fs::temp_directory_path() / "tovri4-test-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = buf.data();
-}
-
-NodeDir::~NodeDir() {
-    std::error_code ec;
-    // Make read-only test directories removable again.
-    for (auto it = fs::recursive_directory_iterator(path_, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec)) {
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        }
-    }
-    fs::remove_all(path_, ec);
-}
-
-void NodeDir::Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(*this / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + (*this / name));
-    }
-}
-
-std::string NodeDir::Read(std::string_view name) const {
-    std::ifstream in(*this / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool NodeDir::Exists(std::string_view name) const {
-    struct stat st {};
-    return lstat((*this / name).c_str(), &st) == 0;
-}
-
-void NodeDir::MakeDir(std::string_view name) const {
-    fs::create_directories(*this / name);
-}
-
-std::string NodeDir::List(std::string_view dir) const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.empty() ? path_ : *this / dir)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const auto& n : names) {
-        out += n + "\n";
-    }
-    return out;
-}
-
-std::string Fixture(std::string_view name) {
-    std::ifstream in(std::string(TOVRI_FIXTURES) + "/" + std::string(name), std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("no fixture " + std::string(name));
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string DorInfo(std::string_view bbsName, std::string_view port, std::string_view first,
-                    std::string_view last, std::string_view graphics, std::string_view timeLeft,
-                    std::string_view security, std::string_view baud) {
-    std::string lines[] = {std::string(bbsName),
-                           "SYSOP",
-                           "PERSON",
-                           std::string(port),
-                           std::string(baud),
-                           "0",
-                           std::string(first),
-                           std::string(last),
-                           "SOMEWHERE, XX",
-                           std::string(graphics),
-                           std::string(security),
-                           std::string(timeLeft)};
-    std::string out;
-    for (const auto& l : lines) {
-        out += l + "\r\n";
-    }
-    return out;
-}
 
 namespace {
 
@@ -131,10 +30,6 @@ void CloseFd(int& fd) {
         fd = -1;
     }
 }
-
-} // namespace
-
-namespace {
 
 // A listening socket on a free local port.
 int ListenLocal(int& port) {
@@ -151,30 +46,6 @@ int ListenLocal(int& port) {
     return fd;
 }
 
-// A pty pair; the master non-blocking, the slave open in `slave`.
-int OpenPty(std::string& name, int& slave, bool hostCooked) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        throw std::runtime_error("no pty");
-    }
-    name = ptsname(master);
-    slave = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) {
-        throw std::runtime_error("cannot open " + name);
-    }
-    if (hostCooked) {
-        termios t{};
-        tcgetattr(slave, &t);
-        t.c_iflag |= ICRNL | ISTRIP | IXON;
-        t.c_oflag |= OPOST | ONLCR;
-        t.c_lflag |= ICANON | ECHO | ECHOE | ISIG | IEXTEN;
-        t.c_cc[VMIN] = 0;
-        t.c_cc[VTIME] = 7;
-        tcsetattr(slave, TCSANOW, &t);
-    }
-    return master;
-}
-
 } // namespace
 
 Program::Program(const StartOptions& options) {
@@ -184,21 +55,20 @@ Program::Program(const StartOptions& options) {
     }
     const LineKind kind = options.line;
     const bool stdio = kind == LineKind::StdioPty || kind == LineKind::StdioSocket;
-    int master = -1;
     int tcpPort = 0;
     if (kind == LineKind::Pty || kind == LineKind::StdioPty) {
-        master = OpenPty(ptyName_, ptySlaveFd_, options.hostCookedPty);
+        linePty_ = std::make_unique<Pty>();
+        if (options.hostCookedPty) {
+            linePty_->Cook();
+        }
+        ptyName_ = linePty_->Name();
+        ptyStartModes_ = linePty_->Modes();
+        sock[0] = linePty_->Master();
     } else if (kind == LineKind::Tcp) {
         listenFd_ = ListenLocal(tcpPort);
     } else if (kind != LineKind::None &&
                socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0) {
         throw std::runtime_error("socketpair failed");
-    }
-    if (master >= 0) {
-        sock[0] = master;
-        termios t{};
-        tcgetattr(ptySlaveFd_, &t);
-        ptyStartModes_.assign(reinterpret_cast<const char*>(&t), sizeof t);
     }
     std::map<std::string, std::string> env = DoorEnvironment();
     if (options.line == LineKind::Fd) {
@@ -212,6 +82,17 @@ Program::Program(const StartOptions& options) {
     } else if (stdio) {
         env["FOSSIL_COM1"] = "stdio";
     }
+    if (options.terminal) {
+        console_ = std::make_unique<Pty>();
+        if (options.exactScreen) {
+            termios modes = console_->Modes();
+            modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+            console_->SetModes(modes);
+        }
+        terminalStart_ = console_->Modes();
+        env["LC_ALL"] = "C.UTF-8";
+        env["TERM"] = "xterm";
+    }
     for (const auto& [k, v] : options.env) {
         if (v.empty() && k.rfind("FOSSIL_COM", 0) == 0) {
             env.erase(k);
@@ -219,12 +100,11 @@ Program::Program(const StartOptions& options) {
             env[k] = v;
         }
     }
-    EnvBlock envp(env);
     std::string program = options.program.empty() ? TOVRI_DOOR_PATH : options.program;
 
     // Keys given at the start are in the pipe and the socket before the
     // program runs, whatever the scheduler does.
-    if (!options.stdinBytes.empty() && options.stdinBytes.size() <= 65536) {
+    if (!options.stdinBytes.empty() && options.stdinBytes.size() <= 65536 && !options.terminal) {
         stdinFd_ = in[1];
         SendLocal(options.stdinBytes);
         stdinFd_ = -1;
@@ -235,30 +115,35 @@ Program::Program(const StartOptions& options) {
         lineFd_ = -1;
     }
 
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
+    // The line's end in the program, its standard descriptors and its
+    // controlling terminal.
+    ChildSetup setup;
+    setup.directory = options.directory;
+    int lineEnd = linePty_ ? linePty_->Slave() : sock[1];
+    int console = console_ ? console_->Slave() : -1;
+    if (stdio) {
+        setup.fds[0] = lineEnd;
+        setup.fds[1] = lineEnd;
+    } else {
+        setup.fds[0] = console >= 0 ? console : in[0];
+        setup.fds[1] = console >= 0 ? console : out[1];
+        if (sock[1] >= 0) {
+            setup.fds[3] = sock[1];
+        }
     }
-    if (pid_ == 0) {
-        int lineEnd = kind == LineKind::StdioPty ? ptySlaveFd_ : sock[1];
-        if (kind == LineKind::StdioPty) {
-            // The pty becomes the controlling terminal, as a host's is.
-            setsid();
-            ioctl(ptySlaveFd_, TIOCSCTTY, 0);
-        }
-        if (stdio) {
-            dup2(lineEnd, 0);
-            dup2(lineEnd, 1);
-        } else {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-        }
-        dup2(stdio && options.stderrOnLine ? lineEnd : err[1], 2);
-        if (sock[1] >= 0 && !stdio) {
-            dup2(sock[1], 3);
-        }
-        ExecIn(options.directory, program, envp);
+    if (stdio && options.stderrOnLine) {
+        setup.fds[2] = lineEnd;
+    } else {
+        setup.fds[2] = console >= 0 && !options.errorsApart ? console : err[1];
     }
+    if (kind == LineKind::StdioPty) {
+        // The pty becomes the controlling terminal, as a host's is.
+        setup.terminal = lineEnd;
+    } else if (console >= 0) {
+        setup.terminal = console;
+    }
+    child_ = StartProgram(setup, program, {}, env);
+
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -269,7 +154,20 @@ Program::Program(const StartOptions& options) {
     stdoutFd_ = out[0];
     stderrFd_ = err[0];
     lineFd_ = sock[0];
-    if (stdio) {
+    if (console_) {
+        // The keyboard and the screen are the terminal's.
+        CloseFd(stdinFd_);
+        CloseFd(stdoutFd_);
+        stdoutFd_ = console_->Master();
+        if (!options.errorsApart) {
+            CloseFd(stderrFd_);
+        }
+        if (stdio) {
+            // Only standard error is the terminal's: what stderr carried is
+            // the local copy.
+            CloseFd(stderrFd_);
+        }
+    } else if (stdio) {
         // No local keyboard; the local console is standard error.
         CloseFd(stdinFd_);
         CloseFd(stdoutFd_);
@@ -277,11 +175,13 @@ Program::Program(const StartOptions& options) {
         stderrFd_ = -1;
     }
     SetNonBlocking(stdoutFd_);
-    SetNonBlocking(stderrFd_);
+    if (stderrFd_ >= 0) {
+        SetNonBlocking(stderrFd_);
+    }
     if (lineFd_ >= 0) {
         SetNonBlocking(lineFd_);
     }
-    if (options.stdinBytes.size() > 65536) {
+    if (options.terminal ? !options.stdinBytes.empty() : options.stdinBytes.size() > 65536) {
         SendLocal(options.stdinBytes);
     }
     if (options.closeStdin) {
@@ -290,15 +190,15 @@ Program::Program(const StartOptions& options) {
 }
 
 Program::~Program() {
-    if (!exited_ && pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    child_.Kill();
+    if (!linePty_) {
+        CloseFd(lineFd_);
     }
-    CloseFd(lineFd_);
     CloseFd(listenFd_);
-    CloseFd(ptySlaveFd_);
     CloseFd(stdinFd_);
-    CloseFd(stdoutFd_);
+    if (!console_) {
+        CloseFd(stdoutFd_);
+    }
     CloseFd(stderrFd_);
 }
 
@@ -316,28 +216,19 @@ void Program::SendLine(std::string_view bytes) {
     for (int i = 0; i < 100 && lineFd_ < 0 && listenFd_ >= 0; ++i) {
         AcceptBridge(50);
     }
-    while (lineFd_ >= 0 && !bytes.empty()) {
-        ssize_t n = ptyName_.empty() ? send(lineFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                     : write(lineFd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EAGAIN) {
-                Pump(10);
-                continue;
-            }
-            return;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
+    if (lineFd_ >= 0) {
+        WriteAll(lineFd_, bytes, [this] { Pump(10); });
     }
 }
 
 void Program::SendLocal(std::string_view bytes) {
+    if (console_) {
+        console_->Send(bytes);
+        return;
+    }
     signal(SIGPIPE, SIG_IGN);
-    while (stdinFd_ >= 0 && !bytes.empty()) {
-        ssize_t n = write(stdinFd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
+    if (stdinFd_ >= 0) {
+        WriteAll(stdinFd_, bytes);
     }
 }
 
@@ -347,10 +238,14 @@ void Program::CloseLocal() {
 
 void Program::HangUp() {
     Pump(0);
+    if (linePty_) {
+        // The pty hangs up when its last master and our slave are gone.
+        linePty_->CloseMaster();
+        linePty_->CloseSlave();
+        lineFd_ = -1;
+    }
     CloseFd(lineFd_);
     CloseFd(listenFd_);
-    // The pty hangs up when its last master and our slave are gone.
-    CloseFd(ptySlaveFd_);
 }
 
 bool Program::HangUpAfter(std::string_view needle, std::chrono::milliseconds timeout) {
@@ -360,25 +255,27 @@ bool Program::HangUpAfter(std::string_view needle, std::chrono::milliseconds tim
 }
 
 bool Program::PtyModesAtStart(::termios& modes) const {
-    if (ptyStartModes_.size() != sizeof modes) {
+    if (ptyName_.empty()) {
         return false;
     }
-    std::memcpy(&modes, ptyStartModes_.data(), sizeof modes);
+    modes = ptyStartModes_;
     return true;
 }
 
 bool Program::PtyModes(::termios& modes) const {
-    int fd = ptySlaveFd_ >= 0 ? ptySlaveFd_ : lineFd_;
-    return !ptyName_.empty() && fd >= 0 && tcgetattr(fd, &modes) == 0;
+    int fd = linePty_ ? (linePty_->Slave() >= 0 ? linePty_->Slave() : linePty_->Master()) : -1;
+    return fd >= 0 && tcgetattr(fd, &modes) == 0;
+}
+
+termios Program::TerminalModes() const {
+    return console_ ? console_->Modes() : termios{};
 }
 
 void Program::Signal(int sig) {
-    if (!exited_) {
-        kill(pid_, sig);
-    }
+    child_.Signal(sig);
 }
 
-void Program::Pump(int ms) {
+bool Program::Pump(int ms) {
     if (listenFd_ >= 0 && lineFd_ < 0) {
         AcceptBridge(0);
     }
@@ -399,56 +296,46 @@ void Program::Pump(int ms) {
         if (ms > 0) {
             usleep(static_cast<useconds_t>(ms) * 1000);
         }
-        return;
+        return false;
     }
     if (poll(fds, static_cast<nfds_t>(n), ms) <= 0) {
-        return;
+        return false;
     }
+    bool came = false;
     for (int i = 0; i < n; ++i) {
         if (fds[i].revents == 0) {
             continue;
         }
-        char buf[4096];
-        for (;;) {
-            ssize_t got = read(fds[i].fd, buf, sizeof buf);
-            if (got > 0) {
-                into[i]->append(buf, static_cast<size_t>(got));
-                continue;
-            }
-            if (got == 0 && which[i] != &lineFd_) {
-                CloseFd(*which[i]); // the program closed its output
-            }
-            break;
+        std::size_t had = into[i]->size();
+        bool open = ReadReady(fds[i].fd, *into[i]);
+        came = came || into[i]->size() > had;
+        // The program closed its output; the line and the terminal stay.
+        if (!open && which[i] != &lineFd_ && !(console_ && which[i] == &stdoutFd_)) {
+            CloseFd(*which[i]);
         }
     }
+    return came;
 }
 
 bool Program::Await(const std::string& which, std::string_view needle,
-                    std::chrono::milliseconds timeout) {
+                    std::chrono::milliseconds timeout, std::size_t from) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (which.find(needle) != std::string::npos) {
+        if (which.find(needle, from) != std::string::npos) {
             return true;
         }
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
             return false;
         }
-        if (!exited_) {
-            int st = 0;
-            if (waitpid(pid_, &st, WNOHANG) == pid_) {
-                exited_ = true;
-                status_ = st;
-            }
-        }
-        if (exited_) {
+        if (child_.Ended()) {
             Pump(50);
-            if (which.find(needle) != std::string::npos) {
+            if (which.find(needle, from) != std::string::npos) {
                 return true;
             }
             if (stdoutFd_ < 0 || stderrFd_ < 0) {
                 Pump(0);
-                return which.find(needle) != std::string::npos;
+                return which.find(needle, from) != std::string::npos;
             }
             continue;
         }
@@ -457,28 +344,32 @@ bool Program::Await(const std::string& which, std::string_view needle,
     }
 }
 
-bool Program::AwaitLine(std::string_view needle, std::chrono::milliseconds timeout) {
-    return Await(line_, needle, timeout);
+bool Program::AwaitLine(std::string_view needle, std::chrono::milliseconds timeout,
+                        std::size_t from) {
+    return Await(line_, needle, timeout, from);
 }
 
-bool Program::AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout) {
-    return Await(local_, needle, timeout);
+bool Program::AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout,
+                         std::size_t from) {
+    return Await(local_, needle, timeout, from);
 }
 
 int Program::Wait(std::chrono::milliseconds timeout) {
-    if (!exited_) {
-        exited_ = true;
-        if (!ReapBy(pid_, status_, std::chrono::steady_clock::now() + timeout,
-                    [this] { Pump(20); })) {
-            return -1;
+    if (!child_.Ended() &&
+        child_.Wait(std::chrono::steady_clock::now() + timeout, [this] { Pump(20); }) < 0) {
+        return -1;
+    }
+    // What the program wrote just before its end: until its pipes have
+    // closed and the terminal is quiet.
+    for (int i = 0; i < 50; ++i) {
+        bool came = Pump(20);
+        bool pipes = (stdoutFd_ >= 0 && !console_) || stderrFd_ >= 0;
+        if (!came && !pipes) {
+            break;
         }
     }
-    // Collect what is left in the pipes and the socket.
-    for (int i = 0; i < 50 && (stdoutFd_ >= 0 || stderrFd_ >= 0); ++i) {
-        Pump(20);
-    }
     Pump(0);
-    return ExitCodeOf(status_);
+    return child_.Code();
 }
 
 std::string Visible(std::string_view bytes) {

@@ -1,49 +1,24 @@
 // The caller harness: runs the real programs the way a host runs them. It
-// lays out a node directory, starts the program with its line bound to one
-// end of a socketpair (or nothing), plays the caller on the other end and
-// the sysop on standard input, and captures every byte and the exit code.
+// starts the program in its node directory (node.h) with its line bound to
+// one end of a socketpair, a pty, a socket (or nothing), plays the caller on
+// the other end and the sysop on standard input or at a terminal, and
+// captures every byte and the exit code.
 #pragma once
+
+#include "tests/harness/child.h"
+#include "tests/harness/node.h"
+#include "tests/harness/pty.h"
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
-
-struct termios;
+#include <termios.h>
 
 namespace harness {
 
 using namespace std::chrono_literals;
-
-// A temporary directory, removed with everything in it at the end.
-class NodeDir {
-  public:
-    NodeDir();
-    ~NodeDir();
-    NodeDir(const NodeDir&) = delete;
-    NodeDir& operator=(const NodeDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-    void Write(std::string_view name, std::string_view bytes) const;
-    std::string Read(std::string_view name) const;
-    bool Exists(std::string_view name) const;
-    void MakeDir(std::string_view name) const;
-    // A directory listing of the names in `dir` (relative), sorted.
-    std::string List(std::string_view dir = "") const;
-
-  private:
-    std::string path_;
-};
-
-// The bytes of a file under tests/fixtures.
-std::string Fixture(std::string_view name);
-
-// A DORINFO1.DEF with CR LF line ends from its twelve lines.
-std::string DorInfo(std::string_view bbsName, std::string_view port, std::string_view first,
-                    std::string_view last, std::string_view graphics,
-                    std::string_view timeLeft = "60", std::string_view security = "100",
-                    std::string_view baud = "2400 BAUD,N,8,1");
 
 enum class LineKind {
     None,   // FOSSIL_COM1 left unset: a port with nothing attached
@@ -76,6 +51,16 @@ struct StartOptions {
     // Stdio kinds: standard error is the line too, as when a host gives the
     // door one pty for all three (the local console then goes nowhere).
     bool stderrOnLine = false;
+    // The sysop's console on a pty that is the program's controlling
+    // terminal: the standard descriptors the line leaves (TERM=xterm and
+    // LC_ALL=C.UTF-8 unless `env` says otherwise). LocalBytes() is then what
+    // the terminal received, and SendLocal types at it.
+    bool terminal = false;
+    // With `terminal`: standard error a pipe of its own (ErrorBytes()).
+    bool errorsApart = false;
+    // With `terminal`: no LF to CR LF on the terminal's output, so that the
+    // screen holds the bytes exactly as the program wrote them.
+    bool exactScreen = false;
 };
 
 class Program {
@@ -102,11 +87,16 @@ class Program {
     bool PtyModesAtStart(::termios& modes) const;
     // Pty kinds: the path of the slave.
     const std::string& PtyName() const { return ptyName_; }
+    // With `terminal`: the terminal's modes now, and before the program ran.
+    termios TerminalModes() const;
+    const termios& TerminalModesAtStart() const { return terminalStart_; }
 
-    // Reads until `needle` has arrived on the line (or the local output),
-    // counting from the start of the run; false on time-out or exit.
-    bool AwaitLine(std::string_view needle, std::chrono::milliseconds timeout = 20s);
-    bool AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout = 20s);
+    // Reads until `needle` has arrived on the line (or the local output)
+    // at or after offset `from` of its bytes; false on time-out or exit.
+    bool AwaitLine(std::string_view needle, std::chrono::milliseconds timeout = 20s,
+                   std::size_t from = 0);
+    bool AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout = 20s,
+                    std::size_t from = 0);
 
     // Waits for the program to end and returns its exit code (-1 on time-out,
     // after which it is killed; 128 + n for a signal).
@@ -115,28 +105,29 @@ class Program {
     const std::string& LineBytes() const { return line_; }
     const std::string& LocalBytes() const { return local_; }
     const std::string& ErrorBytes() const { return error_; }
-    int Pid() const { return pid_; }
+    int Pid() const { return child_.Pid(); }
 
   private:
     // Moves whatever has arrived into the buffers; waits at most `ms`.
-    void Pump(int ms);
-    bool Await(const std::string& which, std::string_view needle,
-               std::chrono::milliseconds timeout);
+    // Whether anything came.
+    bool Pump(int ms);
+    bool Await(const std::string& which, std::string_view needle, std::chrono::milliseconds timeout,
+               std::size_t from);
 
     // Tcp: takes the door's connection when it has come.
     void AcceptBridge(int ms);
 
-    int pid_ = -1;
-    int lineFd_ = -1;
+    Child child_;
+    int lineFd_ = -1; // the caller's end: a socket, or the master of linePty_
     int listenFd_ = -1;
-    int ptySlaveFd_ = -1; // held so the master never sees a hang-up of its own
+    std::unique_ptr<Pty> linePty_;
     std::string ptyName_;
-    std::string ptyStartModes_; // the bytes of a termios
+    termios ptyStartModes_{};
+    std::unique_ptr<Pty> console_;
+    termios terminalStart_{};
     int stdinFd_ = -1;
-    int stdoutFd_ = -1;
+    int stdoutFd_ = -1; // the local copy: a pipe, standard error's, or the console's master
     int stderrFd_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
     std::string line_;
     std::string local_;
     std::string error_;

@@ -2,25 +2,11 @@
 // block in the kernel.
 #include "host/clock.h"
 
+#include "tests/harness/fake_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
-
-namespace {
-
-host::ClockReading FixedClock() {
-    host::ClockReading r;
-    r.Year = 1993;
-    r.Month = 2;
-    r.Day = 3;
-    r.DayOfWeek = 3;
-    r.Hour = 21;
-    r.Minute = 5;
-    r.Second = 7;
-    return r;
-}
-
-} // namespace
 
 TEST(Clock, ReadsTheLocalTimeOfDayAndDate) {
     // The system clock read around the reading, so a second boundary cannot
@@ -77,9 +63,9 @@ TEST(ClockDeathTest, HonoursTheTimeZone) {
 }
 
 TEST(Clock, TestsCanSetTheClock) {
-    host::SetClockSource(FixedClock);
+    harness::FakeClock::Set(harness::Reading(1993, 2, 3, 3, 21, 5, 7));
     host::ClockReading r = host::ReadClock();
-    host::SetClockSource(nullptr);
+    harness::FakeClock::Remove();
     EXPECT_EQ(r.Year, 1993);
     EXPECT_EQ(r.Hour, 21);
     EXPECT_EQ(r.Second, 7);

@@ -2,7 +2,7 @@
 // test playing the caller on the other end of a socketpair.
 #include "host/line_driver.h"
 #include "host/waiting.h"
-#include "tests/host/line_test_support.h"
+#include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 
 using namespace host;
-using linetest::SocketLine;
+using harness::SocketLine;
 
 namespace {
 
@@ -46,27 +46,27 @@ class LineFd : public ::testing::Test {
   protected:
     void TearDown() override {
         detail::LineRelease();
-        linetest::UnbindAll();
+        harness::UnbindAll();
     }
 };
 
 TEST_F(LineFd, UnsetPortAnswersWithNothingAttached) {
-    linetest::UnbindAll();
+    harness::UnbindAll();
     detail::LineRelease();
     EXPECT_TRUE(LineInitialize(0));
     EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
     LineTransmit(0, 'x');
     EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
     EXPECT_EQ(LineReceive(0), 0); // nothing will ever arrive
-    linetest::Bind(1, "");
+    harness::Bind(1, "");
     EXPECT_TRUE(LineInitialize(1));
     EXPECT_EQ(LineStatus(1) & StatusBits, LineOutputEmpty);
 }
 
 TEST_F(LineFd, OffPortDoesNotAnswer) {
-    linetest::UnbindAll();
+    harness::UnbindAll();
     detail::LineRelease();
-    linetest::Bind(2, "off");
+    harness::Bind(2, "off");
     EXPECT_FALSE(LineInitialize(2));
     // No driver: the door's own end still runs, so its writes go nowhere
     // and no carrier loss cuts it short.
@@ -105,10 +105,10 @@ TEST_F(LineFd, PortsAreBoundByTheirOwnVariables) {
 }
 
 TEST_F(LineFd, ABadDescriptorAnswersWithoutCarrier) {
-    linetest::UnbindAll();
+    harness::UnbindAll();
     detail::LineRelease();
     for (const char* value : {"fd:987", "fd:", "fd:x3", "telnet:-1", "/nonexistent/tty"}) {
-        linetest::Bind(0, value);
+        harness::Bind(0, value);
         EXPECT_TRUE(LineInitialize(0)) << value;
         EXPECT_EQ(LineStatus(0) & LineCarrier, 0) << value;
         LineTransmit(0, 'x');

@@ -1,7 +1,7 @@
 // tcp:HOST:PORT in process: the door connects to a listening bridge.
 #include "host/line_driver.h"
 #include "host/waiting.h"
-#include "tests/host/line_test_support.h"
+#include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
 
@@ -63,17 +63,17 @@ class LineTcp : public ::testing::Test {
   protected:
     void SetUp() override {
         detail::LineRelease();
-        linetest::UnbindAll();
+        harness::UnbindAll();
     }
     void TearDown() override {
         detail::LineRelease();
-        linetest::UnbindAll();
+        harness::UnbindAll();
     }
 };
 
 TEST_F(LineTcp, TheDoorConnectsAndBytesPassBothWays) {
     Bridge bridge;
-    linetest::Bind(0, "tcp:127.0.0.1:" + std::to_string(bridge.Port()));
+    harness::Bind(0, "tcp:127.0.0.1:" + std::to_string(bridge.Port()));
     // The door connects when the port is first used; the kernel completes
     // the handshake on the listening socket before it is accepted.
     ASSERT_TRUE(LineInitialize(0));
@@ -108,7 +108,7 @@ TEST_F(LineTcp, TheDoorConnectsAndBytesPassBothWays) {
 
 TEST_F(LineTcp, TheBridgeClosingIsALostCarrier) {
     Bridge bridge;
-    linetest::Bind(0, "tcp:localhost:" + std::to_string(bridge.Port()));
+    harness::Bind(0, "tcp:localhost:" + std::to_string(bridge.Port()));
     ASSERT_TRUE(LineInitialize(0));
     ASSERT_TRUE(bridge.Accept());
     bridge.ClosePeer();
@@ -127,7 +127,7 @@ TEST_F(LineTcp, AFailedConnectAnswersWithoutCarrier) {
     }
     for (std::string value : {"tcp:127.0.0.1:" + std::to_string(port), std::string("tcp:nohost"),
                               std::string("tcp::23")}) {
-        linetest::Bind(0, value);
+        harness::Bind(0, value);
         EXPECT_TRUE(LineInitialize(0)) << value;
         EXPECT_EQ(LineStatus(0) & LineCarrier, 0) << value;
         detail::LineRelease();

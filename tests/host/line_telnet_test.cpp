@@ -2,14 +2,14 @@
 // out of the input, line ends from the client, 255 doubled on output.
 #include "host/line_driver.h"
 #include "host/waiting.h"
-#include "tests/host/line_test_support.h"
+#include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace host;
-using linetest::SocketLine;
+using harness::SocketLine;
 
 namespace {
 

@@ -2,7 +2,8 @@
 // the run, the line settings kept, everything restored at release.
 #include "host/line_driver.h"
 #include "host/waiting.h"
-#include "tests/host/line_test_support.h"
+#include "tests/harness/pty.h"
+#include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,15 @@
 #include <unistd.h>
 
 using namespace host;
+using harness::SameModes;
 
 namespace {
-
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
-           cfgetospeed(&a) == cfgetospeed(&b) &&
-           std::string(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
-               std::string(reinterpret_cast<const char*>(b.c_cc), NCCS);
-}
 
 class LineTty : public ::testing::Test {
   protected:
     void SetUp() override {
         detail::LineRelease();
-        linetest::UnbindAll();
+        harness::UnbindAll();
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ASSERT_GE(master_, 0);
         ASSERT_EQ(grantpt(master_), 0);
@@ -48,11 +42,11 @@ class LineTty : public ::testing::Test {
         cfsetspeed(&t, B2400);
         tcsetattr(master_, TCSANOW, &t);
         tcgetattr(master_, &host_);
-        linetest::Bind(0, slaveName_);
+        harness::Bind(0, slaveName_);
     }
     void TearDown() override {
         detail::LineRelease();
-        linetest::UnbindAll();
+        harness::UnbindAll();
         if (master_ >= 0) {
             close(master_);
         }

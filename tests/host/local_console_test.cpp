@@ -3,9 +3,9 @@
 #include "host/local_console.h"
 
 #include "host/exit_chain.h"
-#include "tests/e2e/pty_session.h"
 #include "tests/harness/caller_harness.h"
-#include "tests/host/std_capture.h"
+#include "tests/harness/pty.h"
+#include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using stdcapture::CapturedStdout;
+using harness::CapturedStdout;
 
 // Every byte value, in order.
 std::string AllBytes() {
@@ -30,7 +30,7 @@ std::string AllBytes() {
 // Runs `body` with standard output on a fresh terminal in `locale`, then ends
 // through the exit chain; returns what the terminal received.
 std::string AtTerminal(const char* locale, const std::function<void()>& body) {
-    ptytest::Pty pty;
+    harness::Pty pty;
     pty.MakeRaw();
     pty.Fork({STDOUT_FILENO}, [&] {
         setenv("LC_ALL", locale, 1);

@@ -4,19 +4,20 @@
 #include "host/local_keyboard.h"
 
 #include "host/exit_chain.h"
-#include "tests/e2e/pty_session.h"
-#include "tests/host/std_capture.h"
+#include "tests/harness/pty.h"
+#include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
-using stdcapture::PipedStdin;
+using harness::PipedStdin;
 
 std::string ReadKeys(std::size_t n) {
     std::string keys;
@@ -139,7 +140,7 @@ TEST(LocalKeyboard, TerminalKeysBecomePcKeys) {
         typed += c.typed;
         expected += c.keys;
     }
-    ptytest::Pty pty;
+    harness::Pty pty;
     termios before = pty.Modes();
     Reports reports;
     pty.Fork({STDIN_FILENO},
@@ -157,11 +158,11 @@ TEST(LocalKeyboard, TerminalKeysBecomePcKeys) {
         at += cases[i].keys.size();
     }
     EXPECT_EQ(got.size(), expected.size());
-    EXPECT_TRUE(ptytest::SameModes(pty.Modes(), before));
+    EXPECT_TRUE(harness::SameModes(pty.Modes(), before));
 }
 
 TEST(LocalKeyboard, ALoneEscapeIsTheEscapeKey) {
-    ptytest::Pty pty;
+    harness::Pty pty;
     Reports reports;
     pty.Fork({STDIN_FILENO}, [&] { KeyReader(reports.WriteEnd(), 3, [] { host::Halt(0); }); });
     reports.ParentSide();
@@ -175,7 +176,7 @@ TEST(LocalKeyboard, ALoneEscapeIsTheEscapeKey) {
 }
 
 TEST(LocalKeyboard, RawModeIsGivenBackAtARunTimeError) {
-    ptytest::Pty pty;
+    harness::Pty pty;
     termios before = pty.Modes();
     Reports reports;
     pty.Fork({STDIN_FILENO}, [&] {
@@ -183,16 +184,16 @@ TEST(LocalKeyboard, RawModeIsGivenBackAtARunTimeError) {
     });
     reports.ParentSide();
     ASSERT_EQ(reports.Next(1), "R");
-    EXPECT_FALSE(ptytest::SameModes(pty.Modes(), before));
+    EXPECT_FALSE(harness::SameModes(pty.Modes(), before));
     pty.Send("k");
     EXPECT_EQ(reports.Next(1), "k");
     EXPECT_EQ(pty.Wait(), 2);
-    EXPECT_TRUE(ptytest::SameModes(pty.Modes(), before));
+    EXPECT_TRUE(harness::SameModes(pty.Modes(), before));
 }
 
 TEST(LocalKeyboard, RawModeIsGivenBackWhenASignalKills) {
     for (int sig : {SIGINT, SIGQUIT, SIGABRT}) {
-        ptytest::Pty pty;
+        harness::Pty pty;
         termios before = pty.Modes();
         Reports reports;
         pty.Fork({STDIN_FILENO}, [&] {
@@ -206,12 +207,12 @@ TEST(LocalKeyboard, RawModeIsGivenBackWhenASignalKills) {
         ASSERT_EQ(reports.Next(1), "R");
         pty.Signal(sig);
         EXPECT_EQ(pty.Wait(), 128 + sig) << sig;
-        EXPECT_TRUE(ptytest::SameModes(pty.Modes(), before)) << sig;
+        EXPECT_TRUE(harness::SameModes(pty.Modes(), before)) << sig;
     }
 }
 
 TEST(LocalKeyboard, ASignalTheHostIgnoresStaysIgnored) {
-    ptytest::Pty pty;
+    harness::Pty pty;
     Reports reports;
     pty.Fork({STDIN_FILENO}, [&] {
         signal(SIGINT, SIG_IGN);
@@ -226,12 +227,12 @@ TEST(LocalKeyboard, ASignalTheHostIgnoresStaysIgnored) {
 }
 
 TEST(LocalKeyboard, RawModeIsGivenBackAtAnOrdinaryExit) {
-    ptytest::Pty pty;
+    harness::Pty pty;
     termios before = pty.Modes();
     Reports reports;
     pty.Fork({STDIN_FILENO}, [&] { KeyReader(reports.WriteEnd(), 0, [] { std::exit(0); }); });
     reports.ParentSide();
     ASSERT_EQ(reports.Next(1), "R");
     EXPECT_EQ(pty.Wait(), 0);
-    EXPECT_TRUE(ptytest::SameModes(pty.Modes(), before));
+    EXPECT_TRUE(harness::SameModes(pty.Modes(), before));
 }

@@ -2,17 +2,15 @@
 // dropped, and what a terminal receives when standard output is one.
 #include "host/local_console.h"
 #include "host/text_screen.h"
+#include "tests/harness/pty.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <poll.h>
-#include <pty.h>
 #include <string>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -112,45 +110,30 @@ const auto* const terminalChild = ::testing::AddGlobalTestEnvironment(new Termin
 // Runs DrawOnTerminal in a fresh process on a pty with `locale`; the bytes
 // the terminal received.
 std::string TerminalBytes(const char* locale) {
-    int master = -1;
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-        ADD_FAILURE() << "openpty: " << errno;
-        return {};
-    }
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(master);
-        setenv(ChildFdVar, std::to_string(slave).c_str(), 1);
-        setenv("LC_ALL", locale, 1);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDOUT_FILENO);
-        execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=TextScreenOnTerminal.*", nullptr);
-        _exit(127);
-    }
-    close(slave);
+    harness::Pty pty;
+    pty.MakeRaw();
+    std::map<std::string, std::string> env = harness::Environment();
+    env[ChildFdVar] = std::to_string(pty.Slave());
+    env["LC_ALL"] = locale;
+    int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    harness::ChildSetup setup;
+    setup.fds = {{STDOUT_FILENO, devnull}, {pty.Slave(), pty.Slave()}};
+    harness::Child child = harness::StartProgram(setup, "/proc/self/exe",
+                                                 {"--gtest_filter=TextScreenOnTerminal.*"}, env);
+    close(devnull);
+    pty.CloseSlave();
     std::string bytes;
     for (;;) {
-        pollfd p{master, POLLIN, 0};
+        pollfd p{pty.Master(), POLLIN, 0};
         if (poll(&p, 1, 30000) <= 0) {
             ADD_FAILURE() << "no end of output";
             break;
         }
-        char buf[4096];
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) {
+        if (!harness::ReadReady(pty.Master(), bytes)) {
             break; // EIO: the child is gone
         }
-        bytes.append(buf, static_cast<std::size_t>(n));
     }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(child.Wait(std::chrono::seconds(30)), 0);
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/node.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -11,16 +12,10 @@ namespace install_test {
 
 // A node whose drives C and D are its directories c and d.
 struct Drives {
-    harness::NodeDir node;
-    Drives() {
-        node.MakeDir("c");
-        node.MakeDir("d");
-    }
+    harness::Node node;
+    Drives() { node.Drive('C', "c").Drive('D', "d"); }
     std::string C() const { return node / "c"; }
-    std::string D() const { return node / "d"; }
-    std::map<std::string, std::string> Env() const {
-        return {{"DOS_DRIVE_C", C()}, {"DOS_DRIVE_D", D()}};
-    }
+    std::map<std::string, std::string> Env() const { return node.Env(); }
 };
 
 // The installer's run with `keys` on standard input, which then ends.

@@ -1,8 +1,7 @@
 // tovri.sh, run as a host runs it: from the host's directory (or naming the
 // drop-file directory) with the caller's user number as the third argument,
 // a stand-in door in place that records what it was handed.
-#include "tests/harness/child_env.h"
-#include "tests/harness/reap.h"
+#include "tests/harness/child.h"
 #include "tests/installer/install_run.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using harness::Visible;
@@ -58,39 +55,22 @@ int RunLauncher(const ScriptRun& run) {
             env[k] = v;
         }
     }
-    harness::EnvBlock envp(env);
-    std::vector<std::string> argStrings = {run.script};
-    argStrings.insert(argStrings.end(), run.args.begin(), run.args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        signal(SIGPIPE, SIG_DFL);
-        if (chdir(run.directory.c_str()) != 0) {
-            _exit(126);
-        }
-        execve(run.script.c_str(), argv.data(), envp.Data());
-        _exit(127);
-    }
-    setpgid(pid, pid);
+    harness::ChildSetup setup;
+    setup.directory = run.directory;
+    setup.ownGroup = true;
+    harness::Child launcher = harness::StartProgram(setup, run.script, run.args, env);
     bool hungUp = run.waitMarker.empty();
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    if (!harness::ReapBy(pid, status, deadline, [&] {
-            if (!hungUp && fs::exists(run.waitMarker)) {
-                kill(run.toGroup ? -pid : pid, run.hangUp);
-                hungUp = true;
+    return launcher.Wait(std::chrono::seconds(20), [&] {
+        if (!hungUp && fs::exists(run.waitMarker)) {
+            if (run.toGroup) {
+                launcher.Signal(run.hangUp);
+            } else {
+                launcher.SignalLeader(run.hangUp);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        })) {
-        kill(-pid, SIGKILL);
-        return -1;
-    }
-    return harness::ExitCodeOf(status);
+            hungUp = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
 }
 
 void PlaceStubDoor(const std::string& path) {
@@ -365,18 +345,15 @@ TEST(InstallerLauncher, MissingDirectoriesEndWithSix) {
 // Directory names and drive mappings holding quotes, blanks, $, ` and ( )
 // reach the script as plain words: nothing in them runs or breaks it.
 TEST(InstallerLauncher, OddDirectoryNamesAreQuotedSafely) {
-    harness::NodeDir node;
-    std::string c = node / "c drive's $HOME `x`";
-    std::string d = node / "d \"drive\" $(touch pwned-drive)";
+    harness::Node node;
+    node.Drive('C', "c drive's $HOME `x`").Drive('D', "d \"drive\" $(touch pwned-drive)");
+    std::string c = node.Env().at("DOS_DRIVE_C");
+    std::string d = node.Env().at("DOS_DRIVE_D");
     std::string bbs = c + "/my bbs's";
     fs::create_directories(bbs);
-    fs::create_directories(d);
-    harness::StartOptions opts;
-    opts.program = TOVRI_INSTALL_PATH;
-    opts.directory = node.Path();
-    opts.env = {{"DOS_DRIVE_C", c}, {"DOS_DRIVE_D", d}};
     std::string programDir = "it's $(touch pwned) \"x\" `touch pwned2` ${PATH}; exit 9";
-    opts.stdinBytes = "d" + programDir + "\rc" + "my bbs's\ry";
+    harness::StartOptions opts = node.Options("d" + programDir + "\rc" + "my bbs's\ry");
+    opts.program = TOVRI_INSTALL_PATH;
     opts.closeStdin = true;
     harness::Program installer(opts);
     ASSERT_EQ(installer.Wait(std::chrono::seconds(20)), 0) << installer.ErrorBytes();

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace doortest {
+namespace harness {
 
 class ScratchMount {
   public:
@@ -61,4 +61,4 @@ inline bool FillDisk(const std::string& path) {
     return true;
 }
 
-} // namespace doortest
+} // namespace harness

@@ -1,5 +1,6 @@
-// Standard output or input moved onto a pipe for the length of one test, with
-// the local console or keyboard looking at it afresh.
+// Standard output or input moved for the length of a test, with the local
+// console or keyboard looking at it afresh: the local copy kept in memory,
+// the sysop's keys typed into a pipe.
 #pragma once
 
 #include "host/local_console.h"
@@ -10,32 +11,30 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 
-namespace stdcapture {
+namespace harness {
 
 // What the program writes to standard output, as the local console. The test
 // framework's own printing goes on to the real standard output meanwhile.
 class CapturedStdout {
   public:
     CapturedStdout() {
-        int p[2];
-        if (pipe2(p, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe failed");
+        capture_ = memfd_create("local-copy", MFD_CLOEXEC);
+        if (capture_ < 0) {
+            throw std::runtime_error("memfd_create failed");
         }
-        read_ = p[0];
         std::fflush(stdout);
         saved_ = dup(STDOUT_FILENO);
         framework_ = stdout;
         stdout = fdopen(dup(saved_), "w");
-        dup2(p[1], STDOUT_FILENO);
-        close(p[1]);
-        fcntl(read_, F_SETFL, O_NONBLOCK);
+        dup2(capture_, STDOUT_FILENO);
         host::ConsoleRebind();
     }
     ~CapturedStdout() {
         Restore();
-        close(read_);
+        close(capture_);
     }
     CapturedStdout(const CapturedStdout&) = delete;
     CapturedStdout& operator=(const CapturedStdout&) = delete;
@@ -55,15 +54,15 @@ class CapturedStdout {
     std::string Take() {
         std::string out;
         char buf[4096];
-        ssize_t n;
-        while ((n = read(read_, buf, sizeof buf)) > 0) {
-            out.append(buf, static_cast<size_t>(n));
+        for (ssize_t n; (n = pread(capture_, buf, sizeof buf, taken_)) > 0; taken_ += n) {
+            out.append(buf, static_cast<std::size_t>(n));
         }
         return out;
     }
 
   private:
-    int read_ = -1;
+    int capture_ = -1;
+    off_t taken_ = 0;
     int saved_ = -1;
     FILE* framework_ = nullptr;
 };
@@ -92,8 +91,9 @@ class PipedStdin {
     PipedStdin& operator=(const PipedStdin&) = delete;
 
     void Type(std::string_view bytes) {
-        ssize_t ignored = write(write_, bytes.data(), bytes.size());
-        (void)ignored;
+        if (write(write_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            throw std::runtime_error("cannot type the keys");
+        }
     }
     void CloseWriteEnd() {
         if (write_ >= 0) {
@@ -107,4 +107,4 @@ class PipedStdin {
     int saved_ = -1;
 };
 
-} // namespace stdcapture
+} // namespace harness

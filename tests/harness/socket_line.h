@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/poll_sources.h"
+#include "tests/harness/child.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,7 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace linetest {
+namespace harness {
 
 inline void UnbindAll() {
     for (const char* v : {"FOSSIL_COM1", "FOSSIL_COM2", "FOSSIL_COM3", "FOSSIL_COM4"}) {
@@ -45,15 +46,7 @@ class SocketLine {
     int Peer() const { return fds_[0]; }
     int DoorEnd() const { return fds_[1]; }
 
-    void Send(std::string_view bytes) const {
-        while (!bytes.empty()) {
-            ssize_t n = send(fds_[0], bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (n <= 0) {
-                return;
-            }
-            bytes.remove_prefix(static_cast<size_t>(n));
-        }
-    }
+    void Send(std::string_view bytes) const { WriteAll(fds_[0], bytes); }
     // What has arrived at the caller's end, waiting up to `ms` for the first
     // byte and taking whatever follows at once.
     std::string Take(int ms = 2000) const {
@@ -95,4 +88,4 @@ class SocketLine {
     int fds_[2] = {-1, -1};
 };
 
-} // namespace linetest
+} // namespace harness

@@ -1,0 +1,303 @@
+#include "tests/harness/child.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace harness {
+
+std::map<std::string, std::string> Environment() {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string kv = *e;
+        if (auto eq = kv.find('='); eq != std::string::npos) {
+            env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+    }
+    return env;
+}
+
+std::map<std::string, std::string> DoorEnvironment() {
+    std::map<std::string, std::string> env = Environment();
+    std::erase_if(env, [](const auto& kv) {
+        return kv.first.rfind("FOSSIL_COM", 0) == 0 || kv.first.rfind("DOS_DRIVE_", 0) == 0 ||
+               kv.first == "OUTBUFF";
+    });
+    return env;
+}
+
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+Child::Child(Child&& other) noexcept {
+    *this = std::move(other);
+}
+
+Child& Child::operator=(Child&& other) noexcept {
+    if (this != &other) {
+        Kill();
+        pid_ = std::exchange(other.pid_, -1);
+        group_ = other.group_;
+        ended_ = other.ended_;
+        status_ = other.status_;
+    }
+    return *this;
+}
+
+Child::~Child() {
+    Kill();
+}
+
+bool Child::Ended() {
+    int st = 0;
+    if (!ended_ && pid_ > 0 && waitpid(pid_, &st, WNOHANG) == pid_) {
+        ended_ = true;
+        status_ = st;
+    }
+    return ended_;
+}
+
+int Child::Wait(std::chrono::steady_clock::time_point deadline, const std::function<void()>& pump) {
+    while (!Ended()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            Kill();
+            return -1;
+        }
+        if (pump) {
+            pump();
+        } else {
+            usleep(10000);
+        }
+    }
+    return Code();
+}
+
+void Child::Signal(int sig) {
+    if (pid_ > 0 && !ended_) {
+        kill(group_ ? -pid_ : pid_, sig);
+    }
+}
+
+void Child::SignalLeader(int sig) {
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, sig);
+    }
+}
+
+void Child::Kill() {
+    if (pid_ > 0 && !ended_) {
+        kill(group_ ? -pid_ : pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        ended_ = true;
+    }
+}
+
+namespace {
+
+// What the child does with its descriptors, worked out before the fork so
+// that the child allocates nothing.
+struct Plan {
+    const ChildSetup& setup;
+    std::vector<std::pair<int, int>> fds; // its number, the test's descriptor
+    int above = 100;                      // sources move above every target first
+    int null = -1;
+
+    explicit Plan(const ChildSetup& s) : setup(s), fds(s.fds.begin(), s.fds.end()) {
+        for (const auto& [to, from] : fds) {
+            above = std::max(above, to + 1);
+        }
+        if (s.nullStdio) {
+            null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        }
+    }
+    ~Plan() {
+        if (null >= 0) {
+            close(null);
+        }
+    }
+    Plan(const Plan&) = delete;
+    Plan& operator=(const Plan&) = delete;
+
+    // In the child.
+    void Apply() {
+        if (setup.ownGroup) {
+            setpgid(0, 0);
+        }
+        if (setup.newSession || setup.terminal >= 0) {
+            setsid();
+        }
+        if (setup.terminal >= 0) {
+            ioctl(setup.terminal, TIOCSCTTY, 0);
+        }
+        // Out of the way of the numbers the child is to get.
+        for (auto& [to, from] : fds) {
+            from = fcntl(from, F_DUPFD_CLOEXEC, above);
+        }
+        for (int std = 0; std < 3 && null >= 0; ++std) {
+            if (!setup.fds.contains(std)) {
+                dup2(null, std);
+            }
+        }
+        for (const auto& [to, from] : fds) {
+            dup2(from, to);
+        }
+        if (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0) {
+            _exit(126);
+        }
+    }
+};
+
+int Fork(Plan& plan, const std::function<void()>& inChild) {
+    int pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        plan.Apply();
+        inChild();
+        _exit(Returned);
+    }
+    if (plan.setup.ownGroup) {
+        setpgid(pid, pid);
+    }
+    return pid;
+}
+
+} // namespace
+
+Child StartBody(const ChildSetup& setup, const std::function<void()>& body) {
+    Plan plan(setup);
+    return Child(Fork(plan, body), setup.ownGroup);
+}
+
+Child StartProgram(const ChildSetup& setup, const std::string& program,
+                   const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env) {
+    std::vector<std::string> argStrings = {program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argStrings) {
+        argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (const auto& [k, v] : env) {
+        envStrings.push_back(k + "=" + v);
+    }
+    std::vector<char*> envp;
+    for (auto& s : envStrings) {
+        envp.push_back(s.data());
+    }
+    envp.push_back(nullptr);
+    Plan plan(setup);
+    return Child(Fork(plan,
+                      [&] {
+                          signal(SIGPIPE, SIG_DFL);
+                          execve(program.c_str(), argv.data(), envp.data());
+                          _exit(127);
+                      }),
+                 setup.ownGroup);
+}
+
+ChildRun RunInChild(const std::function<void()>& body, const std::string& dir,
+                    std::string_view keys) {
+    ChildRun run;
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        return run;
+    }
+    bool typed = WriteAll(in[1], keys);
+    close(in[1]);
+    if (!typed) {
+        return run;
+    }
+    ChildSetup setup;
+    setup.directory = dir;
+    setup.fds = {{0, in[0]}, {1, out[1]}, {2, err[1]}};
+    Child child = StartBody(setup, [&] {
+        signal(SIGPIPE, SIG_IGN);
+        body();
+    });
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* into[2] = {&run.out, &run.err};
+    for (pollfd& f : fds) {
+        fcntl(f.fd, F_SETFL, fcntl(f.fd, F_GETFL) | O_NONBLOCK);
+    }
+    int open = 2;
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (poll(fds, 2, 100) < 0 && errno != EINTR) {
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && fds[i].revents != 0 && !ReadReady(fds[i].fd, *into[i])) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (pollfd& f : fds) {
+        if (f.fd >= 0) {
+            close(f.fd);
+        }
+    }
+    if (open > 0) {
+        child.Kill();
+        return run;
+    }
+    run.code = child.Wait(deadline);
+    return run;
+}
+
+bool WriteAll(int fd, std::string_view bytes, const std::function<void()>& wait) {
+    while (!bytes.empty()) {
+        // A socket whose peer has gone gives an error, not SIGPIPE.
+        ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) {
+            n = write(fd, bytes.data(), bytes.size());
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (wait) {
+                wait();
+            }
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool ReadReady(int fd, std::string& into) {
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EINTR);
+    }
+}
+
+} // namespace harness

@@ -1,0 +1,176 @@
+#include "tests/harness/node.h"
+
+#include "tests/harness/caller_harness.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+namespace fs = std::filesystem;
+
+NodeDir::NodeDir() {
+    std::string tmpl = (fs::temp_directory_path() / "tovri4-test-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = buf.data();
+}
+
+NodeDir::NodeDir(NodeDir&& other) noexcept : path_(std::exchange(other.path_, std::string())) {}
+
+NodeDir::~NodeDir() {
+    if (path_.empty()) {
+        return;
+    }
+    std::error_code ec;
+    // Make read-only test directories removable again.
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+    }
+    fs::remove_all(path_, ec);
+}
+
+void NodeDir::Write(std::string_view name, std::string_view bytes) const {
+    std::ofstream out(*this / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + (*this / name));
+    }
+}
+
+std::string NodeDir::Read(std::string_view name) const {
+    std::ifstream in(*this / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool NodeDir::Exists(std::string_view name) const {
+    struct stat st {};
+    return lstat((*this / name).c_str(), &st) == 0;
+}
+
+void NodeDir::MakeDir(std::string_view name) const {
+    fs::create_directories(*this / name);
+}
+
+std::string NodeDir::List(std::string_view dir) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.empty() ? path_ : *this / dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& n : names) {
+        out += n + "\n";
+    }
+    return out;
+}
+
+std::string Fixture(std::string_view name) {
+    std::ifstream in(std::string(TOVRI_FIXTURES) + "/" + std::string(name), std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("no fixture " + std::string(name));
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string DorInfo(const Caller& caller) {
+    // The sysop's two names and the network line are the host's own.
+    const std::string lines[] = {caller.bbsName,  "SYSOP",         "PERSON",
+                                 caller.port,     caller.baud,     "0",
+                                 caller.first,    caller.last,     caller.location,
+                                 caller.graphics, caller.security, caller.timeLeft};
+    std::string out;
+    for (const auto& l : lines) {
+        out += l + "\r\n";
+    }
+    return out;
+}
+
+std::string EmptyExitInfo() {
+    return std::string(476, '\0');
+}
+
+Node& Node::ProgramIn(std::string_view dir) {
+    program_ = dir;
+    MakeDir(program_);
+    return *this;
+}
+
+Node& Node::Drive(char letter, std::string_view dir) {
+    if (!dir.empty()) {
+        MakeDir(dir);
+    }
+    drives_[std::string("DOS_DRIVE_") + letter] = dir.empty() ? Path() : *this / dir;
+    return *this;
+}
+
+Node& Node::DropFiles(const Caller& caller, std::string_view exitInfo,
+                      std::string_view exitInfoName) {
+    WriteProgramFile("dorinfo1.def", DorInfo(caller));
+    WriteProgramFile(exitInfoName, exitInfo);
+    return *this;
+}
+
+Node& Node::Gfiles(std::string_view dir, std::string_view dosName) {
+    gfiles_ = dir;
+    MakeDir(gfiles_);
+    WriteProgramFile("tovri4.cfg",
+                     (dosName.empty() ? GfilesDir() + "/" : std::string(dosName)) + "\r\n");
+    return *this;
+}
+
+Node& Node::UserNumber(std::string_view line) {
+    WriteProgramFile("usernum.tvr", std::string(line) + "\r\n");
+    return *this;
+}
+
+std::string Node::ProgramDir() const {
+    return program_.empty() ? Path() : *this / program_;
+}
+
+void Node::WriteProgramFile(std::string_view name, std::string_view bytes) const {
+    Write(program_.empty() ? std::string(name) : program_ + "/" + std::string(name), bytes);
+}
+
+void Node::WriteGfile(std::string_view name, std::string_view bytes) const {
+    Write(gfiles_ + "/" + std::string(name), bytes);
+}
+
+std::string Node::Gfile(std::string_view name) const {
+    return Read(gfiles_ + "/" + std::string(name));
+}
+
+StartOptions Node::Options(std::string_view keys, LineKind line) const {
+    StartOptions o;
+    o.directory = ProgramDir();
+    o.line = line;
+    o.env = drives_;
+    o.stdinBytes = keys;
+    return o;
+}
+
+StartOptions Node::Options(std::string_view keys) const {
+    return Options(keys, LineKind::None);
+}
+
+StartOptions Node::Options(LineKind line) const {
+    return Options({}, line);
+}
+
+} // namespace harness
