@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -67,20 +68,16 @@ TEST(LauncherCalls, TwoCallsAtOnceFromTwoNodes) {
     std::string runs = board.Runs();
     EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 3) << runs;
 
-    ASSERT_TRUE(SaveMessage(first, "Alice was here", MenuPrompt)) << Visible(first.LineBytes());
-    EXPECT_EQ(board.Gfile("auto.msg").rfind("Alice Smith #17 on ", 0), 0u)
-        << Visible(board.Gfile("auto.msg"));
-    first.SendLine("Q");
-    ASSERT_TRUE(first.AwaitLine(Farewell)) << Visible(first.LineBytes());
-    EXPECT_EQ(first.Wait(), 0);
-
-    ASSERT_TRUE(SaveMessage(second, "Bob was here", MenuPrompt)) << Visible(second.LineBytes());
-    EXPECT_EQ(board.Gfile("auto.msg").rfind("Bob Jones #42 on ", 0), 0u)
-        << Visible(board.Gfile("auto.msg"));
-    second.SendLine("Q");
-    ASSERT_TRUE(second.AwaitLine(Farewell)) << Visible(second.LineBytes());
-    EXPECT_EQ(second.Wait(), 0);
-
+    // The first caller saves and leaves, then the second, still in the door.
+    for (auto [call, text, header] : {std::tuple{&first, "Alice was here", "Alice Smith #17 on "},
+                                      std::tuple{&second, "Bob was here", "Bob Jones #42 on "}}) {
+        SCOPED_TRACE(header);
+        ASSERT_TRUE(SaveMessage(*call, text, MenuPrompt)) << Visible(call->LineBytes());
+        EXPECT_EQ(board.Gfile("auto.msg").rfind(header, 0), 0u) << Visible(board.Gfile("auto.msg"));
+        call->SendLine("Q");
+        ASSERT_TRUE(call->AwaitLine(Farewell)) << Visible(call->LineBytes());
+        EXPECT_EQ(call->Wait(), 0);
+    }
     EXPECT_EQ(board.Runs(), ".lock\n");
     std::string log = board.Gfile("sysop.log");
     EXPECT_NE(log.find("Alice Smith"), std::string::npos) << Visible(log);
