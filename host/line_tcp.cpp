@@ -1,5 +1,6 @@
 // tcp:HOST:PORT: the door connects to a host that bridges the caller there.
-#include "host/line_port.h"
+#include "host/line_tcp.h"
+
 #include "host/signals.h"
 
 #include <cerrno>
