@@ -3,14 +3,30 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-# Debian packages the build and the tests need.
-PACKAGES = g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-           libtelnet-dev libvterm-dev faketime clang libclang-rt-14-dev \
-           clang-16 libclang-rt-16-dev
+# The Debian packages each target needs; `deps` installs the missing ones.
+# The programs: the compiler, CMake and libtelnet.
+BUILD_PACKAGES = g++ cmake make pkg-config libtelnet-dev
+# The tests besides: GoogleTest, the terminal emulator the end-to-end tests
+# read the local terminal through, and libfaketime for the clock tests.
+TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libvterm-dev faketime
+# The fuzz targets: clang 16 with its libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES  = cmake make pkg-config libtelnet-dev clang-16 libclang-rt-16-dev
+FORMAT_PACKAGES = clang-format
+
+# What `configure` builds: everything, unless a target asks for less.
+PACKAGES = $(TEST_PACKAGES)
+SUITES   = -DTOVRI_TESTS=ON -DTOVRI_BENCH=ON
 
 .PHONY: all deps configure build test demo bench fuzz sanitize clean format
 
 all: build
+
+# The demo and the benchmarks need the programs, not the tests.
+demo bench: PACKAGES = $(BUILD_PACKAGES)
+demo: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=OFF
+bench: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=ON
+fuzz: PACKAGES = $(FUZZ_PACKAGES)
+format: PACKAGES = $(FORMAT_PACKAGES)
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -29,7 +45,7 @@ deps:
 	fi
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SUITES) $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
@@ -41,11 +57,10 @@ demo: build
 	@sh tools/demo.sh $(BUILD)
 
 bench: build
-	@if [ -x $(BUILD)/bin/tovri4_bench ]; then $(BUILD)/bin/tovri4_bench; \
-	else echo "No benchmarks in this tree yet (bench/*.cpp)."; fi
+	@$(BUILD)/bin/tovri4_bench
 
-# The fuzz targets, each for FUZZ_SECONDS, under ASan and UBSan (clang 16: the
-# first Debian clang with std::source_location on libstdc++).
+# The fuzz targets, each for FUZZ_SECONDS, under ASan and UBSan, built with
+# clang 16 (Debian's default clang 14 cannot compile std::source_location).
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-16 \
@@ -54,9 +69,10 @@ fuzz: deps
 	@sh fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 sanitize:
-	@$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug CMAKE_ARGS="-DTOVRI_SANITIZE=ON -DTOVRI_BENCH=OFF"
+	@$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug SUITES="-DTOVRI_TESTS=ON -DTOVRI_BENCH=OFF" \
+	  CMAKE_ARGS="-DTOVRI_SANITIZE=ON"
 
-format:
+format: deps
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:

@@ -8,7 +8,7 @@ extern Str255 GfilesPath;
 extern Str255 UserNumber;
 
 // Reads GfilesPath from tovri4.cfg; returns the DOS error of the open.
-int TryReadGfilesPath();
+[[nodiscard]] int TryReadGfilesPath();
 // The same, a failure being a run-time error.
 void ReadGfilesPath();
 // Reads UserNumber from usernum.tvr, a failure being a run-time error.

@@ -2,9 +2,11 @@
 #include "door/main_menu.h"
 #include "doorkit/kit_start.h"
 #include "host/host_start.h"
+#include "host/line_binding.h"
 
 int main() {
-    host::StartHost();
+    // A line bound to stdio takes standard input and output for the caller.
+    host::StartHost(host::StdioLineBound());
     KitStart();
     MainBlock();
 }

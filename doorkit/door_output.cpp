@@ -5,6 +5,7 @@
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "host/local_console.h"
+#include "host/pc_colors.h"
 
 namespace {
 

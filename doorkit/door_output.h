@@ -4,12 +4,8 @@
 
 #include "host/bounded_text.h"
 
-#include <array>
 #include <cstdint>
 #include <string_view>
-
-// PC colour number (0-7) to ANSI colour digit.
-constexpr std::array<char, 8> AnsiColorMap = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
 // Mode: "CrLf" asks for a line end (only its first five characters count).
 void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,

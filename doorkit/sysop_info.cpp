@@ -4,7 +4,7 @@
 #include "doorkit/direct_video.h"
 #include "doorkit/door_state.h"
 #include "host/clock.h"
-#include "host/local_console.h"
+#include "host/text_screen.h"
 
 #include <string>
 

@@ -1,8 +1,6 @@
 #include "host/exit_chain.h"
 
-#include "host/host_start.h"
-
-#include <cstdio>
+#include <cstddef>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +15,9 @@ bool errorSet = false;
 ErrorLocation errorAt;
 bool inChain = false;
 std::string errorDetail;
+
+// The host's releases, in the order of detail::Release.
+void (*releases[3])() = {nullptr, nullptr, nullptr};
 
 // Thrown by Halt inside an exit procedure: ends that procedure only.
 struct ChainGoesOn {};
@@ -70,6 +71,20 @@ void ClearErrorAddr() {
 bool Terminating() {
     return inChain;
 }
+
+void FinishHost() {
+    for (auto release : releases) {
+        if (release != nullptr) {
+            release();
+        }
+    }
+}
+
+namespace detail {
+void SetRelease(Release which, void (*release)()) {
+    releases[static_cast<std::size_t>(which)] = release;
+}
+} // namespace detail
 
 void Halt(int code) {
     exitCode = code;

@@ -62,4 +62,16 @@ void ClearErrorAddr();
 // True while the exit chain runs.
 bool Terminating();
 
+// After the exit procedures the host releases what it holds: the releases
+// that its parts set when they were first used run, in this order: the
+// line (its output drained, its terminal modes back), the local keyboard
+// (its raw mode back), the local console (its colours back). Safe to call
+// more than once.
+void FinishHost();
+
+namespace detail {
+enum class Release { Line, Keyboard, Console };
+void SetRelease(Release which, void (*release)());
+} // namespace detail
+
 } // namespace host

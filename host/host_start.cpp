@@ -1,8 +1,8 @@
 #include "host/host_start.h"
 
 #include "host/local_keyboard.h"
-#include "host/poll_sources.h"
 #include "host/signals.h"
+#include "host/standard_streams.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -30,16 +30,13 @@ void GuardStandardDescriptors() {
 
 } // namespace
 
-void StartHost() {
+void StartHost(bool stdioForCaller) {
     GuardStandardDescriptors();
+    if (stdioForCaller) {
+        GiveStandardStreamsToCaller();
+    }
     InstallSignals();
     KeyboardStart();
-}
-
-void FinishHost() {
-    detail::LineRelease();
-    detail::KeyboardRelease();
-    detail::ConsoleRelease();
 }
 
 } // namespace host

@@ -7,14 +7,19 @@
 #include "host/line_driver.h"
 
 #include "host/exit_chain.h"
+#include "host/line_binding.h"
+#include "host/line_fd.h"
 #include "host/line_port.h"
-#include "host/poll_sources.h"
+#include "host/line_tcp.h"
+#include "host/line_telnet.h"
+#include "host/line_tty.h"
 #include "host/signals.h"
 #include "host/waiting.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -37,10 +42,19 @@ constexpr std::int64_t LookIntervalUs = 1000;
 LinePort ports[PortCount];
 LinePort noPort; // a port number past COM4: nothing attached
 
-std::string BindingOf(std::uint8_t port) {
-    std::string var = "FOSSIL_COM" + std::to_string(port + 1);
-    const char* v = std::getenv(var.c_str());
-    return v == nullptr ? std::string() : std::string(v);
+// Why the driver cannot serve a binding, on standard error.
+void LineComplaint(const LinePort& port, const char* what) {
+    if (StdioLineBound()) {
+        return; // standard error is the local console then
+    }
+    std::string line;
+    for (std::uint8_t i = 0; i < PortCount; ++i) {
+        if (&ports[i] == &port) {
+            line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
+        }
+    }
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
 }
 
 bool StartsWith(const std::string& s, const char* prefix) {
@@ -72,13 +86,13 @@ void AttachDescriptor(LinePort& p, const std::string& number) {
     int fd = DescriptorNumber(number);
     p.carrier = detail::AdoptFd(p.in, fd);
     if (!p.carrier) {
-        detail::LineComplaint(p, "not an open descriptor");
+        LineComplaint(p, "not an open descriptor");
     }
 }
 
 void Attach(LinePort& p, std::uint8_t index) {
     p.attached = true;
-    p.binding = BindingOf(index);
+    p.binding = LineBinding(index);
     const std::string& b = p.binding;
     if (b.empty()) {
         p.kind = BindingKind::Nothing;
@@ -99,7 +113,7 @@ void Attach(LinePort& p, std::uint8_t index) {
         p.carrier = detail::AdoptFd(p.in, fd);
         p.in.owned = p.carrier;
         if (!p.carrier) {
-            detail::LineComplaint(p, "cannot connect");
+            LineComplaint(p, "cannot connect");
         }
     } else if (strcasecmp(b.c_str(), "stdio") == 0) {
         p.kind = BindingKind::Stdio;
@@ -112,11 +126,13 @@ void Attach(LinePort& p, std::uint8_t index) {
         p.kind = BindingKind::Tty;
         p.carrier = detail::OpenTtyPath(p.in, b);
         if (!p.carrier) {
-            detail::LineComplaint(p, "cannot open");
+            LineComplaint(p, "cannot open");
         }
         p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
     }
 }
+
+void JoinTheHost();
 
 LinePort& Port(std::uint8_t index) {
     if (index >= PortCount) {
@@ -124,6 +140,7 @@ LinePort& Port(std::uint8_t index) {
     }
     LinePort& p = ports[index];
     if (!p.attached) {
+        JoinTheHost();
         Attach(p, index);
         Flush(p); // the telnet offers
     }
@@ -306,18 +323,11 @@ void LineTransmit(std::uint8_t port, std::uint8_t ch) {
     }
 }
 
-bool StdioLineBound() {
-    for (std::uint8_t p = 0; p < PortCount; ++p) {
-        if (strcasecmp(BindingOf(p).c_str(), "stdio") == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-namespace detail {
-
 namespace {
+
+// The most entries the line adds to a wait's poll: four ports, two
+// descriptors each.
+constexpr int LinePollMax = 8;
 
 // Which port and direction each entry of the last poll belongs to.
 struct PollEntry {
@@ -326,9 +336,11 @@ struct PollEntry {
 };
 PollEntry pollEntries[LinePollMax];
 
-} // namespace
-
-int LinePollSetup(pollfd* fds, bool wantInput, bool& readyNow) {
+// Fills entries for the attached ports. Pending output always asks for
+// POLLOUT, so it drains during every wait; `readyNow` is set when a
+// received byte already waits and the wait must not block.
+int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
+    const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
     for (std::uint8_t i = 0; i < PortCount; ++i) {
         LinePort& p = ports[i];
@@ -395,26 +407,28 @@ void LinePollDone(const pollfd* fds, int count) {
     }
 }
 
+const detail::WaitSource LineSource = {LinePollMax, LinePollSetup, LinePollDone};
+
+// At the first port's attachment the line joins the waits and the host's
+// releases.
+void JoinTheHost() {
+    static bool joined = false;
+    if (!joined) {
+        joined = true;
+        detail::SetWaitSource(detail::WaitSlot::Line, LineSource);
+        detail::SetRelease(detail::Release::Line, detail::LineRelease);
+    }
+}
+
+} // namespace
+
+namespace detail {
+
 void LineRelease() {
     for (LinePort& p : ports) {
         Detach(p);
     }
 }
-
-void LineComplaint(const LinePort& port, const char* what) {
-    if (StdioLineBound()) {
-        return; // standard error is the local console then
-    }
-    std::string line;
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
-        if (&ports[i] == &port) {
-            line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
-        }
-    }
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
-}
-
 } // namespace detail
 
 } // namespace host

@@ -1,6 +1,6 @@
 // The built-in FOSSIL-style line driver: ports 0 to 3 (COM1 to COM4), bound
-// by FOSSIL_COM1 to FOSSIL_COM4, with the five functions the door asks of a
-// FOSSIL driver and the same status bits.
+// by FOSSIL_COM1 to FOSSIL_COM4 (host/line_binding), with the five functions
+// the door asks of a FOSSIL driver and the same status bits.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,10 @@ std::uint8_t LineReceive(std::uint8_t port);
 // Function 01h: queues the byte, waiting only while the queue is full.
 void LineTransmit(std::uint8_t port, std::uint8_t ch);
 
-// Some port is bound to `stdio`: standard input and output belong to the
-// caller, the local console goes to standard error (or nowhere), and there
-// is no local keyboard.
-bool StdioLineBound();
+namespace detail {
+// Releases every port: its output drained, its terminal modes restored, a
+// connection of its own closed. The exit chain does this at the end.
+void LineRelease();
+} // namespace detail
 
 } // namespace host

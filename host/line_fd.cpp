@@ -2,7 +2,9 @@
 // written with MSG_DONTWAIT; other descriptors the host handed over (a pty,
 // a tty, a pipe) share their open file with the host, so instead of setting
 // O_NONBLOCK on it each call asks poll first.
-#include "host/line_port.h"
+#include "host/line_fd.h"
+
+#include "host/line_tty.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,13 +1,13 @@
 // The line driver's ports and their bindings. Internal to the host layer:
-// line_driver.cpp serves the FOSSIL functions on them, the line_*.cpp files
-// hold what each kind of binding needs of the system.
+// line_driver serves the FOSSIL functions on them; line_fd, line_tty,
+// line_tcp and line_telnet hold what each kind of binding needs of the
+// system.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <termios.h>
 
 struct telnet_t;
 
@@ -68,7 +68,6 @@ struct LineFd {
     bool nonBlocking = false; // opened by us with O_NONBLOCK
     bool owned = false;       // closed at release
     bool rawSet = false;      // its terminal modes are ours until release
-    termios saved{};
 };
 
 struct LinePort {
@@ -85,35 +84,5 @@ struct LinePort {
     ByteRing<4096> input;
     ByteRing<16384> output;
 };
-
-// line_fd.cpp: descriptor I/O that never blocks. Read gives the byte count,
-// 0 when nothing is there now, -1 when the line hung up.
-long ReadNow(LineFd& f, std::uint8_t* buffer, std::size_t size);
-long WriteNow(LineFd& f, const std::uint8_t* bytes, std::size_t size);
-// Takes a descriptor the host handed over; false when it is not open.
-bool AdoptFd(LineFd& f, int fd);
-void ReleaseFd(LineFd& f);
-
-// line_tty.cpp: terminal modes for a line (8-bit clean, each byte as it
-// comes, speed and format untouched), and the DCD modem line.
-void MakeLineRaw(LineFd& f);
-void RestoreLineModes(LineFd& f);
-bool OpenTtyPath(LineFd& f, const std::string& path);
-bool HasModemLines(int fd);
-bool DcdOn(int fd);
-
-// line_tcp.cpp: connects to "HOST:PORT"; -1 when that fails.
-int ConnectTcp(const std::string& hostPort);
-
-// line_telnet.cpp: the telnet protocol, server side.
-void TelnetStart(LinePort& port);
-void TelnetStop(LinePort& port);
-// Raw bytes from the client; their data goes to port.input.
-void TelnetReceived(LinePort& port, const std::uint8_t* bytes, std::size_t size);
-// One data byte to the client, escaped, into port.output.
-void TelnetSend(LinePort& port, std::uint8_t b);
-
-// Why the driver cannot serve a binding, on standard error.
-void LineComplaint(const LinePort& port, const char* what);
 
 } // namespace host::detail

@@ -3,7 +3,7 @@
 // asks for binary both ways so code page 437 passes 8-bit. Commands and
 // negotiation never reach the door's input; a data byte 255 goes out
 // doubled; CR NUL and CR LF from the client arrive as one CR.
-#include "host/line_port.h"
+#include "host/line_telnet.h"
 
 #include <libtelnet.h>
 

@@ -2,9 +2,8 @@
 
 #include "host/dos_error.h"
 #include "host/exit_chain.h"
-#include "host/line_driver.h"
-#include "host/poll_sources.h"
-#include "host/text_screen.h"
+#include "host/standard_streams.h"
+#include "host/write_all.h"
 
 #include <array>
 #include <cerrno>
@@ -13,7 +12,6 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,10 +116,13 @@ void BuildGlyphs() {
     }
 }
 
+void ConsoleRelease();
+
 Console& Ready() {
     if (!console.ready) {
         console.ready = true;
-        if (StdioLineBound()) {
+        detail::SetRelease(detail::Release::Console, ConsoleRelease);
+        if (StandardStreamsAreCallers()) {
             console.fd = SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
         }
         console.terminal = console.fd >= 0 && isatty(console.fd) == 1;
@@ -131,37 +132,22 @@ Console& Ready() {
     return console;
 }
 
-// Writes everything or returns the errno of the failure.
-int WriteRaw(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // A descriptor inherited in non-blocking mode: wait until it
-                // takes more, as a blocking one would.
-                pollfd pfd{fd, POLLOUT, 0};
-                poll(&pfd, 1, -1);
-                continue;
-            }
-            return errno;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return 0;
-}
-
-void WriteAll(const char* p, size_t n) {
+// Hands the bytes on; a failed write is a run-time error.
+void Put(std::string_view bytes) {
     Console& c = Ready();
     if (c.fd < 0) {
         return;
     }
-    if (int err = WriteRaw(c.fd, p, n); err != 0) {
+    if (int err = detail::WriteAll(c.fd, bytes); err != 0) {
         RunError(err == EBADF ? DosNotOpenForOutput : DosDiskWriteError, RunOp::Console,
                  "standard output");
+    }
+}
+
+// The sysop's terminal gets its own colours back.
+void ConsoleRelease() {
+    if (console.ready && console.terminal) {
+        (void)detail::WriteAll(console.fd, "\x1b[0m"); // at the end: nothing to report to
     }
 }
 
@@ -177,8 +163,7 @@ bool LocalIsUtf8() {
 
 void LocalWrite(char c) {
     Console& con = Ready();
-    const std::string& g = con.glyphs[static_cast<std::uint8_t>(c)];
-    WriteAll(g.data(), g.size());
+    Put(con.glyphs[static_cast<std::uint8_t>(c)]);
     if (con.terminal) {
         // A PC's ANSI driver homes the cursor when it clears the screen; a
         // terminal leaves it where it was, so the home is added here.
@@ -186,7 +171,7 @@ void LocalWrite(char c) {
         con.clearMatched = c == clear[con.clearMatched] ? con.clearMatched + 1 : (c == 27 ? 1 : 0);
         if (con.clearMatched == clear.size()) {
             con.clearMatched = 0;
-            WriteAll("\x1b[H", 3);
+            Put("\x1b[H");
         }
     }
 }
@@ -204,29 +189,12 @@ void LocalWriteLn(std::string_view bytes) {
 
 void LocalWriteRaw(std::string_view bytes) {
     if (LocalIsTerminal()) {
-        WriteAll(bytes.data(), bytes.size());
+        Put(bytes);
     }
 }
 
 bool LocalIsTerminal() {
     return Ready().terminal;
-}
-
-void LocalClearScreen() {
-    ScreenCleared(LocalTextAttr);
-    if (!LocalIsTerminal()) {
-        return;
-    }
-    static constexpr char ansi[] = "04261537";
-    int fg = LocalTextAttr & 0x0F;
-    int bg = (LocalTextAttr >> 4) & 0x07;
-    std::string seq = "\x1b[0;";
-    seq += fg > 7 ? "1;3" : "3";
-    seq += ansi[fg & 7];
-    seq += ";4";
-    seq += ansi[bg];
-    seq += "m\x1b[2J\x1b[H";
-    WriteAll(seq.data(), seq.size());
 }
 
 void ConsoleRebind() {
@@ -246,15 +214,5 @@ void OpenLocalOutput() {
         RunError(DosNotOpenForOutput, RunOp::Console, "standard output");
     }
 }
-
-namespace detail {
-void ConsoleRelease() {
-    // The sysop's terminal gets its own colours back.
-    if (console.ready && console.terminal) {
-        static constexpr char reset[] = "\x1b[0m";
-        WriteRaw(console.fd, reset, sizeof reset - 1);
-    }
-}
-} // namespace detail
 
 } // namespace host

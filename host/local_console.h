@@ -36,13 +36,9 @@ bool LocalIsTerminal();
 void ConsoleRebind();
 
 // The console's own text attribute (background * 16 + foreground), which
-// its clear-screen operation uses. Nothing is written when it changes.
+// its clear-screen operation (LocalClearScreen, host/text_screen) uses.
+// Nothing is written when it changes.
 extern std::uint8_t LocalTextAttr;
-
-// Clears the console's screen in LocalTextAttr, cursor to the top left,
-// and with it the text screen. Writes nothing into a console that is not a
-// terminal.
-void LocalClearScreen();
 
 // The console is a terminal whose locale is UTF-8.
 bool LocalIsUtf8();

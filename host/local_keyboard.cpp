@@ -1,14 +1,13 @@
 #include "host/local_keyboard.h"
 
-#include "host/fatal_signals.h"
-#include "host/line_driver.h"
-#include "host/poll_sources.h"
+#include "host/exit_chain.h"
+#include "host/raw_terminals.h"
+#include "host/standard_streams.h"
 #include "host/waiting.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <deque>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <termios.h>
@@ -24,17 +23,19 @@ struct Keyboard {
     bool terminal = false;
     bool ended = false;
     bool rawSet = false;
-    termios saved{};
     std::deque<std::uint8_t> keys; // decoded keys, extended ones as 0 + scan code
     std::string pending;           // terminal bytes not yet decoded
 };
 
 Keyboard kb;
 
+void JoinTheHost();
+
 Keyboard& Ready() {
     if (!kb.ready) {
         kb.ready = true;
-        if (StdioLineBound()) {
+        JoinTheHost();
+        if (StandardStreamsAreCallers()) {
             kb.fd = -1;
             kb.ended = true;
         } else {
@@ -166,30 +167,37 @@ void Fill(bool readable) {
     }
 }
 
-// Fatal signals that would end the program without the exit chain: the
-// terminal gets its mode back first, then the signal takes its former course.
-struct sigaction formerActions[detail::FatalSignalCount];
-
-void OnFatalSignal(int sig) {
-    if (kb.rawSet) {
-        tcsetattr(kb.fd, TCSANOW, &kb.saved);
+int KeyboardPollSetup(pollfd* fds, unsigned what, bool&) {
+    if (!(what & WaitKeyboard) || kb.fd < 0 || kb.ended) {
+        return 0;
     }
-    for (std::size_t i = 0; i < detail::FatalSignalCount; ++i) {
-        if (detail::FatalSignals[i] == sig) {
-            sigaction(sig, &formerActions[i], nullptr);
-        }
-    }
-    raise(sig); // delivered when this handler returns
+    fds[0] = pollfd{kb.fd, POLLIN, 0};
+    return 1;
 }
 
-void GuardRawMode() {
-    static bool guarded = false;
-    if (guarded) {
-        return;
+void KeyboardPollDone(const pollfd* fds, int count) {
+    if (count > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        Fill(true);
     }
-    guarded = true;
-    std::atexit([] { detail::KeyboardRelease(); });
-    detail::CatchFatalSignals(OnFatalSignal, formerActions);
+}
+
+void KeyboardRelease() {
+    if (kb.rawSet) {
+        detail::RestoreModes(kb.fd);
+        kb.rawSet = false;
+    }
+}
+
+const detail::WaitSource KeyboardSource = {1, KeyboardPollSetup, KeyboardPollDone};
+
+// At its first use the keyboard joins the waits and the host's releases.
+void JoinTheHost() {
+    static bool joined = false;
+    if (!joined) {
+        joined = true;
+        detail::SetWaitSource(detail::WaitSlot::Keyboard, KeyboardSource);
+        detail::SetRelease(detail::Release::Keyboard, KeyboardRelease);
+    }
 }
 
 } // namespace
@@ -199,23 +207,21 @@ void KeyboardStart() {
     if (!k.terminal || k.rawSet) {
         return;
     }
-    if (tcgetattr(k.fd, &k.saved) != 0) {
+    termios saved{};
+    if (tcgetattr(k.fd, &saved) != 0) {
         return;
     }
-    termios raw = k.saved;
+    termios raw = saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    GuardRawMode();
-    if (tcsetattr(k.fd, TCSANOW, &raw) == 0) {
-        k.rawSet = true;
-    }
+    k.rawSet = detail::SetRawModes(k.fd, saved, raw);
 }
 
 void KeyboardRebind() {
-    detail::KeyboardRelease();
+    KeyboardRelease();
     kb.ready = false;
     kb.fd = STDIN_FILENO;
     kb.terminal = false;
@@ -252,33 +258,5 @@ std::uint8_t LocalReadKey() {
     kb.keys.pop_front();
     return key;
 }
-
-namespace detail {
-
-bool KeyboardPollSetup(pollfd& p) {
-    Ready();
-    if (kb.fd < 0 || kb.ended) {
-        return false;
-    }
-    p.fd = kb.fd;
-    p.events = POLLIN;
-    p.revents = 0;
-    return true;
-}
-
-void KeyboardPollDone(const pollfd& p) {
-    if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
-        Fill(true);
-    }
-}
-
-void KeyboardRelease() {
-    if (kb.rawSet) {
-        tcsetattr(kb.fd, TCSANOW, &kb.saved);
-        kb.rawSet = false;
-    }
-}
-
-} // namespace detail
 
 } // namespace host

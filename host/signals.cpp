@@ -1,7 +1,6 @@
 #include "host/signals.h"
 
 #include "host/exit_chain.h"
-#include "host/poll_sources.h"
 
 #include <csignal>
 #include <fcntl.h>

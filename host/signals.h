@@ -12,4 +12,10 @@ bool HangupPending();
 // come and the program is not already ending.
 void CheckHangup();
 
+namespace detail {
+// The read end of the pipe a hang-up signal writes to, for the wait's poll;
+// -1 before InstallSignals.
+int SignalPollFd();
+} // namespace detail
+
 } // namespace host

@@ -1,6 +1,7 @@
 #include "host/text_screen.h"
 
 #include "host/local_console.h"
+#include "host/pc_colors.h"
 
 #include <algorithm>
 #include <string>
@@ -41,15 +42,14 @@ void AppendNumber(std::string& out, int n) {
 // The attribute as terminal colours: bright foregrounds as the bright
 // colour set, bit 7 as blink, so each cell shows exactly its attribute.
 void AppendColour(std::string& out, std::uint8_t attr) {
-    static constexpr char ansi[] = "04261537";
     out += "\x1b[0;";
     if (attr & 0x80) {
         out += "5;";
     }
     out += (attr & 0x08) ? '9' : '3';
-    out += ansi[attr & 0x07];
+    out += AnsiColorMap[attr & 0x07];
     out += ";4";
-    out += ansi[(attr >> 4) & 0x07];
+    out += AnsiColorMap[(attr >> 4) & 0x07];
     out += 'm';
 }
 
@@ -139,6 +139,22 @@ void ScreenCleared(std::uint8_t attr) {
         screen.memory[2 * c + 1] = attr;
         screen.shown[c] = CellValue(c);
     }
+}
+
+void LocalClearScreen() {
+    ScreenCleared(LocalTextAttr);
+    if (!LocalIsTerminal()) {
+        return;
+    }
+    int fg = LocalTextAttr & 0x0F;
+    int bg = (LocalTextAttr >> 4) & 0x07;
+    std::string seq = "\x1b[0;";
+    seq += fg > 7 ? "1;3" : "3";
+    seq += AnsiColorMap[fg & 7];
+    seq += ";4";
+    seq += AnsiColorMap[bg];
+    seq += "m\x1b[2J\x1b[H";
+    LocalWriteRaw(seq);
 }
 
 void SetScreenFrameHook(ScreenFrameHook hook) {

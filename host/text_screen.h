@@ -42,6 +42,11 @@ ScreenImage ScreenSnapshot();
 // as the terminal now shows it.
 void ScreenCleared(std::uint8_t attr);
 
+// Clears the console's screen in its text attribute (LocalTextAttr), cursor
+// to the top left, and with it the text screen: every cell a blank in that
+// attribute. Writes nothing into a console that is not a terminal.
+void LocalClearScreen();
+
 // One frame of an animation is complete. Tests watch frames through a hook;
 // null removes it.
 using ScreenFrameHook = void (*)();

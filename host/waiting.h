@@ -2,6 +2,8 @@
 // keyboard and the signal pipe, so a wait costs no CPU.
 #pragma once
 
+struct pollfd;
+
 namespace host {
 
 enum WaitFlags : unsigned {
@@ -14,5 +16,23 @@ enum WaitFlags : unsigned {
 // passed (-1: no limit). Output queued for the line drains meanwhile.
 // It may return early; callers check their condition and wait again.
 void WaitForEvents(unsigned what, int timeoutMs);
+
+namespace detail {
+
+// A part of the host that the poll watches, from its first use on: it
+// fills up to MaxEntries entries for its descriptors and the events in
+// `what` (setting `readyNow` when something already waits and the wait
+// must not block), and takes what the poll found.
+struct WaitSource {
+    int MaxEntries;
+    int (*Setup)(pollfd* fds, unsigned what, bool& readyNow);
+    void (*Done)(const pollfd* fds, int count);
+};
+
+// The line's entries come first, then the keyboard's, then the signal pipe.
+enum class WaitSlot { Line, Keyboard };
+void SetWaitSource(WaitSlot slot, const WaitSource& source);
+
+} // namespace detail
 
 } // namespace host

@@ -9,6 +9,7 @@
 #include "host/exit_chain.h"
 #include "host/letter_case.h"
 #include "host/local_console.h"
+#include "host/text_screen.h"
 
 #include <string_view>
 

@@ -6,8 +6,8 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/fossil.h"
+#include "host/line_driver.h"
 #include "host/local_console.h"
-#include "host/poll_sources.h"
 #include "host/waiting.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/fake_clock.h"

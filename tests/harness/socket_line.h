@@ -2,7 +2,7 @@
 // FOSSIL_COMn=fd:N (or telnet:N), the other end played by the test.
 #pragma once
 
-#include "host/poll_sources.h"
+#include "host/line_driver.h"
 #include "tests/harness/child.h"
 
 #include <cerrno>

@@ -3,6 +3,7 @@
 #include "host/local_console.h"
 
 #include "host/exit_chain.h"
+#include "host/text_screen.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/pty.h"
 #include "tests/harness/std_capture.h"
