@@ -5,6 +5,8 @@
 // doubled; CR NUL and CR LF from the client arrive as one CR.
 #include "host/line_telnet.h"
 
+#include "host/line_input.h"
+
 #include <libtelnet.h>
 
 namespace host::detail {
@@ -31,7 +33,7 @@ void TakeData(LinePort& port, const char* data, std::size_t size) {
         if (afterCr && (b == NulByte || b == LfByte)) {
             continue; // the second half of a line end
         }
-        port.input.push(b);
+        TakeInput(port, b);
     }
 }
 

@@ -96,7 +96,10 @@ EditorCase EditingKeys() {
         stored += l.stored + "\r\n";
     }
     // A line feed in front of a slash is dropped, so this is the save command.
-    keys += CtrlJ + "/es\rQ";
+    // (Ctrl-A, which the line entry passes over, comes between it and the CR
+    // before it: typed together with that CR it would be the second half of
+    // the Enter.)
+    keys += "\x01" + CtrlJ + "/es\rQ";
     echo += "\n/es\r\n";
     return {"EditingKeysWithoutGraphics", keys, echo + Saved(), stored};
 }
