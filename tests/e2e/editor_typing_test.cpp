@@ -179,7 +179,7 @@ EditorCase ColouredLineListed() {
     screen.Raw("\r\n").Put(11, "S,L,A,C,R,I,D,U,Z,? : ").Put(14, "L\r\n");
     screen.Raw("\r\n").Put(15, "With line numbers? ").Put(14, "N\r\n").Raw("\r\n");
     screen.Put(7, " \r\n").Put(14, Rule + "\r\n");
-    screen.Put(7, ".").Raw(Rub).Put(7, "Hi ").Put(11, "there" + Hard).Raw(Rub);
+    screen.Put(7, ".").Raw(Rub).Put(7, "Hi ").Put(11, "there");
     screen.Put(7, ".").Raw(Rub).Raw("\r\n");
     screen.Put(14, Rule + "\r\n").Put(15, "---===>").Put(14, " Total lines: ");
     screen.Put(11, "1\r\n").Raw("\r\n");
