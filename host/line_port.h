@@ -70,6 +70,16 @@ struct LineFd {
     bool rawSet = false;      // its terminal modes are ours until release
 };
 
+// Where the telnet input stands between two reads (host/line_telnet).
+enum class TelnetInput : std::uint8_t {
+    Data,    // data bytes
+    Iac,     // IAC came: a command follows
+    Option,  // IAC WILL, WONT, DO or DONT came: its option follows
+    Sub,     // IAC SB came: the subnegotiation's option follows
+    SubData, // inside a subnegotiation
+    SubIac,  // IAC inside a subnegotiation: SE ends it
+};
+
 struct LinePort {
     bool attached = false;
     BindingKind kind = BindingKind::Nothing;
@@ -79,6 +89,7 @@ struct LinePort {
     bool carrier = false;
     bool modemLines = false; // the device reports DCD (TIOCMGET works)
     telnet_t* telnet = nullptr;
+    TelnetInput telnetIn = TelnetInput::Data;
     bool afterCr = false;               // telnet: the last data byte was CR
     std::int64_t lookedAtUs = -1000000; // when the kernel was last asked for input
     ByteRing<4096> input;
