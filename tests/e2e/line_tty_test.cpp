@@ -64,8 +64,8 @@ TEST_P(LineTtyE2E, AFatalSignalStillGivesThePtyItsModesBack) {
     termios before{}, during{}, after{};
     ASSERT_TRUE(door.PtyModes(during));
     EXPECT_EQ(during.c_lflag & ICANON, 0u); // raw while the door runs
-    door.Signal(SIGINT);                    // no exit chain for this one
-    EXPECT_EQ(door.Wait(), 128 + SIGINT);
+    door.Signal(SIGABRT);                   // no exit chain for this one
+    EXPECT_EQ(door.Wait(), 128 + SIGABRT);
     ASSERT_TRUE(door.PtyModes(after));
     ASSERT_TRUE(door.PtyModesAtStart(before));
     EXPECT_TRUE(SameModes(after, before));
