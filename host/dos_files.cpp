@@ -2,6 +2,7 @@
 
 #include "host/dos_error.h"
 #include "host/dos_paths.h"
+#include "host/signals.h"
 #include "host/write_all.h"
 
 #include <cerrno>
@@ -169,14 +170,17 @@ int DosFile::OpenWith(std::string_view name, int flags) {
         (void)Close(); // the file open before is done with
     }
     hostName_ = HostPath(name);
-    int fd = ::open(hostName_.c_str(), flags | O_CLOEXEC, 0666);
+    // Only a regular file (or a link to one) is a file here. O_NONBLOCK:
+    // even the open of a FIFO or a device must not wait; on a regular file
+    // it changes nothing.
+    int fd = ::open(hostName_.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
-        return LastErrorFor(hostName_);
+        return LastErrorFor(hostName_); // a FIFO nobody reads: ENXIO, access denied
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return DosAccessDenied;
+        return DosAccessDenied; // a directory, a FIFO, a device, a socket
     }
     fd_ = fd;
     return DosOk;
@@ -200,6 +204,9 @@ int DosFile::Read(void* buffer, std::size_t size, std::size_t& got) {
     if (fd_ < 0) {
         return DosFileNotOpen;
     }
+    // A file that takes long to read (a huge one) must not hold off a
+    // hang-up signal.
+    CheckHangup();
     for (;;) {
         ssize_t n = ::read(fd_, buffer, size);
         if (n >= 0) {
@@ -257,6 +264,11 @@ int DosFile::Close() {
 
 int ReplaceFile(std::string_view name, std::string_view bytes) {
     std::string target = ReplacedFile(name);
+    // What is not a regular file is not replaced: a device or a FIFO behind
+    // a link must never give way to a file in its directory.
+    if (struct stat st{}; stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return DosAccessDenied;
+    }
     TempPlace place = TempPlaceFor(target);
     int fd = -1;
     std::string tmpName;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <termios.h>
 
@@ -25,6 +26,10 @@ struct Ending {
     const char* port;
     bool atTerminal = false; // the sysop's console a terminal in raw mode
 };
+
+void PrintTo(const Ending& e, std::ostream* os) {
+    *os << e.name;
+}
 
 class LineSignalsE2E : public ::testing::TestWithParam<Ending> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using harness::Program;
@@ -73,6 +74,10 @@ struct LongSubnegotiation {
     std::size_t size;
     bool ended;
 };
+
+void PrintTo(const LongSubnegotiation& s, std::ostream* os) {
+    *os << s.name;
+}
 
 class LineTelnetSubnegotiation : public ::testing::TestWithParam<LongSubnegotiation> {};
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <termios.h>
 
@@ -138,6 +139,10 @@ struct NotATerminal {
     bool regularFile; // a file in the node; else `path` itself
     const char* path;
 };
+
+void PrintTo(const NotATerminal& t, std::ostream* os) {
+    *os << t.name;
+}
 
 class LineNotATerminalE2E : public ::testing::TestWithParam<NotATerminal> {};
 

@@ -62,6 +62,7 @@ TEST_F(DosFilesTest, FailedOperationsGiveDosErrorNumbers) {
         std::function<int()> op;
         int dosError;
     };
+    ASSERT_EQ(mkfifo(P("fifo").c_str(), 0644), 0);
     DosFile f;
     char buf[16];
     const Case cases[] = {
@@ -93,14 +94,13 @@ TEST_F(DosFilesTest, FailedOperationsGiveDosErrorNumbers) {
              return f.ReadExact(buf, sizeof buf);
          },
          DosReadPastEnd},
-        {"write to a full disk",
-         [&] {
-             (void)f.OpenAppend("/dev/full");
-             return f.Write("data");
-         },
-         DosDiskWriteError},
-        {"append once to a full disk", [&] { return AppendOnce("/dev/full", "data"); },
-         DosDiskWriteError},
+        // Only regular files are files; the open of the others never waits.
+        {"open a device", [&] { return f.OpenAppend("/dev/full"); }, DosAccessDenied},
+        {"append once to a device", [&] { return AppendOnce("/dev/full", "data"); },
+         DosAccessDenied},
+        {"open a FIFO nobody writes", [&] { return f.OpenRead(P("fifo")); }, DosAccessDenied},
+        {"open a FIFO nobody reads", [&] { return f.OpenAppend(P("fifo")); }, DosAccessDenied},
+        {"replace a FIFO", [&] { return ReplaceFile(P("fifo"), "data"); }, DosAccessDenied},
         {"write to a file open for reading",
          [&] {
              (void)f.OpenRead(P("afile"));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using harness::Visible;
 using namespace install_test;
 
@@ -203,4 +206,24 @@ TEST(InstallerDialogue, EndOfInputStopsWithClearReport) {
         EXPECT_EQ(drives.node.List("c/bbs"), "");
         EXPECT_EQ(drives.node.List("d/doors"), "");
     }
+}
+
+// A TOVRI.BAT that is a link to a FIFO (or to a device) is no file to
+// replace: the installer ends with access denied and leaves it as it is.
+TEST(InstallerDialogue, ABatchFileThatIsNoFileIsAccessDenied) {
+    Drives drives;
+    drives.node.MakeDir("c/bbs");
+    drives.node.MakeDir("d/doors");
+    const std::string fifo = drives.node / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), (drives.node / "c/bbs/TOVRI.BAT").c_str()), 0);
+    InstallRun run = RunInstaller(drives, ExampleKeys);
+    EXPECT_EQ(run.code, 5);
+    EXPECT_NE(run.errors.find(": cannot write C:\\bbs\\TOVRI.BAT: access denied"),
+              std::string::npos)
+        << run.errors;
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(drives.node.List("c/bbs"), "TOVRI.BAT\n");
 }
