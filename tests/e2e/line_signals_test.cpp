@@ -12,7 +12,6 @@
 
 using harness::LineKind;
 using harness::Program;
-using harness::StartOptions;
 using harness::Visible;
 using namespace linee2e;
 
@@ -40,11 +39,9 @@ TEST_P(LineSignalsE2E, EndsAsALostCarrierThroughTheWholeExitChain) {
     door.Signal(e.signal);
     EXPECT_EQ(door.Wait(), 1);
     const std::string& local = door.LocalBytes();
-    const std::string tail = "Program terminated\r\n"
-                             "Halt code = 1\r\n"
-                             "Carrier Lost!\r\n"
+    const std::string tail = e2e::HaltReport(1, "Carrier Lost!") +
                              "\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format\r\n" +
-                             Release;
+                             ReleaseLine;
     ASSERT_GE(local.size(), tail.size());
     EXPECT_EQ(local.substr(local.size() - tail.size()), tail) << Visible(local);
     EXPECT_EQ(node.Read("exitinfo.bbs").size(), 644u);
