@@ -403,7 +403,9 @@ int AppendOnce(std::string_view name, std::string_view bytes) {
             struct stat st {};
             off_t end = lseek(f.Fd(), 0, SEEK_CUR);
             if (end >= n && fstat(f.Fd(), &st) == 0 && st.st_size == end) {
-                (void)ftruncate(f.Fd(), end - n); // nothing more can be done
+                if (ftruncate(f.Fd(), end - n) != 0) {
+                    // nothing more can be done
+                }
             }
         }
         (void)f.Close(); // the write's error is the one to report

@@ -375,30 +375,37 @@ TEST(Faults, AKilledSavesTemporaryFileGoesAtTheNextSave) {
 // The save cannot be written: the disk is full (101) or gfiles is
 // read-only (5). The old message stays, nothing is left behind, the door
 // ends there with EXITINFO.BBS converted back.
-TEST(Faults, SaveOnAFullDisk) {
-    FaultNode at;
-    REQUIRE_MOUNT(at.FullGfiles("16k"));
-    harness::Program door(at.Options());
-    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
-    door.SendLine("WHello world\r/ES\r");
-    EXPECT_EQ(door.Wait(20s), 101) << Visible(door.LocalBytes());
-    EXPECT_EQ(Visible(at.node.Read("gfiles/auto.msg")), Visible(OldMessage));
-    EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
-    ExpectExitInfoBack(at);
-    ExpectNoTemporaryFiles(at, true);
+struct SaveFault {
+    const char* name;
+    bool fullDisk; // else read-only
+    int code;
+};
+
+void PrintTo(const SaveFault& f, std::ostream* os) {
+    *os << f.name;
 }
 
-TEST(Faults, SaveInAReadOnlyGfiles) {
+class SaveFaults : public testing::TestWithParam<SaveFault> {};
+
+TEST_P(SaveFaults, KeepTheOldMessageAndLeaveNothingBehind) {
+    const SaveFault& f = GetParam();
     FaultNode at;
-    REQUIRE_MOUNT(at.mounts.ReadOnly(at.node / "gfiles"));
+    REQUIRE_MOUNT(f.fullDisk ? at.FullGfiles("16k") : at.mounts.ReadOnly(at.node / "gfiles"));
     harness::Program door(at.Options());
     ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
     door.SendLine("WHello world\r/ES\r");
-    EXPECT_EQ(door.Wait(20s), 5) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.Wait(20s), f.code) << Visible(door.LocalBytes());
     EXPECT_EQ(Visible(at.node.Read("gfiles/auto.msg")), Visible(OldMessage));
     EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
     ExpectExitInfoBack(at);
-    ExpectNoTemporaryFiles(at);
+    ExpectNoTemporaryFiles(at, f.fullDisk);
 }
+
+INSTANTIATE_TEST_SUITE_P(Save, SaveFaults,
+                         testing::Values(SaveFault{"OnAFullDisk", true, 101},
+                                         SaveFault{"InAReadOnlyGfiles", false, 5}),
+                         [](const testing::TestParamInfo<SaveFault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -13,7 +13,6 @@
 
 using harness::LineKind;
 using harness::Program;
-using harness::StartOptions;
 using harness::Visible;
 using namespace linee2e;
 
@@ -40,7 +39,7 @@ TEST_P(LineSignalsE2E, EndsAsALostCarrierThroughTheWholeExitChain) {
     harness::Node node = LineNode(e.port);
     // A 644-byte EXITINFO.BBS: the exit chain must convert it back.
     node.Write("exitinfo.bbs", harness::QbbsExitInfo());
-    StartOptions opts = node.Options(e.line);
+    harness::StartOptions opts = node.Options(e.line);
     opts.terminal = e.atTerminal;
     Program door(opts);
     ASSERT_TRUE(door.AwaitLocal(e.atTerminal ? "What do you want to do" : MenuPrompt))
@@ -55,11 +54,9 @@ TEST_P(LineSignalsE2E, EndsAsALostCarrierThroughTheWholeExitChain) {
         EXPECT_EQ(node.Read("exitinfo.bbs").size(), 644u);
         return;
     }
-    const std::string tail = "Program terminated\r\n"
-                             "Halt code = 1\r\n"
-                             "Carrier Lost!\r\n"
+    const std::string tail = e2e::HaltReport(1, "Carrier Lost!") +
                              "\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format\r\n" +
-                             Release;
+                             ReleaseLine;
     ASSERT_GE(local.size(), tail.size());
     EXPECT_EQ(local.substr(local.size() - tail.size()), tail) << Visible(local);
     EXPECT_EQ(node.Read("exitinfo.bbs").size(), 644u);
