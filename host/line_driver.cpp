@@ -19,7 +19,6 @@
 #include "host/waiting.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <strings.h>
@@ -63,15 +62,6 @@ bool StartsWith(const std::string& s, const char* prefix) {
     return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
-// "N" of fd:N and telnet:N; -1 when it is no descriptor number.
-int DescriptorNumber(const std::string& digits) {
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos) {
-        return -1;
-    }
-    return std::atoi(digits.c_str());
-}
-
 void Flush(LinePort& p);
 
 LineFd& OutFd(LinePort& p) {
@@ -84,9 +74,11 @@ bool SameTerminal(int a, int b) {
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
-void AttachDescriptor(LinePort& p, const std::string& number) {
-    int fd = DescriptorNumber(number);
-    p.carrier = detail::AdoptFd(p.in, fd);
+// fd:N and telnet:N: the descriptor the host handed over, which must have
+// been open when the door started (a number held since then is none).
+void AttachDescriptor(LinePort& p) {
+    int fd = BindingDescriptor(p.binding);
+    p.carrier = !BoundDescriptorWasClosed(fd) && detail::AdoptFd(p.in, fd);
     if (!p.carrier) {
         LineComplaint(p, "not an open descriptor");
     }
@@ -103,10 +95,10 @@ void Attach(LinePort& p, std::uint8_t index) {
         p.kind = BindingKind::Off;
     } else if (StartsWith(b, "fd:")) {
         p.kind = BindingKind::Fd;
-        AttachDescriptor(p, b.substr(3));
+        AttachDescriptor(p);
     } else if (StartsWith(b, "telnet:")) {
         p.kind = BindingKind::Telnet;
-        AttachDescriptor(p, b.substr(7));
+        AttachDescriptor(p);
         if (p.carrier) {
             detail::TelnetStart(p);
         }
@@ -127,9 +119,10 @@ void Attach(LinePort& p, std::uint8_t index) {
         }
     } else {
         p.kind = BindingKind::Tty;
-        p.carrier = detail::OpenTtyPath(p.in, b);
+        const char* why = detail::OpenTtyPath(p.in, b);
+        p.carrier = why == nullptr;
         if (!p.carrier) {
-            LineComplaint(p, "cannot open");
+            LineComplaint(p, why);
         }
         p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
     }

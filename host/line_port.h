@@ -72,6 +72,16 @@ struct LineFd {
     bool rawSet = false;      // its terminal modes are ours until release
 };
 
+// Where the telnet input stands between two reads (host/line_telnet).
+enum class TelnetInput : std::uint8_t {
+    Data,    // data bytes
+    Iac,     // IAC came: a command follows
+    Option,  // IAC WILL, WONT, DO or DONT came: its option follows
+    Sub,     // IAC SB came: the subnegotiation's option follows
+    SubData, // inside a subnegotiation
+    SubIac,  // IAC inside a subnegotiation: SE ends it
+};
+
 struct LinePort {
     bool attached = false;
     BindingKind kind = BindingKind::Nothing;
@@ -81,6 +91,7 @@ struct LinePort {
     bool carrier = false;
     bool modemLines = false; // the device reports DCD (TIOCMGET works)
     telnet_t* telnet = nullptr;
+    TelnetInput telnetIn = TelnetInput::Data;
     bool afterCr = false;               // the last data byte received was a CR
     bool utf8 = false;                  // the caller's terminal speaks UTF-8
     Utf8Decoder decoder;                // a character the caller has sent part of

@@ -334,23 +334,24 @@ void ExpectFailedSave(const ChildRun& run, int code) {
 
 } // namespace
 
-TEST(SaveAutoMessageFails, WithoutTovri4CfgAsFileNotFound) {
+// Without one of the hand-off files: file not found.
+class SaveWithout : public testing::TestWithParam<const char*> {};
+
+TEST_P(SaveWithout, FailsAsFileNotFound) {
     harness::Node at = SaveNode();
     at.Write("gfiles/auto.msg", OldMessage);
-    ASSERT_EQ(unlink((at / "tovri4.cfg").c_str()), 0);
+    ASSERT_EQ(unlink((at / GetParam()).c_str()), 0);
     ExpectFailedSave(Save(at, Lines({"new"})), 2);
     EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
     EXPECT_EQ(at.List("gfiles"), "auto.msg\n");
 }
 
-TEST(SaveAutoMessageFails, WithoutUsernumTvrAsFileNotFound) {
-    harness::Node at = SaveNode();
-    at.Write("gfiles/auto.msg", OldMessage);
-    ASSERT_EQ(unlink((at / "usernum.tvr").c_str()), 0);
-    ExpectFailedSave(Save(at, Lines({"new"})), 2);
-    EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
-    EXPECT_EQ(at.List("gfiles"), "auto.msg\n");
-}
+INSTANTIATE_TEST_SUITE_P(SaveAutoMessageFails, SaveWithout,
+                         testing::Values("tovri4.cfg", "usernum.tvr"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "tovri4.cfg" ? "Tovri4Cfg"
+                                                                            : "UsernumTvr";
+                         });
 
 TEST(SaveAutoMessageFails, WithoutTheGfilesDirectoryAsPathNotFound) {
     harness::Node at = SaveNode();

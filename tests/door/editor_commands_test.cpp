@@ -115,9 +115,7 @@ TEST(CommandCheck, WordsInAnyCaseAndTheRestIgnored) {
     LocalSession s;
     std::string out;
     for (const char* line : {"/es", "/Es", "/ES please", "/eS"}) {
-        StoreLine = true;
-        OpenMenu = false;
-        SaveNow = false;
+        StartPass();
         Str255 l(std::string(line) + Hard);
         out += s.Run([&] { CheckCommand(l); });
         EXPECT_FALSE(StoreLine) << line;
@@ -125,9 +123,7 @@ TEST(CommandCheck, WordsInAnyCaseAndTheRestIgnored) {
         EXPECT_TRUE(SaveNow) << line;
     }
     for (const char* line : {"/e", "/X", "es", " /ES", "/E", "/ab"}) {
-        StoreLine = true;
-        OpenMenu = false;
-        SaveNow = false;
+        StartPass();
         Str255 l(std::string(line) + Hard);
         if (std::string_view(line) == "/ab") {
             continue; // asks a question: covered end to end
@@ -165,7 +161,7 @@ TEST(CommandCheck, CentreStoresTheRestWithItsMarks) {
                                Hard},
     };
     for (const auto& c : cases) {
-        StoreLine = true;
+        StartPass();
         Str255 l(c.typed);
         out += s.Run([&] { CheckCommand(l); });
         EXPECT_TRUE(StoreLine);
@@ -199,7 +195,7 @@ TEST(CommandCheck, ReplaceAndSubstituteOnEmptyMessageDoNothing) {
     LocalSession s;
     std::string out;
     for (const char* line : {"/RL", "/SU"}) {
-        StoreLine = true;
+        StartPass();
         Str255 l(std::string(line) + Hard);
         out += s.Run([&] { CheckCommand(l); });
         EXPECT_FALSE(StoreLine) << line;

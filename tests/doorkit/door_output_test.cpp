@@ -6,6 +6,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/fossil.h"
+#include "doorkit/kit_start.h"
 #include "host/line_driver.h"
 #include "host/local_console.h"
 #include "host/waiting.h"
@@ -40,10 +41,7 @@ const std::string LightCyan = "\x1b[0;1;36;40m";
 class DoorOutputTest : public testing::Test {
   protected:
     void SetUp() override {
-        DoorState = DoorStateRecord{};
-        CallerInfo.LocalMode = true;
-        CallerInfo.Graphics = false;
-        CallerInfo.ComPort = 0;
+        KitStartValues(); // a local caller without graphics, COM0
         local_.emplace();
     }
     void TearDown() override { local_.reset(); }

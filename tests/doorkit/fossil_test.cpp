@@ -2,6 +2,7 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
+#include "doorkit/kit_start.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,10 @@ namespace {
 class Fossil : public ::testing::Test {
   protected:
     void SetUp() override {
-        DoorState = DoorStateRecord{};
-        CallerInfo = CallerInfoRecord{};
+        KitStartValues();
         CallerInfo.LocalMode = false;
     }
-    void TearDown() override { DoorState = DoorStateRecord{}; }
+    void TearDown() override { KitStartValues(); }
 };
 
 TEST_F(Fossil, ThePortComesFromTheCallerRecord) {

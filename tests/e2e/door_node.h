@@ -4,6 +4,7 @@
 // Also the bytes the door shows, spelled out for the comparisons.
 #pragma once
 
+#include "tests/e2e/exit_reports.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/fake_clock.h"
 #include "tests/harness/node.h"
@@ -49,6 +50,14 @@ inline harness::Node SysopNode(const std::string& graphics = "0", const std::str
 }
 
 using harness::FrozenClock;
+
+// The door of `options` starts with its clock held at `when`; false when
+// libfaketime is not installed and the clock runs.
+inline bool HoldClock(StartOptions& options, const std::string& when) {
+    auto clock = FrozenClock(when);
+    options.env.insert(clock.begin(), clock.end());
+    return !clock.empty();
+}
 
 // Colour sequences of the colours the viewer and the door end use.
 const std::string White = "\x1b[0;1;37;40m";
@@ -104,6 +113,6 @@ inline std::string AfterChoice(const std::string& bytes, char choice, std::size_
     return at == std::string::npos ? std::string() : bytes.substr(at + echo.size());
 }
 
-const std::string ReleaseLine = "\xFE De-initializing FOSSIL\r\n";
+using e2e::ReleaseLine;
 
 } // namespace doore2e

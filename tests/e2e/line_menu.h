@@ -2,6 +2,7 @@
 // node it runs in, for the end-to-end tests of the line bindings.
 #pragma once
 
+#include "tests/e2e/exit_reports.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/node.h"
 
@@ -16,12 +17,9 @@ inline std::string Fg(int fg) {
     return std::string("\x1b[0;") + (fg > 7 ? "1" : "0") + ";3" + digit[fg & 7] + ";40m";
 }
 
-inline const std::string Release = "\xFE De-initializing FOSSIL\r\n";
+using e2e::ReleaseLine;
 
-inline const std::string CarrierLostReport = "Program terminated\r\n"
-                                             "Halt code = 1\r\n"
-                                             "Carrier Lost!\r\n" +
-                                             Release;
+inline const std::string CarrierLostReport = e2e::HaltReport(1, "Carrier Lost!") + ReleaseLine;
 
 inline const std::string MenuPrompt =
     "What do you want to do " + Fg(14) + "<" + Fg(11) + "RWQ" + Fg(14) + ">" + Fg(15) + " ? ";
