@@ -18,6 +18,11 @@ const std::array<ColorAttr, 10> ColorCodeTable = {{
 ColorAttr MsgColor{0, 7, 0};
 std::int16_t ShownChars = 0;
 
+void MsgDisplayStartValues() {
+    MsgColor = ColorAttr{0, 7, 0};
+    ShownChars = 0;
+}
+
 Str255 RuleText() {
     return Str255(std::string(79, '\xC4'));
 }

@@ -49,15 +49,17 @@ void StoreTypedLine(const Str255& line) {
 
 } // namespace
 
-void WriteAutoMessage() {
+void StartNewMessage() {
     LineCount = 0;
     WrapCarry.clear();
+}
+
+void WriteAutoMessage() {
+    StartNewMessage();
     DoorNewLine();
     ShowOpeningText();
     for (;;) {
-        StoreLine = true;
-        OpenMenu = false;
-        SaveNow = false;
+        StartPass();
         Str255 line = EnterLine();
         if (line.size() >= 2 && line[0] == Lf && line[1] == '/') {
             line.erase(0);

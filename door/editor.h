@@ -5,3 +5,5 @@
 
 // Returns to the main menu after a save; an abort ends the door.
 void WriteAutoMessage();
+// A new message begins: no lines yet, no word carried into the first.
+void StartNewMessage();

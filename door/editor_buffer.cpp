@@ -10,6 +10,12 @@ bool StoreLine = true;
 bool OpenMenu = false;
 bool SaveNow = false;
 
+void StartPass() {
+    StoreLine = true;
+    OpenMenu = false;
+    SaveNow = false;
+}
+
 void OpenLineBefore(std::int16_t i) {
     for (std::int16_t k = LineCount; k >= i; --k) {
         MsgLines[static_cast<std::size_t>(k + 1)] = MsgLines[static_cast<std::size_t>(k)];

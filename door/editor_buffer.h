@@ -17,6 +17,8 @@ extern std::int16_t LineCount;
 extern bool StoreLine;
 extern bool OpenMenu;
 extern bool SaveNow;
+// The flags as a pass begins: the typed line is stored, no menu, no save.
+void StartPass();
 
 // A line number that names a line of the message.
 inline bool InRange(std::int16_t i) {

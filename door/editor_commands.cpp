@@ -42,12 +42,7 @@ void CenterLine(Str255& line) {
 }
 
 void AbortMessage() {
-    DoorNewLine();
-    Say(12, "Abort? ");
-    SetLocalColor(14);
-    char answer = ' ';
-    AskKey(answer, "YN");
-    if (answer == 'Y') {
+    if (AskYesNo(12, "Abort? ", 14)) {
         DoorNewLine();
         SayLn(14, "Aborted, AutoMsg not saved");
         DoorNewLine();
@@ -66,19 +61,12 @@ void SubstituteInLine() {
         return;
     }
     Say(3, "Replace string on what line ");
-    Say(14, "(");
-    Say(11, "1");
-    Say(15, "-");
-    Say(11, NumText(LineCount));
-    Say(14, ") ");
+    SayLineRange(") ");
     Say(15, "? ");
-    std::int16_t i = LeadingNumber(ReadLineNumberAnswer());
-    if (!InRange(i)) {
+    std::int16_t i = PickLineToUpdate();
+    if (i == 0) {
         return;
     }
-    DoorNewLine();
-    ShowMsgLine(Line(i));
-    DoorNewLine();
     Say(3, "Enter replacement string ");
     Say(14, "(");
     Say(11, "format");
@@ -89,8 +77,8 @@ void SubstituteInLine() {
     SayLn(14, ")");
     DoorNewLine();
     Say(11, ": ");
-    Str255 spec = EnterLine();
-    ReplaceText(Line(i), spec);
+    Str255 oldNew = EnterLine();
+    ReplaceText(Line(i), oldNew);
     SayLn(3, "Edited line");
     Say(11, ": ");
     ShowMsgLine(Line(i));
@@ -106,12 +94,7 @@ void InsertLine() {
 }
 
 void ListCommand() {
-    DoorNewLine();
-    Say(3, "With line numbers? ");
-    SetLocalColor(11);
-    char answer = ' ';
-    AskKey(answer, "YN");
-    if (answer == 'Y') {
+    if (AskYesNo(3, "With line numbers? ", 11)) {
         DoorNewLine();
         ListMessage(true);
         SayLn(15, "Continue your message...");

@@ -12,6 +12,14 @@ std::int16_t AskLineNumber(std::string_view prompt) {
     return LeadingNumber(ReadLineNumberAnswer());
 }
 
+void SayLineRange(std::string_view close) {
+    Say(14, "(");
+    Say(11, "1");
+    Say(15, "-");
+    Say(11, NumText(LineCount));
+    Say(14, close);
+}
+
 Str255 ReadLineNumberAnswer() {
     return DoorInputLine("", 0, 2);
 }

@@ -20,13 +20,9 @@ void StartOver() {
 }
 
 void ListWithQuestion() {
+    bool numbered = AskYesNo(15, "With line numbers? ", 11);
     DoorNewLine();
-    Say(15, "With line numbers? ");
-    SetLocalColor(11);
-    char answer = ' ';
-    AskKey(answer, "YN");
-    DoorNewLine();
-    ListMessage(answer == 'Y');
+    ListMessage(numbered);
 }
 
 void DeleteLine() {
@@ -57,23 +53,16 @@ void ReplaceLine() {
 void UpdateLine() {
     DoorNewLine();
     Say(3, "Line number to update ");
-    Say(14, "(");
-    Say(11, "1");
-    Say(15, "-");
-    Say(11, NumText(LineCount));
-    Say(14, ")? ");
+    SayLineRange(")? ");
     SetLocalColor(11);
-    std::int16_t i = LeadingNumber(ReadLineNumberAnswer());
-    if (!InRange(i)) {
+    std::int16_t i = PickLineToUpdate();
+    if (i == 0) {
         return;
     }
-    DoorNewLine();
-    ShowMsgLine(Line(i));
-    DoorNewLine();
     SayLn(3, "Format: oldstr/newstr");
     Say(15, "Update: ");
-    Str255 spec = EnterLine();
-    ReplaceText(Line(i), spec);
+    Str255 oldNew = EnterLine();
+    ReplaceText(Line(i), oldNew);
     DoorNewLine();
     ShowMsgLine(Line(i));
     DoorNewLine();
@@ -81,12 +70,7 @@ void UpdateLine() {
 }
 
 void AbortMessage() {
-    DoorNewLine();
-    Say(12, "Abort? ");
-    SetLocalColor(15);
-    char answer = ' ';
-    AskKey(answer, "YN");
-    if (answer != 'Y') {
+    if (!AskYesNo(12, "Abort? ", 15)) {
         return;
     }
     DoorNewLine();

@@ -1,7 +1,11 @@
 #include "door/editor_replace.h"
 
 #include "door/auto_msg.h"
+#include "door/editor_buffer.h"
+#include "door/editor_line_number.h"
+#include "door/msg_line.h"
 #include "door/say.h"
+#include "doorkit/door_output.h"
 
 namespace {
 
@@ -13,8 +17,19 @@ bool EndsWith(const Str255& s, char b) {
 
 } // namespace
 
-void ReplaceText(Str255& target, std::string_view spec) {
-    Str255 s(spec);
+std::int16_t PickLineToUpdate() {
+    std::int16_t i = LeadingNumber(ReadLineNumberAnswer());
+    if (!InRange(i)) {
+        return 0;
+    }
+    DoorNewLine();
+    ShowMsgLine(Line(i));
+    DoorNewLine();
+    return i;
+}
+
+void ReplaceText(Str255& target, std::string_view oldNew) {
+    Str255 s(oldNew);
     if (!s.empty() && s[0] == '/') {
         s.erase(0);
     }

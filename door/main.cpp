@@ -5,6 +5,8 @@
 #include "host/line_binding.h"
 
 int main() {
+    // The descriptors the line is bound to, before any of the door's own.
+    host::HoldBoundDescriptors();
     // A line bound to stdio takes standard input and output for the caller.
     host::StartHost(host::StdioLineBound());
     KitStart();

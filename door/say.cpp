@@ -35,6 +35,15 @@ void PressAnyKey() {
     DoorNewLine();
 }
 
+bool AskYesNo(std::uint8_t colour, std::string_view question, std::uint8_t localColour) {
+    DoorNewLine();
+    Say(colour, question);
+    SetLocalColor(localColour);
+    char answer = ' ';
+    AskKey(answer, "YN");
+    return answer == 'Y';
+}
+
 Str255 NumText(std::int16_t n) {
     return Str255(std::to_string(n));
 }

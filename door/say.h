@@ -16,6 +16,11 @@ void AskKey(char& choice, std::string_view allowed);
 
 void PressAnyKey();
 
+// A question of the editor on a line of its own: the text in `colour`, the
+// local console's colour set to `localColour`, then AskKey for Y or N.
+// True for Y.
+bool AskYesNo(std::uint8_t colour, std::string_view question, std::uint8_t localColour);
+
 // n in decimal, no blanks, a minus sign for negative values.
 Str255 NumText(std::int16_t n);
 

@@ -113,13 +113,24 @@ void ReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> recor
     host::Check(file.Close(), host::RunOp::Close, fileName);
 }
 
-void ConvertExitInfoToRa(std::string_view fileName) {
-    host::LocalWriteLn("\xFE Converting EXITINFO.BBS to RA 0.03 format");
+namespace {
+
+// A conversion begins: its line on the local console, the file looked for
+// (exit code 4 when it is missing) and its first record read.
+void StartConversion(std::string_view what, std::string_view fileName,
+                     std::span<std::uint8_t> record) {
+    host::LocalWriteLn(what);
     if (!host::FileExists(fileName)) {
         EndWith(ExitCode::ExitNoExitInfo);
     }
+    ReadExitInfoRecord(fileName, record);
+}
+
+} // namespace
+
+void ConvertExitInfoToRa(std::string_view fileName) {
     QbbsRecord qbbs{};
-    ReadExitInfoRecord(fileName, qbbs);
+    StartConversion("\xFE Converting EXITINFO.BBS to RA 0.03 format", fileName, qbbs);
 
     RaRecord ra{};
     CopyCommonPart(qbbs.data(), ra.data());
@@ -133,12 +144,8 @@ void ConvertExitInfoToRa(std::string_view fileName) {
 }
 
 void ConvertExitInfoToQbbs(std::string_view fileName) {
-    host::LocalWriteLn("\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format");
-    if (!host::FileExists(fileName)) {
-        EndWith(ExitCode::ExitNoExitInfo);
-    }
     RaRecord ra{};
-    ReadExitInfoRecord(fileName, ra);
+    StartConversion("\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format", fileName, ra);
 
     QbbsRecord qbbs{};
     CopyCommonPart(ra.data(), qbbs.data());

@@ -36,22 +36,17 @@ void KitStart() {
     // Record files are opened read-write without locking other processes
     // out (DosFile::OpenReadWrite); there is no mode to set.
     DetectVideo();
+    KitStartValues();
     ReadOutBuff();
-    bool outBuffered = DoorState.OutBuffered;
-    DoorState = DoorStateRecord{};
-    DoorState.OutBuffered = outBuffered;
-    CallerInfo.LocalMode = true;
-    CallerInfo.ComPort = 0;
-    CallerInfo.Graphics = false;
-    CallerInfo.TimeLeft = 0;
-    CallerInfo.Node = '1';
-    CallerInfo.BbsType = 0;
-    CallerInfo.ExitPath.clear();
-    CallerInfo.ExitInfoName.clear();
     ExplodeDelay = 100;
     CallerInfo.StartDate = LongDateText();
     CallerInfo.StartTime = ClockText();
     host::ExitProc = KitExit;
+}
+
+void KitStartValues() {
+    DoorState = DoorStateRecord{};
+    CallerInfo = CallerInfoRecord{};
 }
 
 void KitExit() {

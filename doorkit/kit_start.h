@@ -12,5 +12,8 @@ extern std::int32_t ExplodeDelay;
 
 void KitStart();
 void KitExit();
+// DoorState and CallerInfo at their start values, the records' own, before
+// anything of the call is read.
+void KitStartValues();
 void DetectVideo();
 void ReadOutBuff();

@@ -1,6 +1,7 @@
 // The telnet binding's protocol on any bytes from the client: commands and
-// negotiation never reach the door's input, and the door's own data goes
-// back to a telnet client exactly as sent, whatever it holds.
+// negotiation never reach the door's input, nothing inside a subnegotiation
+// does, and the door's own data goes back to a telnet client exactly as
+// sent, whatever it holds.
 //
 // The input is split at its middle: the first half is what the client
 // sends, the second the data the door sends.
@@ -61,6 +62,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(input == received, "plain data from the client changed");
     }
     Drain(port.output); // the answers to the client's negotiation
+
+    // The same bytes inside a subnegotiation that never ends, on a fresh
+    // connection.
+    host::detail::TelnetStop(port);
+    host::detail::TelnetStart(port);
+    Drain(port.output);
+    std::string inside = "\xff\xfa";
+    for (char c : received) {
+        if (c != '\xff') {
+            inside += c;
+        }
+    }
+    host::detail::TelnetReceived(port, reinterpret_cast<const std::uint8_t*>(inside.data()),
+                                 inside.size());
+    fuzz::Require(port.input.empty(), "a byte inside a subnegotiation reached the input");
+    Drain(port.output);
 
     std::string_view sent = fuzz::Bytes(data + half, size - half);
     for (char c : sent) {

@@ -2,11 +2,16 @@
 
 #include "host/dos_error.h"
 #include "host/dos_paths.h"
+#include "host/signals.h"
 #include "host/write_all.h"
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -42,12 +47,16 @@ std::string ReplacedFile(std::string_view name) {
 }
 
 // Where the new bytes of a replacement wait: the target's directory, and
-// the pattern of a temporary name there (its last six characters vary).
+// the pattern of a temporary name there, ".auto.msg.<pid>-XXXXXX" (its
+// last six characters vary). The name tells the sysop whose it is.
 struct TempPlace {
     std::string dir;     // "." or the directory with its slash
     std::string dirPath; // the same, "./" for "."
+    std::string prefix;  // ".auto.msg."
     std::string tmpl;
 };
+
+constexpr std::size_t TempVaryingChars = 6;
 
 TempPlace TempPlaceFor(const std::string& target) {
     std::string::size_type slash = target.rfind('/');
@@ -55,8 +64,73 @@ TempPlace TempPlaceFor(const std::string& target) {
     place.dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     place.dirPath = place.dir == "." ? std::string("./") : place.dir;
-    place.tmpl = place.dirPath + "." + base + ".XXXXXX";
+    place.prefix = "." + base + ".";
+    place.tmpl = place.dirPath + place.prefix + std::to_string(::getpid()) + "-" +
+                 std::string(TempVaryingChars, 'X');
     return place;
+}
+
+// The writer's process id in a temporary name of `place`; 0 when the
+// name is none of ours.
+pid_t WriterOf(const TempPlace& place, const std::string& name) {
+    if (name.compare(0, place.prefix.size(), place.prefix) != 0) {
+        return 0;
+    }
+    std::string rest = name.substr(place.prefix.size());
+    std::string::size_type dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 9 ||
+        rest.size() - dash - 1 != TempVaryingChars ||
+        rest.find_first_not_of("0123456789") != dash) {
+        return 0;
+    }
+    for (char c : rest.substr(dash + 1)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            return 0;
+        }
+    }
+    return static_cast<pid_t>(std::atol(rest.c_str()));
+}
+
+bool ProcessAlive(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// A writer holds an exclusive flock on its temporary file from before the
+// file has a name until after the rename, and the lock goes with its
+// holder however it dies (SIGKILL, a crash), so a temporary file that
+// nobody holds is one whose writer is gone: it is removed. One still held
+// is another node's save in progress and is left. The process id alone
+// would not do: ids are reused, and a node in another pid namespace (a
+// container sharing gfiles) counts its own. It guards only the moment the
+// lock cannot: where the system has no unnamed files, a writer's file has
+// its name a moment before its lock, so a file whose writer's id is a live
+// process is left too.
+void RemoveLeftTempFiles(const TempPlace& place) {
+    DIR* d = ::opendir(place.dir.c_str());
+    if (d == nullptr) {
+        return;
+    }
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        pid_t writer = WriterOf(place, name);
+        if (writer <= 0 || ProcessAlive(writer)) {
+            continue;
+        }
+        std::string path = place.dirPath + name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat held {
+        }, now{};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &now) == 0 &&
+            now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+            (void)::unlink(path.c_str()); // a leftover is all it can be
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
 }
 
 // An unnamed file is given its name through /proc.
@@ -72,11 +146,15 @@ int OpenTempFile(const TempPlace& place, const std::string& target, int& fd, std
     fd = UnnamedFilesWork() ? ::open(place.dirPath.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
                             : -1;
     if (fd >= 0) {
+        (void)::flock(fd, LOCK_EX | LOCK_NB); // nobody else can reach it yet
         return DosOk;
     }
     std::vector<char> tmp(place.tmpl.begin(), place.tmpl.end());
     tmp.push_back('\0');
     fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+    }
     if (fd < 0) {
         int err = errno;
         struct stat st {};
@@ -113,7 +191,7 @@ int NameUnnamedFile(int fd, const std::string& tmpl, std::string& name) {
     std::string proc = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = tmpl;
-        for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+        for (std::size_t i = name.size() - TempVaryingChars; i < name.size(); ++i) {
             seed = seed * 6364136223846793005UL + 1442695040888963407UL;
             name[i] = letters[(seed >> 33) % (sizeof letters - 1)];
         }
@@ -169,14 +247,17 @@ int DosFile::OpenWith(std::string_view name, int flags) {
         (void)Close(); // the file open before is done with
     }
     hostName_ = HostPath(name);
-    int fd = ::open(hostName_.c_str(), flags | O_CLOEXEC, 0666);
+    // Only a regular file (or a link to one) is a file here. O_NONBLOCK:
+    // even the open of a FIFO or a device must not wait; on a regular file
+    // it changes nothing.
+    int fd = ::open(hostName_.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
-        return LastErrorFor(hostName_);
+        return LastErrorFor(hostName_); // a FIFO nobody reads: ENXIO, access denied
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return DosAccessDenied;
+        return DosAccessDenied; // a directory, a FIFO, a device, a socket
     }
     fd_ = fd;
     return DosOk;
@@ -200,6 +281,9 @@ int DosFile::Read(void* buffer, std::size_t size, std::size_t& got) {
     if (fd_ < 0) {
         return DosFileNotOpen;
     }
+    // A file that takes long to read (a huge one) must not hold off a
+    // hang-up signal.
+    CheckHangup();
     for (;;) {
         ssize_t n = ::read(fd_, buffer, size);
         if (n >= 0) {
@@ -257,7 +341,13 @@ int DosFile::Close() {
 
 int ReplaceFile(std::string_view name, std::string_view bytes) {
     std::string target = ReplacedFile(name);
+    // What is not a regular file is not replaced: a device or a FIFO behind
+    // a link must never give way to a file in its directory.
+    if (struct stat st{}; stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return DosAccessDenied;
+    }
     TempPlace place = TempPlaceFor(target);
+    RemoveLeftTempFiles(place);
     int fd = -1;
     std::string tmpName;
     if (int err = OpenTempFile(place, target, fd, tmpName); err != DosOk) {
@@ -273,11 +363,17 @@ int ReplaceFile(std::string_view name, std::string_view bytes) {
     if (result == DosOk && tmpName.empty()) {
         result = NameUnnamedFile(fd, place.tmpl, tmpName);
     }
+    // The lock stays on through the rename on a second descriptor, so that
+    // the close can still report a late write error first.
+    int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (::close(fd) != 0 && result == DosOk) {
         result = DosDiskWriteError;
     }
     if (result == DosOk && ::rename(tmpName.c_str(), target.c_str()) != 0) {
         result = DosErrorFromErrno(errno, target.c_str());
+    }
+    if (lockFd >= 0) {
+        ::close(lockFd);
     }
     if (result != DosOk) {
         if (!tmpName.empty()) {
@@ -307,7 +403,9 @@ int AppendOnce(std::string_view name, std::string_view bytes) {
             struct stat st {};
             off_t end = lseek(f.Fd(), 0, SEEK_CUR);
             if (end >= n && fstat(f.Fd(), &st) == 0 && st.st_size == end) {
-                (void)ftruncate(f.Fd(), end - n); // nothing more can be done
+                if (ftruncate(f.Fd(), end - n) != 0) {
+                    // nothing more can be done
+                }
             }
         }
         (void)f.Close(); // the write's error is the one to report

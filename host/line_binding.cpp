@@ -1,12 +1,83 @@
 #include "host/line_binding.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 namespace host {
 
 namespace {
+
 constexpr std::uint8_t PortCount = 4;
+
+// The numbers bindings named that were not open at the start; -1: none.
+std::array<int, PortCount> closedAtStart = {-1, -1, -1, -1};
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+int DescriptorNumber(const std::string& digits) {
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::atoi(digits.c_str());
+}
+
+bool IsOpen(int fd) {
+    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+// Puts /dev/null on `fd`, which is not open.
+void HoldOnNull(int fd) {
+    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0 && null != fd) {
+        dup3(null, fd, O_CLOEXEC);
+        close(null);
+    }
+}
+
+} // namespace
+
+int BindingDescriptor(const std::string& binding) {
+    if (StartsWith(binding, "fd:")) {
+        return DescriptorNumber(binding.substr(3));
+    }
+    if (StartsWith(binding, "telnet:")) {
+        return DescriptorNumber(binding.substr(7));
+    }
+    return -1;
+}
+
+void HoldBoundDescriptors() {
+    std::array<int, PortCount> named{};
+    for (std::uint8_t p = 0; p < PortCount; ++p) {
+        named[p] = BindingDescriptor(LineBinding(p));
+        closedAtStart[p] = named[p] >= 0 && !IsOpen(named[p]) ? named[p] : -1;
+    }
+    // Lowest first: /dev/null then opens on the number being held or on a
+    // lower free one that no binding names.
+    std::sort(named.begin(), named.end());
+    for (int fd : named) {
+        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !IsOpen(fd)) {
+            HoldOnNull(fd);
+        }
+    }
+}
+
+bool BoundDescriptorWasClosed(int fd) {
+    for (int closed : closedAtStart) {
+        if (fd >= 0 && closed == fd) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string LineBinding(std::uint8_t port) {

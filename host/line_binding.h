@@ -11,6 +11,21 @@ namespace host {
 // the variable is unset.
 std::string LineBinding(std::uint8_t port);
 
+// The descriptor N of an `fd:N` or `telnet:N` binding; -1 for any other
+// binding or a number that is none.
+int BindingDescriptor(const std::string& binding);
+
+// Looks at the descriptors that fd: and telnet: bindings name before the
+// door opens any of its own: each that is not open is taken by /dev/null
+// for the run, so that no descriptor of the door's (its signal pipe, a
+// file, a socket) ever gets the number and is then used as the caller's
+// line. The standard descriptors are left to the host's start, which
+// guards them itself.
+void HoldBoundDescriptors();
+
+// The descriptor was not open when HoldBoundDescriptors looked.
+bool BoundDescriptorWasClosed(int fd);
+
 // Some port is bound to `stdio`: standard input and output belong to the
 // caller.
 bool StdioLineBound();

@@ -9,7 +9,9 @@
 #include "host/clock.h"
 #include "host/exit_chain.h"
 #include "host/line_binding.h"
+#include "host/line_charset.h"
 #include "host/line_fd.h"
+#include "host/line_input.h"
 #include "host/line_port.h"
 #include "host/line_tcp.h"
 #include "host/line_telnet.h"
@@ -19,7 +21,6 @@
 #include "host/waiting.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <strings.h>
@@ -67,15 +68,6 @@ bool StartsWith(const std::string& s, const char* prefix) {
     return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
-// "N" of fd:N and telnet:N; -1 when it is no descriptor number.
-int DescriptorNumber(const std::string& digits) {
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos) {
-        return -1;
-    }
-    return std::atoi(digits.c_str());
-}
-
 void Flush(LinePort& p);
 
 LineFd& OutFd(LinePort& p) {
@@ -88,9 +80,11 @@ bool SameTerminal(int a, int b) {
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
-void AttachDescriptor(LinePort& p, const std::string& number) {
-    int fd = DescriptorNumber(number);
-    p.carrier = detail::AdoptFd(p.in, fd);
+// fd:N and telnet:N: the descriptor the host handed over, which must have
+// been open when the door started (a number held since then is none).
+void AttachDescriptor(LinePort& p) {
+    int fd = BindingDescriptor(p.binding);
+    p.carrier = !BoundDescriptorWasClosed(fd) && detail::AdoptFd(p.in, fd);
     if (!p.carrier) {
         LineComplaint(p, "not an open descriptor");
     }
@@ -99,6 +93,7 @@ void AttachDescriptor(LinePort& p, const std::string& number) {
 void Attach(LinePort& p, std::uint8_t index) {
     p.attached = true;
     p.binding = LineBinding(index);
+    p.utf8 = detail::CallerSpeaksUtf8();
     const std::string& b = p.binding;
     if (b.empty()) {
         p.kind = BindingKind::Nothing;
@@ -106,10 +101,10 @@ void Attach(LinePort& p, std::uint8_t index) {
         p.kind = BindingKind::Off;
     } else if (StartsWith(b, "fd:")) {
         p.kind = BindingKind::Fd;
-        AttachDescriptor(p, b.substr(3));
+        AttachDescriptor(p);
     } else if (StartsWith(b, "telnet:")) {
         p.kind = BindingKind::Telnet;
-        AttachDescriptor(p, b.substr(7));
+        AttachDescriptor(p);
         if (p.carrier) {
             detail::TelnetStart(p);
         }
@@ -130,9 +125,10 @@ void Attach(LinePort& p, std::uint8_t index) {
         }
     } else {
         p.kind = BindingKind::Tty;
-        p.carrier = detail::OpenTtyPath(p.in, b);
+        const char* why = detail::OpenTtyPath(p.in, b);
+        p.carrier = why == nullptr;
         if (!p.carrier) {
-            LineComplaint(p, "cannot open");
+            LineComplaint(p, why);
         }
         p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
     }
@@ -181,7 +177,8 @@ void Receive(LinePort& p) {
         return;
     }
     std::uint8_t buf[4096];
-    // A telnet byte gives at most one data byte, so this always fits.
+    // A byte read gives at most one byte of input (telnet and UTF-8 take
+    // several for one), so this always fits.
     std::size_t want = std::min(sizeof buf, p.input.room());
     long n = detail::ReadNow(p.in, buf, want);
     if (n < 0) {
@@ -193,7 +190,7 @@ void Receive(LinePort& p) {
         Flush(p); // answers to the client's negotiation
     } else {
         for (long i = 0; i < n; ++i) {
-            p.input.push(buf[i]);
+            detail::TakeInput(p, buf[i]);
         }
     }
 }
@@ -260,6 +257,8 @@ void Detach(LinePort& p) {
     p.carrier = false;
     p.modemLines = false;
     p.afterCr = false;
+    p.utf8 = false;
+    p.decoder = detail::Utf8Decoder{};
     p.lookedAtUs = -1000000;
     p.input.clear();
     p.output.clear();
@@ -321,7 +320,9 @@ bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
     if (!Served(p) || !p.carrier) {
         return true; // sent bytes go nowhere
     }
-    std::size_t need = p.telnet != nullptr ? 2 : 1; // a telnet 255 goes out doubled
+    std::string_view bytes = detail::CallerBytes(p.utf8, ch);
+    // A telnet 255 goes out doubled.
+    std::size_t need = bytes.size() * (p.telnet != nullptr ? 2 : 1);
     if (p.output.room() < need) {
         Flush(p); // a full queue goes out at once
         if (!p.carrier) {
@@ -333,10 +334,12 @@ bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
     }
     // The byte goes out at the next status poll or wait, so that bytes
     // queued together leave together.
-    if (p.telnet != nullptr) {
-        detail::TelnetSend(p, ch);
-    } else {
-        p.output.push(ch);
+    for (char b : bytes) {
+        if (p.telnet != nullptr) {
+            detail::TelnetSend(p, static_cast<std::uint8_t>(b));
+        } else {
+            p.output.push(static_cast<std::uint8_t>(b));
+        }
     }
     return true;
 }

@@ -4,6 +4,8 @@
 // system.
 #pragma once
 
+#include "host/line_charset.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +72,16 @@ struct LineFd {
     bool rawSet = false;      // its terminal modes are ours until release
 };
 
+// Where the telnet input stands between two reads (host/line_telnet).
+enum class TelnetInput : std::uint8_t {
+    Data,    // data bytes
+    Iac,     // IAC came: a command follows
+    Option,  // IAC WILL, WONT, DO or DONT came: its option follows
+    Sub,     // IAC SB came: the subnegotiation's option follows
+    SubData, // inside a subnegotiation
+    SubIac,  // IAC inside a subnegotiation: SE ends it
+};
+
 struct LinePort {
     bool attached = false;
     BindingKind kind = BindingKind::Nothing;
@@ -79,7 +91,10 @@ struct LinePort {
     bool carrier = false;
     bool modemLines = false; // the device reports DCD (TIOCMGET works)
     telnet_t* telnet = nullptr;
-    bool afterCr = false;               // telnet: the last data byte was CR
+    TelnetInput telnetIn = TelnetInput::Data;
+    bool afterCr = false;               // the last data byte received was a CR
+    bool utf8 = false;                  // the caller's terminal speaks UTF-8
+    Utf8Decoder decoder;                // a character the caller has sent part of
     std::int64_t lookedAtUs = -1000000; // when the kernel was last asked for input
     ByteRing<4096> input;
     ByteRing<16384> output;

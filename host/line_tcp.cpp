@@ -19,13 +19,13 @@ namespace {
 // A bridge that does not answer within this time is not there.
 constexpr int ConnectTimeoutMs = 10000;
 
-bool SplitHostPort(const std::string& spec, std::string& hostName, std::string& port) {
-    std::string::size_type colon = spec.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == spec.size()) {
+bool SplitHostPort(const std::string& hostPort, std::string& hostName, std::string& port) {
+    std::string::size_type colon = hostPort.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == hostPort.size()) {
         return false;
     }
-    hostName = spec.substr(0, colon);
-    port = spec.substr(colon + 1);
+    hostName = hostPort.substr(0, colon);
+    port = hostPort.substr(colon + 1);
     if (hostName.size() >= 2 && hostName.front() == '[' && hostName.back() == ']') {
         hostName = hostName.substr(1, hostName.size() - 2);
     }

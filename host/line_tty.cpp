@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host::detail {
@@ -38,19 +39,33 @@ void RestoreLineModes(LineFd& f) {
     f.rawSet = false;
 }
 
-bool OpenTtyPath(LineFd& f, const std::string& path) {
+const char* OpenTtyPath(LineFd& f, const std::string& path) {
+    constexpr const char* NotATerminal = "not a terminal device";
     f = LineFd{};
+    // Anything but a terminal (a file, above all) is never opened for
+    // writing: the caller's bytes would go into it and its bytes be keys.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        return "cannot open";
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        return NotATerminal;
+    }
     // O_NONBLOCK: the open must not wait for a carrier, and the descriptor
     // is our own, so it may stay non-blocking.
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return "cannot open";
+    }
+    if (isatty(fd) != 1) {
+        close(fd); // a device that is no terminal (/dev/null, say)
+        return NotATerminal;
     }
     f.fd = fd;
     f.owned = true;
     f.nonBlocking = true;
     MakeLineRaw(f);
-    return true;
+    return nullptr;
 }
 
 bool HasModemLines(int fd) {

@@ -13,8 +13,9 @@ namespace host::detail {
 
 void MakeLineRaw(LineFd& f);
 void RestoreLineModes(LineFd& f);
-// Opens a device path as the line; false when it cannot be opened.
-bool OpenTtyPath(LineFd& f, const std::string& path);
+// Opens a terminal device path as the line: nullptr when it is open, else
+// why it cannot be used.
+const char* OpenTtyPath(LineFd& f, const std::string& path);
 // The device reports its modem lines.
 bool HasModemLines(int fd);
 bool DcdOn(int fd);

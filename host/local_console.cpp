@@ -2,6 +2,7 @@
 
 #include "host/clock.h"
 #include "host/console_filter.h"
+#include "host/cp437.h"
 #include "host/dos_error.h"
 #include "host/exit_chain.h"
 #include "host/signals.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
@@ -45,9 +45,8 @@ struct Console {
     detail::OutputWay way;
     bool terminal = false;
     bool utf8 = false;
-    std::array<std::string, 256> glyphs; // what a byte is written as
-    ConsoleFilter filter;                // on a terminal
-    std::array<char, HeldMax> held;      // handed over, not yet written
+    ConsoleFilter filter;           // on a terminal
+    std::array<char, HeldMax> held; // handed over, not yet written
     std::size_t heldFrom = 0;
     std::size_t heldTo = 0;
     int failed = 0;     // the errno of a write that failed; reported at the next write
@@ -76,68 +75,11 @@ bool Utf8Locale() {
     return utf8;
 }
 
-// The code page 437 pictures of the control bytes, which iconv passes
-// through as controls. A PC screen shows them as characters, one cell each.
-constexpr const char* ControlPictures[32] = {
-    " ",      "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",
-    "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",
-    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
-    "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",
-};
-constexpr const char* DelPicture = "\u2302";
-
-// The bytes that act on a terminal and so keep their effect there.
-bool ActsOnTerminal(std::uint8_t b) {
-    return b == 7 || b == 8 || b == 9 || b == 10 || b == 11 || b == 12 || b == 13 || b == 27;
-}
-
-struct Pictures {
-    std::array<std::string, 256> of;
-    Pictures() {
-        for (int b = 0; b < 128; ++b) {
-            of[b] = std::string(1, static_cast<char>(b));
-        }
-        for (int b = 0; b < 32; ++b) {
-            of[b] = ControlPictures[b];
-        }
-        of[127] = DelPicture;
-        iconv_t cd = iconv_open("UTF-8", "CP437");
-        for (int b = 128; b < 256; ++b) {
-            of[b] = "?";
-            if (cd == reinterpret_cast<iconv_t>(-1)) {
-                continue;
-            }
-            char in = static_cast<char>(b);
-            char out[8];
-            char* ip = &in;
-            char* op = out;
-            size_t il = 1;
-            size_t ol = sizeof out;
-            if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1)) {
-                of[b].assign(out, static_cast<size_t>(op - out));
-            }
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-        if (cd != reinterpret_cast<iconv_t>(-1)) {
-            iconv_close(cd);
-        }
-    }
-};
-
-const Pictures& AllPictures() {
-    static const Pictures pictures;
-    return pictures;
-}
-
-// What the console writes for each byte: on a UTF-8 terminal the picture of
-// every byte that does nothing there (NUL stays, as a terminal skips it and
-// the door never shows one), otherwise the byte itself.
-void BuildGlyphs() {
-    for (int b = 0; b < 256; ++b) {
-        auto u = static_cast<std::uint8_t>(b);
-        bool picture = console.utf8 && u != 0 && !ActsOnTerminal(u) && (u < 32 || u >= 127);
-        console.glyphs[b] = picture ? AllPictures().of[b] : std::string(1, static_cast<char>(b));
-    }
+// What the console writes for a byte: on a UTF-8 terminal its code page
+// 437 character (the control bytes that act there as they are), otherwise
+// the byte itself.
+std::string_view Glyph(const Console& c, const char& b) {
+    return c.utf8 ? Cp437ForUtf8Terminal(static_cast<std::uint8_t>(b)) : std::string_view(&b, 1);
 }
 
 void JoinTheHost();
@@ -154,7 +96,6 @@ Console& Ready() {
         console.terminal = console.fd >= 0 && isatty(console.fd) == 1;
         console.utf8 = console.terminal && Utf8Locale();
         console.filter.Reset();
-        BuildGlyphs();
     }
     return console;
 }
@@ -245,7 +186,7 @@ void HoldByte(std::uint8_t b) {
     }
     std::string_view passed = c.filter.Take(b);
     if (passed.size() == 1) {
-        Hold(c.glyphs[static_cast<std::uint8_t>(passed[0])]);
+        Hold(Glyph(c, passed[0]));
         return;
     }
     Hold(passed);
@@ -308,10 +249,6 @@ void JoinTheHost() {
 }
 
 } // namespace
-
-std::string_view Cp437ToUtf8(std::uint8_t b) {
-    return AllPictures().of[b];
-}
 
 bool LocalIsUtf8() {
     return Ready().utf8;

@@ -1,5 +1,7 @@
 #include "host/raw_terminals.h"
 
+#include "host/signals.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -10,7 +12,8 @@ namespace host::detail {
 
 namespace {
 
-// The signals that end the program without the exit chain.
+// The signals that end the program without the exit chain (SIGINT and
+// SIGQUIT only where host/signals has not taken them for the chain).
 constexpr int FatalSignals[] = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr std::size_t FatalSignalCount = std::size(FatalSignals);
 
@@ -52,6 +55,9 @@ void GuardRawModes() {
         sigaction(FatalSignals[i], nullptr, &formerActions[i]);
         if (formerActions[i].sa_handler == SIG_IGN) {
             continue; // the host has it ignored: it stays so
+        }
+        if (EndsThroughTheChain(FatalSignals[i])) {
+            continue; // the exit chain gives the modes back
         }
         struct sigaction sa {};
         sa.sa_handler = OnFatalSignal;

@@ -11,6 +11,7 @@
 #include "host/bounded_text.h"
 #include "tests/door/editor_session.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/editor_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,9 @@
 
 using editor_test::LocalSession;
 using harness::Visible;
+using namespace harness::editor;
 
 namespace {
-
-const std::string Hard = "\x01";
 
 void SetMessage(const std::vector<std::string>& lines) {
     LineCount = 0;
@@ -115,9 +115,7 @@ TEST(CommandCheck, WordsInAnyCaseAndTheRestIgnored) {
     LocalSession s;
     std::string out;
     for (const char* line : {"/es", "/Es", "/ES please", "/eS"}) {
-        StoreLine = true;
-        OpenMenu = false;
-        SaveNow = false;
+        StartPass();
         Str255 l(std::string(line) + Hard);
         out += s.Run([&] { CheckCommand(l); });
         EXPECT_FALSE(StoreLine) << line;
@@ -125,9 +123,7 @@ TEST(CommandCheck, WordsInAnyCaseAndTheRestIgnored) {
         EXPECT_TRUE(SaveNow) << line;
     }
     for (const char* line : {"/e", "/X", "es", " /ES", "/E", "/ab"}) {
-        StoreLine = true;
-        OpenMenu = false;
-        SaveNow = false;
+        StartPass();
         Str255 l(std::string(line) + Hard);
         if (std::string_view(line) == "/ab") {
             continue; // asks a question: covered end to end
@@ -165,7 +161,7 @@ TEST(CommandCheck, CentreStoresTheRestWithItsMarks) {
                                Hard},
     };
     for (const auto& c : cases) {
-        StoreLine = true;
+        StartPass();
         Str255 l(c.typed);
         out += s.Run([&] { CheckCommand(l); });
         EXPECT_TRUE(StoreLine);
@@ -192,24 +188,14 @@ TEST(CommandCheck, HelpListsTheCommands) {
     Str255 l("/HELP" + Hard);
     out += s.Run([&] { CheckCommand(l); });
     EXPECT_FALSE(StoreLine);
-    EXPECT_EQ(Visible(out), Visible("\r\n"
-                                    "/ES  = Save the file\r\n"
-                                    "/EX  = Exit editor and edit the message\r\n"
-                                    "/ABT = Abort the message\r\n"
-                                    "/AL  = Insert a line\r\n"
-                                    "/CLR = Clear message\r\n"
-                                    "/LI  = List message\r\n"
-                                    "/RL  = Replace last line\r\n"
-                                    "/SU  = Replace part of a line\r\n"
-                                    "/C:  = Center rest of line\r\n"
-                                    "\r\n"));
+    EXPECT_EQ(Visible(out), Visible(CommandHelp));
 }
 
 TEST(CommandCheck, ReplaceAndSubstituteOnEmptyMessageDoNothing) {
     LocalSession s;
     std::string out;
     for (const char* line : {"/RL", "/SU"}) {
-        StoreLine = true;
+        StartPass();
         Str255 l(std::string(line) + Hard);
         out += s.Run([&] { CheckCommand(l); });
         EXPECT_FALSE(StoreLine) << line;
@@ -250,7 +236,7 @@ TEST(CommandCheck, InsertIntoFullMessageRefused) {
     out += s.Run([&] { CheckCommand(l); });
     EXPECT_EQ(LineCount, 25);
     EXPECT_EQ(Message(), Numbered(25));
-    EXPECT_EQ(Visible(out), Visible("\r\nMore than 25 lines... Too long.\r\n"));
+    EXPECT_EQ(Visible(out), Visible(TooLong));
 }
 
 TEST(KeepHardReturn, OnlyWhenTheOldLineHadOne) {
@@ -261,64 +247,61 @@ TEST(KeepHardReturn, OnlyWhenTheOldLineHadOne) {
     EXPECT_EQ(KeepHardReturn(Str255("old" + Hard), Str255("")).str(), Hard);
 }
 
-TEST(EditMenu, DeleteInsertAndContinue) {
-    LocalSession s;
-    SetMessage({"a" + Hard, "b" + Hard, "c" + Hard});
-    // Delete 2, a bad number, insert before 1, then continue.
-    s.Keys("d2\rdx\rI1\rz\rc");
-    std::string out = s.Run([] { EditMenu(); });
-    EXPECT_FALSE(SaveNow);
-    EXPECT_EQ(Message(), (std::vector<std::string>{"z" + Hard, "a" + Hard, "c" + Hard}));
-    const std::string prompt = "\r\nS,L,A,C,R,I,D,U,Z,? : ";
-    EXPECT_EQ(Visible(out),
-              Visible(prompt + "D\r\n\r\nLine number to delete (1-3)? 2\r\n" + prompt +
-                      "D\r\n\r\nLine number to delete (1-2)? x\r\n" + prompt +
-                      "I\r\n\r\nLine number to insert before (1-2)? 1\r\nNew line:\r\nz\r\n"
-                      "\r\nNew line inserted\r\n" +
-                      prompt + "C\r\n\r\nContinue your message...\r\n"));
+// The edit menu's keys on a message: what it shows, the message after it,
+// and whether it ends to save.
+struct MenuCase {
+    const char* name;
+    std::vector<std::string> before;
+    std::string keys;
+    std::vector<std::string> after;
+    bool saveNow;
+    std::string shown;
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(EditMenu, FullMessageRefusesInsertAndContinue) {
+class EditMenuKeys : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(EditMenuKeys, ShowsAndChanges) {
+    const MenuCase& c = GetParam();
     LocalSession s;
-    SetMessage(Numbered(25));
-    s.Keys("icS");
+    SetMessage(c.before);
+    s.Keys(c.keys);
     std::string out = s.Run([] { EditMenu(); });
-    EXPECT_TRUE(SaveNow);
-    EXPECT_EQ(Message(), Numbered(25));
-    const std::string prompt = "\r\nS,L,A,C,R,I,D,U,Z,? : ";
-    const std::string refused = "\r\nMore than 25 lines... Too long.\r\n";
-    EXPECT_EQ(Visible(out),
-              Visible(prompt + "I\r\n" + refused + prompt + "C\r\n" + refused + prompt + "S\r\n"));
+    EXPECT_EQ(SaveNow, c.saveNow);
+    EXPECT_EQ(Message(), c.after);
+    EXPECT_EQ(Visible(out), Visible(c.shown));
 }
 
-TEST(EditMenu, StartOverThenContinueAndHelp) {
-    LocalSession s;
-    SetMessage(Numbered(4));
-    s.Keys("x?zc");
-    std::string out = s.Run([] { EditMenu(); });
-    EXPECT_EQ(LineCount, 0);
-    const std::string prompt = "\r\nS,L,A,C,R,I,D,U,Z,? : ";
-    EXPECT_EQ(Visible(out),
-              Visible(prompt +
-                      "?\r\n\r\n"
-                      "Abort message       Continue message    Delete a line       "
-                      "Insert a line       List the message    Replace a line      "
-                      "Save the message    Update part of line Z Start message over "
-                      "\r\n" +
-                      prompt +
-                      "Z\r\n\r\nMessage cleared.... Hit \"C\" to Restart your Auto Message\r\n" +
-                      prompt + "C\r\n\r\nContinue your message...\r\n"));
-}
-
-TEST(EditMenu, AbortAnsweredNoGoesOn) {
-    LocalSession s;
-    SetMessage(Numbered(2));
-    s.Keys("anS");
-    std::string out = s.Run([] { EditMenu(); });
-    EXPECT_TRUE(SaveNow);
-    EXPECT_EQ(Message(), Numbered(2));
-    const std::string prompt = "\r\nS,L,A,C,R,I,D,U,Z,? : ";
-    EXPECT_EQ(Visible(out), Visible(prompt + "A\r\n\r\nAbort? N\r\n" + prompt + "S\r\n"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Menu, EditMenuKeys,
+    ::testing::Values(
+        // Delete 2, a bad number, insert before 1, then continue.
+        MenuCase{"DeleteInsertAndContinue",
+                 {"a" + Hard, "b" + Hard, "c" + Hard},
+                 "d2\rdx\rI1\rz\rc",
+                 {"z" + Hard, "a" + Hard, "c" + Hard},
+                 false,
+                 MenuPrompt + "D\r\n\r\nLine number to delete (1-3)? 2\r\n" + MenuPrompt +
+                     "D\r\n\r\nLine number to delete (1-2)? x\r\n" + MenuPrompt +
+                     "I\r\n\r\nLine number to insert before (1-2)? 1\r\nNew line:\r\nz\r\n"
+                     "\r\nNew line inserted\r\n" +
+                     MenuPrompt + "C\r\n\r\nContinue your message...\r\n"},
+        MenuCase{"FullMessageRefusesInsertAndContinue", Numbered(25), "icS", Numbered(25), true,
+                 MenuPrompt + "I\r\n" + TooLong + MenuPrompt + "C\r\n" + TooLong + MenuPrompt +
+                     "S\r\n"},
+        MenuCase{"StartOverThenContinueAndHelp",
+                 Numbered(4),
+                 "x?zc",
+                 {},
+                 false,
+                 MenuPrompt + "?\r\n" + MenuHelp + MenuPrompt +
+                     "Z\r\n\r\nMessage cleared.... Hit \"C\" to Restart your Auto Message\r\n" +
+                     MenuPrompt + "C\r\n\r\nContinue your message...\r\n"},
+        MenuCase{"AbortAnsweredNoGoesOn", Numbered(2), "anS", Numbered(2), true,
+                 MenuPrompt + "A\r\n\r\nAbort? N\r\n" + MenuPrompt + "S\r\n"}),
+    [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 } // namespace

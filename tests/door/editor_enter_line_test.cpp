@@ -8,7 +8,7 @@
 #include "host/bounded_text.h"
 #include "tests/door/editor_session.h"
 #include "tests/harness/caller_harness.h"
-#include "tests/harness/editor_keys.h"
+#include "tests/harness/editor_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +17,9 @@
 
 using editor_test::LocalSession;
 using harness::Visible;
-using namespace harness::editor_keys;
+using namespace harness::editor;
 
 namespace {
-
-const std::string Enter = "\r";
-const std::string Hard = "\x01";
-const std::string Rub = "\b \b";
-
-std::string Times(int n, std::string_view s) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += s;
-    }
-    return out;
-}
 
 std::string Color(std::uint8_t fg, std::uint8_t bg = 0, std::uint8_t blink = 0) {
     return std::string(AnsiColorText(bg, fg, blink).view());

@@ -9,6 +9,7 @@
 #include "door/editor_enter_line.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
+#include "doorkit/kit_start.h"
 #include "host/local_keyboard.h"
 #include "tests/harness/std_capture.h"
 
@@ -22,16 +23,10 @@ namespace editor_test {
 class LocalSession {
   public:
     LocalSession() {
-        CallerInfo.LocalMode = true;
-        CallerInfo.Graphics = false;
-        DoorState = DoorStateRecord{};
-        MsgColor = ColorAttr{0, 7, 0};
-        ShownChars = 0;
-        LineCount = 0;
-        WrapCarry.clear();
-        StoreLine = true;
-        OpenMenu = false;
-        SaveNow = false;
+        KitStartValues(); // a local caller without graphics
+        MsgDisplayStartValues();
+        StartNewMessage();
+        StartPass();
     }
 
     void Keys(std::string_view bytes) { keys_.Type(bytes); }

@@ -4,6 +4,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_io.h"
+#include "doorkit/kit_start.h"
 #include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,7 @@ const std::string LightCyan = "\x1b[0;1;36;40m";
 class SayTest : public testing::Test {
   protected:
     void SetUp() override {
-        DoorState = DoorStateRecord{};
-        CallerInfo.LocalMode = true;
-        CallerInfo.Graphics = false;
+        KitStartValues(); // a local caller without graphics
         keys_.emplace();
         local_.emplace();
     }

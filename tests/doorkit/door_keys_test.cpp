@@ -166,7 +166,17 @@ TEST_F(Watch, AWaitForOutputRoomKeepsTheWatch) {
     }
 }
 
-class Keys : public keytest::RemoteCall {};
+class Keys : public keytest::RemoteCall {
+  protected:
+    // An "a" that has come on the line and a "b" the sysop has typed.
+    void BothKeysWaiting() {
+        line.Send("a");
+        TypeLocal("b");
+        while (!RemoteKeyReady()) {
+            host::WaitForEvents(host::WaitLine, 1000);
+        }
+    }
+};
 
 TEST_F(Keys, ALineByteIsReturnedAsItCame) {
     line.Send("a\xff\x01");
@@ -204,11 +214,7 @@ TEST_F(Keys, AZeroSecondCodeWaitsOnWithTheFlagKept) {
 }
 
 TEST_F(Keys, TheSysopsKeyWinsOverAWaitingLineByte) {
-    line.Send("a");
-    TypeLocal("b");
-    while (!RemoteKeyReady()) {
-        host::WaitForEvents(host::WaitLine, 1000);
-    }
+    BothKeysWaiting();
     EXPECT_EQ(DoorGetKey(), 'b');
     EXPECT_EQ(DoorGetKey(), 'a');
 }
@@ -246,11 +252,7 @@ TEST_F(Keys, EachKeyWaitStartsTheCountdownAfresh) {
 }
 
 TEST_F(Keys, ReadAnyKeyTakesTheLineFirstAndClearsTheWaitAfterWaiting) {
-    line.Send("a");
-    TypeLocal("b");
-    while (!RemoteKeyReady()) {
-        host::WaitForEvents(host::WaitLine, 1000);
-    }
+    BothKeysWaiting();
     EXPECT_EQ(ReadAnyKey(), 'a');
     EXPECT_EQ(ReadAnyKey(), 'b');
     DoorState.KeyWaiting = true;

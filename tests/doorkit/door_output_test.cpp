@@ -6,6 +6,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/fossil.h"
+#include "doorkit/kit_start.h"
 #include "host/line_driver.h"
 #include "host/local_console.h"
 #include "host/waiting.h"
@@ -40,10 +41,7 @@ const std::string LightCyan = "\x1b[0;1;36;40m";
 class DoorOutputTest : public testing::Test {
   protected:
     void SetUp() override {
-        DoorState = DoorStateRecord{};
-        CallerInfo.LocalMode = true;
-        CallerInfo.Graphics = false;
-        CallerInfo.ComPort = 0;
+        KitStartValues(); // a local caller without graphics, COM0
         local_.emplace();
     }
     void TearDown() override { local_.reset(); }
@@ -235,10 +233,12 @@ TEST_F(DoorOutputTest, ClearScreenBothForms) {
     DoorWrite(0, 11, 0, "");
     Local();
     DoorClearScreen();
-    EXPECT_EQ(Local(), White + "\x1b[2J");
+    // The cursor is homed too: terminals that do not home it on a clear
+    // draw the next screen from the top all the same.
+    EXPECT_EQ(Local(), White + "\x1b[2J\x1b[H");
     EXPECT_EQ(host::LocalTextAttr, 0x07);
     DoorClearScreen(); // already white on black
-    EXPECT_EQ(Local(), "\x1b[2J");
+    EXPECT_EQ(Local(), "\x1b[2J\x1b[H");
     CallerInfo.Graphics = false;
     DoorWrite(0, 3, 0, "");
     DoorClearScreen();
@@ -296,8 +296,8 @@ TEST_F(RemoteOutputTest, ClearScreenGoesToBothSides) {
     CallerInfo.Graphics = true;
     DoorWrite(0, 11, 0, "");
     DoorClearScreen();
-    EXPECT_EQ(Line(28), LightCyan + White + "\x1b[2J");
-    EXPECT_EQ(Local(), LightCyan + White + "\x1b[2J");
+    EXPECT_EQ(Line(31), LightCyan + White + "\x1b[2J\x1b[H");
+    EXPECT_EQ(Local(), LightCyan + White + "\x1b[2J\x1b[H");
     CallerInfo.Graphics = false;
     DoorClearScreen();
     EXPECT_EQ(Line(1), "\f");
@@ -318,7 +318,7 @@ TEST_F(RemoteOutputTest, LocalModeSendsNothingToTheLine) {
     DoorNewLine();
     DoorBackChar(' ');
     DoorClearScreen();
-    EXPECT_EQ(Local(), LightCyan + "a\a\r\n\b \b" + White + "\x1b[2J");
+    EXPECT_EQ(Local(), LightCyan + "a\a\r\n\b \b" + White + "\x1b[2J\x1b[H");
     CallerInfo.LocalMode = false;
     EXPECT_EQ(Line(0), "");
 }

@@ -2,6 +2,7 @@
 // rules, the drop-file directory and drop files as real hosts write them.
 #include "doorkit/caller_info.h"
 #include "doorkit/drop_file.h"
+#include "doorkit/kit_start.h"
 #include "host/dos_dirs.h"
 #include "host/exit_chain.h"
 #include "tests/harness/caller_harness.h"
@@ -53,7 +54,7 @@ DorInfoText Lines(std::initializer_list<std::string_view> twelve) {
 
 class DropFile : public ::testing::Test {
   protected:
-    void SetUp() override { CallerInfo = CallerInfoRecord{}; }
+    void SetUp() override { KitStartValues(); }
     void TearDown() override {
         unsetenv("DOS_DRIVE_C");
         host::ExitProc = nullptr;
@@ -107,7 +108,7 @@ TEST_F(DropFile, PortLineComparedExactly) {
         {"COM1 ", true, 0}, {" COM1", true, 0}, {"", true, 0},      {"COM", true, 0},
     };
     for (const Case& c : cases) {
-        CallerInfo = CallerInfoRecord{};
+        KitStartValues();
         FillFromDorInfo(Lines({"", "", "", c.line, "", "", "", "", "", "", "", ""}));
         EXPECT_EQ(CallerInfo.LocalMode, c.local) << "'" << c.line << "'";
         EXPECT_EQ(CallerInfo.ComPort, c.port) << "'" << c.line << "'";
@@ -206,7 +207,7 @@ TEST_F(DropFile, LoaderTakesTheDropPath) {
     setenv("DOS_DRIVE_C", node.Path().c_str(), 1);
     std::string before = CurrentDir();
     for (const char* path : {"C:\\BBS\\", "C:\\BBS"}) {
-        CallerInfo = CallerInfoRecord{};
+        KitStartValues();
         LoadDropFile('1', path);
         EXPECT_EQ(CallerInfo.ExitPath, "C:\\BBS\\");
         EXPECT_EQ(CallerInfo.ExitInfoName, "C:\\BBS\\exitinfo.bbs");
@@ -259,7 +260,7 @@ TEST_F(DropFile, DropFilesAsRealHostsWriteThemLoadTheSame) {
         node.Write(s.dorInfo,
                    harness::Fixture(std::string("dropfiles/") + s.dir + "/" + s.dorInfo));
         node.Write(s.exitInfo, harness::RaExitInfo());
-        CallerInfo = CallerInfoRecord{};
+        KitStartValues();
         LoadDropFile('1', node.Path());
         EXPECT_EQ(CallerInfo.BbsName, "TANGLEWOOD BBS") << s.dir;
         EXPECT_FALSE(CallerInfo.LocalMode) << s.dir;

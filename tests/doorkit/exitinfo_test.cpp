@@ -1,6 +1,7 @@
 // EXITINFO.BBS converted between the 644-byte and the 476-byte layouts.
 #include "doorkit/caller_info.h"
 #include "doorkit/exitinfo.h"
+#include "doorkit/kit_start.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
 #include "tests/harness/fake_clock.h"
@@ -21,7 +22,7 @@ namespace {
 
 class ExitInfo : public ::testing::Test {
   protected:
-    void SetUp() override { CallerInfo = CallerInfoRecord{}; }
+    void SetUp() override { KitStartValues(); }
     harness::FakeClock clock{harness::Reading(2025, 3, 4, 2, 14, 5, 9)};
     NodeDir node;
     std::string name = node / "exitinfo.bbs";

@@ -3,6 +3,7 @@
 #include "doorkit/door_output.h"
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
+#include "doorkit/kit_start.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,10 @@ namespace {
 class Fossil : public ::testing::Test {
   protected:
     void SetUp() override {
-        DoorState = DoorStateRecord{};
-        CallerInfo = CallerInfoRecord{};
+        KitStartValues();
         CallerInfo.LocalMode = false;
     }
-    void TearDown() override { DoorState = DoorStateRecord{}; }
+    void TearDown() override { KitStartValues(); }
 };
 
 TEST_F(Fossil, ThePortComesFromTheCallerRecord) {

@@ -5,6 +5,7 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
+#include "doorkit/kit_start.h"
 #include "tests/harness/fake_clock.h"
 #include "tests/harness/socket_line.h"
 #include "tests/harness/std_capture.h"
@@ -24,8 +25,7 @@ class RemoteCall : public ::testing::Test {
     harness::FakeClock clock;
     void TypeLocal(std::string_view bytes) { keys.Type(bytes); }
     void SetUp() override {
-        DoorState = DoorStateRecord{};
-        CallerInfo = CallerInfoRecord{};
+        KitStartValues();
         CallerInfo.LocalMode = false;
         CallerInfo.TimeLeft = 60;
         clock.StandAt(9, 5);
@@ -34,8 +34,7 @@ class RemoteCall : public ::testing::Test {
     }
     void TearDown() override {
         clock.Remove();
-        DoorState = DoorStateRecord{};
-        CallerInfo = CallerInfoRecord{};
+        KitStartValues();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
 #include "doorkit/drop_file.h"
+#include "doorkit/kit_start.h"
 #include "doorkit/sysop_info.h"
 #include "host/clock.h"
 #include "host/local_console.h"
@@ -21,7 +22,7 @@ namespace {
 // of 3, a converted QuickBBS EXITINFO.BBS, and a location that runs over
 // the right border into the next row.
 void GoldenCaller() {
-    CallerInfo = CallerInfoRecord{};
+    KitStartValues();
     CallerInfo.UserName = "Marten Oakridge";
     CallerInfo.Location =
         "Upper Fennick Hollow by the Old Mill Road, North Tarrow Shire, Westmarch";

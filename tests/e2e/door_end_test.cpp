@@ -18,7 +18,7 @@ std::string Farewell(bool g) {
            "\r\n";
 }
 
-const std::string NormalReport = "Program terminated\r\nHalt code = 0\r\nNormal Exit\r\n";
+const std::string NormalReport = e2e::HaltReport(0, "Normal Exit");
 
 // The log line of JOE CALLER at `time`; without a frozen clock any time of
 // the same form.
@@ -37,6 +37,20 @@ void ExpectLogLine(const std::string& line, const std::string& time, bool frozen
     EXPECT_EQ(line.substr(head.size() + 8), "\r\n");
 }
 
+// The door run with `keys` typed ahead and its clock held at `when`, to its
+// normal end; its local bytes in `local`. Whether the clock was held.
+bool QuitHeld(const harness::Node& at, const std::string& keys, const std::string& when,
+              std::string* local = nullptr) {
+    auto options = at.Options(keys);
+    bool frozen = HoldClock(options, when);
+    Program door(options);
+    EXPECT_EQ(door.Wait(), 0);
+    if (local != nullptr) {
+        *local = door.LocalBytes();
+    }
+    return frozen;
+}
+
 class QuitTest : public testing::TestWithParam<bool> {};
 
 } // namespace
@@ -45,16 +59,12 @@ TEST_P(QuitTest, AppendsOneLogLineSaysFarewellAndEndsWithZero) {
     bool g = GetParam();
     harness::Node at = DoorNode(g);
     at.WriteGfile("sysop.log", "An earlier line\r\n");
-    auto options = at.Options("Q");
-    auto clock = FrozenClock("2024-12-21 14:05:09");
-    options.env.insert(clock.begin(), clock.end());
-    Program door(options);
-    EXPECT_EQ(door.Wait(), 0);
+    std::string local;
+    bool frozen = QuitHeld(at, "Q", "2024-12-21 14:05:09", &local);
     std::string log = at.Gfile("sysop.log");
     ASSERT_EQ(log.substr(0, 17), "An earlier line\r\n");
-    ExpectLogLine(log.substr(17), "14:05:09", !clock.empty());
-    EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'), Farewell(g) + NormalReport + ReleaseLine)
-        << Visible(door.LocalBytes());
+    ExpectLogLine(log.substr(17), "14:05:09", frozen);
+    EXPECT_EQ(AfterChoice(local, 'Q'), Farewell(g) + NormalReport + ReleaseLine) << Visible(local);
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphics, QuitTest, testing::Values(false, true),
@@ -64,24 +74,16 @@ INSTANTIATE_TEST_SUITE_P(Graphics, QuitTest, testing::Values(false, true),
 
 TEST(Quit, CreatesAMissingSysopLogHoldingTheOneLine) {
     harness::Node at = DoorNode(false);
-    auto options = at.Options("Q");
-    auto clock = FrozenClock("2024-12-21 09:05:03");
-    options.env.insert(clock.begin(), clock.end());
-    Program door(options);
-    EXPECT_EQ(door.Wait(), 0);
+    bool frozen = QuitHeld(at, "Q", "2024-12-21 09:05:03");
     EXPECT_EQ(at.List("bbs/gfiles"), "sysop.log\n");
-    ExpectLogLine(at.Gfile("sysop.log"), "09:05:03", !clock.empty());
+    ExpectLogLine(at.Gfile("sysop.log"), "09:05:03", frozen);
 }
 
 TEST(Quit, WritesTheSameLineAfterReadingTheMessage) {
     harness::Node at = DoorNode(false);
     at.WriteGfile("auto.msg", "a message\r\n");
-    auto options = at.Options("R Q");
-    auto clock = FrozenClock("2024-12-21 23:59:59");
-    options.env.insert(clock.begin(), clock.end());
-    Program door(options);
-    EXPECT_EQ(door.Wait(), 0);
-    ExpectLogLine(at.Gfile("sysop.log"), "23:59:59", !clock.empty());
+    bool frozen = QuitHeld(at, "R Q", "2024-12-21 23:59:59");
+    ExpectLogLine(at.Gfile("sysop.log"), "23:59:59", frozen);
     EXPECT_EQ(at.Gfile("auto.msg"), "a message\r\n");
 }
 
@@ -95,8 +97,7 @@ TEST(Quit, WithoutTovri4CfgEndsWithSevenNoFarewellAndTheLogUntouched) {
         Program door(at.Options("Q"));
         EXPECT_EQ(door.Wait(), 7);
         EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'),
-                  "Program terminated\r\nHalt code = 7\r\n"
-                  "TOVRI4.CFG not found. Please consult the docs.\r\n" +
+                  e2e::HaltReport(7, "TOVRI4.CFG not found. Please consult the docs.") +
                       ReleaseLine)
             << Visible(door.LocalBytes());
         if (logThere) {
@@ -113,8 +114,8 @@ TEST(Quit, WithoutTheGfilesDirectoryARunTimeErrorAndNoFarewell) {
     Program door(at.Options("Q"));
     EXPECT_EQ(door.Wait(), 3);
     std::string after = AfterChoice(door.LocalBytes(), 'Q');
-    const std::string head = "Program terminated\r\nRun-time error occurred\r\nExitcode = 3\r\n"
-                             "Address of error:\r\n  Segment: 6\r\n  Offset:  ";
+    const std::string head =
+        e2e::RunTimeReportHead(3) + "Address of error:\r\n  Segment: 6\r\n  Offset:  ";
     EXPECT_EQ(after.substr(0, head.size()), head) << Visible(after);
     EXPECT_EQ(after.find("Thanks"), std::string::npos);
     EXPECT_EQ(door.ErrorBytes(), "");
@@ -124,14 +125,13 @@ TEST(Quit, OnTheLineTheCallerGetsTheFarewellAndNothingOfTheReport) {
     for (bool g : {false, true}) {
         harness::Node at = DoorNode(g, "COM1");
         auto options = at.Options("", LineKind::Fd);
-        auto clock = FrozenClock("2024-12-21 14:05:09");
-        options.env.insert(clock.begin(), clock.end());
+        bool frozen = HoldClock(options, "2024-12-21 14:05:09");
         Program door(options);
         door.SendLine("q");
         EXPECT_EQ(door.Wait(), 0);
         EXPECT_EQ(AfterChoice(door.LineBytes(), 'Q'), Farewell(g)) << Visible(door.LineBytes());
         EXPECT_EQ(AfterChoice(door.LocalBytes(), 'Q'), Farewell(g) + NormalReport + ReleaseLine)
             << Visible(door.LocalBytes());
-        ExpectLogLine(at.Gfile("sysop.log"), "14:05:09", !clock.empty());
+        ExpectLogLine(at.Gfile("sysop.log"), "14:05:09", frozen);
     }
 }

@@ -4,6 +4,7 @@
 // Also the bytes the door shows, spelled out for the comparisons.
 #pragma once
 
+#include "tests/e2e/exit_reports.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/fake_clock.h"
 #include "tests/harness/node.h"
@@ -50,6 +51,14 @@ inline harness::Node SysopNode(const std::string& graphics = "0", const std::str
 
 using harness::FrozenClock;
 
+// The door of `options` starts with its clock held at `when`; false when
+// libfaketime is not installed and the clock runs.
+inline bool HoldClock(StartOptions& options, const std::string& when) {
+    auto clock = FrozenClock(when);
+    options.env.insert(clock.begin(), clock.end());
+    return !clock.empty();
+}
+
 // Colour sequences of the colours the viewer and the door end use.
 const std::string White = "\x1b[0;1;37;40m";
 const std::string Grey = "\x1b[0;0;37;40m";
@@ -64,17 +73,22 @@ inline std::string Colour(bool graphics, const std::string& seq) {
     return graphics ? seq : "";
 }
 inline std::string Clear(bool graphics) {
-    return graphics ? "\x1b[2J" : "\f";
+    return graphics ? "\x1b[2J\x1b[H" : "\f";
 }
 
 const std::string Rule = std::string(79, '\xC4');
 const std::string Dot = ".\b \b";
 const std::string RubOut = "\b \b";
 
-// One stored line as ShowMsgLine shows it (`shown`: what it writes between
-// the two full stops, colour sequences included), with its line end.
-inline std::string Shown(const std::string& shown, const std::string& closing = "") {
-    return Dot + shown + RubOut + closing + Dot + "\r\n";
+// One stored line as ShowMsgLine shows it, with its line end: `shown` is
+// the line's bytes as written, colour sequences included; its final hard
+// return mark is not sent. `closing` is the colour change that the second
+// full stop brings.
+inline std::string Shown(std::string shown, const std::string& closing = "") {
+    if (!shown.empty() && shown.back() == '\x01') {
+        shown.pop_back();
+    }
+    return Dot + shown + closing + Dot + "\r\n";
 }
 
 // R with a message: the screen cleared, the rules around the lines, the
@@ -99,6 +113,6 @@ inline std::string AfterChoice(const std::string& bytes, char choice, std::size_
     return at == std::string::npos ? std::string() : bytes.substr(at + echo.size());
 }
 
-const std::string ReleaseLine = "\xFE De-initializing FOSSIL\r\n";
+using e2e::ReleaseLine;
 
 } // namespace doore2e

@@ -1,6 +1,7 @@
 // The door started in a node directory the way a host starts it: missing
 // and short drop files, and a 644-byte EXITINFO.BBS that is 476 bytes on
 // disk while the door runs and 644 again however the door ends.
+#include "tests/e2e/exit_reports.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
 #include "tests/harness/node.h"
@@ -17,7 +18,7 @@ using harness::Visible;
 
 namespace {
 
-const std::string Release = "\xFE De-initializing FOSSIL\r\n";
+using e2e::ReleaseLine;
 const std::string ToRa = "\xFE Converting EXITINFO.BBS to RA 0.03 format\r\n";
 const std::string ToQbbs = "\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format\r\n";
 const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
@@ -63,10 +64,7 @@ TEST(DropFilesE2E, NoDorInfoEndsWithFive) {
     NodeDir node;
     Program door(In(node));
     EXPECT_EQ(door.Wait(), 5);
-    EXPECT_EQ(door.LocalBytes(), "Program terminated\r\n"
-                                 "Halt code = 5\r\n"
-                                 "Dorinfo?.Def not found\r\n" +
-                                     Release)
+    EXPECT_EQ(door.LocalBytes(), e2e::HaltReport(5, "Dorinfo?.Def not found") + ReleaseLine)
         << Visible(door.LocalBytes());
 }
 
@@ -75,10 +73,7 @@ TEST(DropFilesE2E, NoExitInfoEndsWithFour) {
     node.Write("dorinfo1.def", harness::DorInfo({.bbsName = "TEST BBS", .port = "COM0"}));
     Program door(In(node));
     EXPECT_EQ(door.Wait(), 4);
-    EXPECT_EQ(door.LocalBytes(), "Program terminated\r\n"
-                                 "Halt code = 4\r\n"
-                                 "Exitinfo.bbs not found\r\n" +
-                                     Release)
+    EXPECT_EQ(door.LocalBytes(), e2e::HaltReport(4, "Exitinfo.bbs not found") + ReleaseLine)
         << Visible(door.LocalBytes());
 }
 
@@ -87,10 +82,8 @@ TEST(DropFilesE2E, ShortExitInfoIsARunTimeError) {
     Program door(In(node));
     EXPECT_EQ(door.Wait(), 100);
     const std::string& local = door.LocalBytes();
-    EXPECT_EQ(local.rfind("Program terminated\r\nRun-time error occurred\r\nExitcode = 100\r\n", 0),
-              0u)
-        << Visible(local);
-    EXPECT_TRUE(local.ends_with(Release)) << Visible(local);
+    EXPECT_EQ(local.rfind(e2e::RunTimeReportHead(100), 0), 0u) << Visible(local);
+    EXPECT_TRUE(local.ends_with(ReleaseLine)) << Visible(local);
     EXPECT_EQ(node.Read("exitinfo.bbs"), std::string(400, '\0'));
 }
 
@@ -109,9 +102,9 @@ TEST(DropFilesE2E, QbbsExitInfoConvertedForTheRunAndBackAtANormalEnd) {
 
     const std::string& local = door.LocalBytes();
     EXPECT_EQ(local.rfind(ToRa, 0), 0u) << Visible(local);
-    EXPECT_TRUE(local.ends_with("Halt code = 0\r\nNormal Exit\r\n" + ToQbbs + Release))
+    EXPECT_TRUE(local.ends_with("Halt code = 0\r\nNormal Exit\r\n" + ToQbbs + ReleaseLine))
         << Visible(local);
-    EXPECT_EQ(Count(local, Release), 1u) << Visible(local);
+    EXPECT_EQ(Count(local, ReleaseLine), 1u) << Visible(local);
     EXPECT_EQ(Count(local, ToQbbs), 1u) << Visible(local);
 }
 
@@ -126,7 +119,7 @@ TEST(DropFilesE2E, QbbsExitInfoConvertedBackAfterSighup) {
     EXPECT_EQ(door.Wait(), 1) << Visible(door.LocalBytes());
     ExpectConvertedBack(node.Read("exitinfo.bbs"), original);
     EXPECT_TRUE(
-        door.LocalBytes().ends_with("Halt code = 1\r\nCarrier Lost!\r\n" + ToQbbs + Release))
+        door.LocalBytes().ends_with("Halt code = 1\r\nCarrier Lost!\r\n" + ToQbbs + ReleaseLine))
         << Visible(door.LocalBytes());
 }
 
@@ -140,7 +133,7 @@ TEST(DropFilesE2E, QbbsExitInfoConvertedBackWhenTheCarrierIsGone) {
     ExpectConvertedBack(node.Read("exitinfo.bbs"), original);
     const std::string& local = door.LocalBytes();
     EXPECT_EQ(local.rfind(ToRa, 0), 0u) << Visible(local);
-    EXPECT_TRUE(local.ends_with("Halt code = 1\r\nCarrier Lost!\r\n" + ToQbbs + Release))
+    EXPECT_TRUE(local.ends_with("Halt code = 1\r\nCarrier Lost!\r\n" + ToQbbs + ReleaseLine))
         << Visible(local);
 }
 
@@ -158,7 +151,7 @@ TEST(DropFilesE2E, QbbsExitInfoConvertedBackWhenTheCallerHangsUp) {
     EXPECT_EQ(door.Wait(), 1) << Visible(door.LocalBytes());
     ExpectConvertedBack(node.Read("exitinfo.bbs"), original);
     EXPECT_TRUE(
-        door.LocalBytes().ends_with("Halt code = 1\r\nCarrier Lost!\r\n" + ToQbbs + Release))
+        door.LocalBytes().ends_with("Halt code = 1\r\nCarrier Lost!\r\n" + ToQbbs + ReleaseLine))
         << Visible(door.LocalBytes());
     // Progress and release lines are the sysop's alone.
     EXPECT_EQ(door.LineBytes().find("\xFE"), std::string::npos) << Visible(door.LineBytes());
@@ -212,10 +205,7 @@ TEST(DropFilesE2E, DorInfoThatCannotBeOpenedIsARunTimeError) {
     node.Write("exitinfo.bbs", harness::RaExitInfo());
     Program door(In(node));
     EXPECT_EQ(door.Wait(), 5);
-    EXPECT_EQ(door.LocalBytes().rfind("Program terminated\r\nRun-time error occurred\r\n"
-                                      "Exitcode = 5\r\n",
-                                      0),
-              0u)
+    EXPECT_EQ(door.LocalBytes().rfind(e2e::RunTimeReportHead(5), 0), 0u)
         << Visible(door.LocalBytes());
-    EXPECT_TRUE(door.LocalBytes().ends_with(Release)) << Visible(door.LocalBytes());
+    EXPECT_TRUE(door.LocalBytes().ends_with(ReleaseLine)) << Visible(door.LocalBytes());
 }

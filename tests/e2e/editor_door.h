@@ -1,10 +1,11 @@
 // The door played end to end for the editor: a node directory with the drop
 // files, tovri4.cfg, usernum.tvr and a gfiles directory; the caller's keys
 // typed all at once, from the main menu's W to the final Q; then the bytes
-// the caller saw and the saved auto.msg.
+// the caller saw and the saved auto.msg. The tables of sessions play here.
 #pragma once
 
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/editor_texts.h"
 #include "tests/harness/node.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +18,11 @@
 namespace editor_e2e {
 
 using namespace std::chrono_literals;
+using namespace harness::editor;
 
-const std::string Hard = "\x01";
-const std::string Center = "\x02";
-const std::string Rule(79, '\xC4');
-const std::string Rub = "\b \b";
-const std::string MenuPrompt = "\r\nS,L,A,C,R,I,D,U,Z,? : ";
 const std::string MainMenuStart = "What would you like to do? ";
 const std::string EditorStart = "You may now write a new auto-msg for Test Bbs\r\n";
-
-inline std::string Times(int n, std::string_view s) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += s;
-    }
-    return out;
-}
+const std::string OldMessage = "Someone #1 on 01-01-99 at 00:00:00\x01\r\n \r\nold\x01\r\n";
 
 // What the editor shows when it starts.
 inline std::string Opening() {
@@ -40,7 +30,8 @@ inline std::string Opening() {
            "Enter \"/HELP\" for help with commands\r\n" + Rule + "\r\n";
 }
 
-// A stored line as the message display shows it, without ANSI graphics.
+// A stored line as the message display shows it, without ANSI graphics:
+// its final hard return mark is not sent.
 inline std::string Shown(std::string_view line) {
     std::string out = "." + Rub;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -48,9 +39,12 @@ inline std::string Shown(std::string_view line) {
             ++i; // a colour code shows nothing
             continue;
         }
+        if (i + 1 == line.size() && line[i] == '\x01') {
+            break;
+        }
         out += line[i];
     }
-    return out + Rub + "." + Rub;
+    return out + "." + Rub;
 }
 
 // The save's two status texts, each wiped out again.
@@ -98,50 +92,39 @@ struct Session {
 // the local keyboard (COM0), where the local console is the screen.
 enum class Side { Line, Local };
 
-class EditorNode {
-  public:
-    explicit EditorNode(bool graphics = false, Side side = Side::Line) : side_(side) {
-        dir_.DropFiles({.bbsName = "TEST BBS",
-                        .port = side == Side::Line ? "COM1" : "COM0",
-                        .graphics = graphics ? "1" : "0"})
-            .Gfiles()
-            .UserNumber("12");
+// The node of the editor's sessions: TEST BBS, John Doe, user number 12.
+inline harness::Node EditorNode(bool graphics = false, Side side = Side::Line) {
+    harness::Node node;
+    node.DropFiles({.bbsName = "TEST BBS",
+                    .port = side == Side::Line ? "COM1" : "COM0",
+                    .graphics = graphics ? "1" : "0"})
+        .Gfiles()
+        .UserNumber("12");
+    return node;
+}
+
+// Runs the door with the keys typed ahead and waits for its end. On the
+// line, the local console must carry the same editor bytes.
+inline Session RunEditor(const harness::Node& node, std::string_view keys, Side side = Side::Line) {
+    harness::StartOptions opts =
+        node.Options(side == Side::Line ? harness::LineKind::Fd : harness::LineKind::None);
+    if (side == Side::Local) {
+        opts.stdinBytes = std::string(keys);
     }
-
-    const harness::Node& Dir() const { return dir_; }
-    std::string Gfile(std::string_view name) const { return dir_.Gfile(name); }
-
-    harness::StartOptions Options() const {
-        return dir_.Options(side_ == Side::Line ? harness::LineKind::Fd : harness::LineKind::None);
+    harness::Program door(opts);
+    if (side == Side::Line) {
+        door.SendLine(keys);
     }
-
-    // Runs the door with the keys typed ahead and waits for its end. On the
-    // line, the local console must carry the same editor bytes.
-    Session Run(std::string_view keys) const {
-        harness::StartOptions opts = Options();
-        if (side_ == Side::Local) {
-            opts.stdinBytes = std::string(keys);
-        }
-        harness::Program door(opts);
-        if (side_ == Side::Line) {
-            door.SendLine(keys);
-        }
-        Session s;
-        s.exitCode = door.Wait(60s);
-        s.local = door.LocalBytes();
-        s.shown = side_ == Side::Local ? s.local : door.LineBytes();
-        // Past the door's end the local console has its exit report as well.
-        std::string seen = TypedPart(s.shown);
-        EXPECT_EQ(harness::Visible(TypedPart(s.local).substr(0, seen.size())),
-                  harness::Visible(seen))
-            << "the local copy";
-        return s;
-    }
-
-  private:
-    Side side_;
-    harness::Node dir_;
-};
+    Session s;
+    s.exitCode = door.Wait(60s);
+    s.local = door.LocalBytes();
+    s.shown = side == Side::Local ? s.local : door.LineBytes();
+    // Past the door's end the local console has its exit report as well.
+    std::string seen = TypedPart(s.shown);
+    EXPECT_EQ(harness::Visible(TypedPart(s.local).substr(0, seen.size())), harness::Visible(seen))
+        << "the local copy";
+    return s;
+}
 
 // The expected screen with ANSI graphics: a colour sequence goes out only
 // when the colour changes.
@@ -193,6 +176,68 @@ inline std::string FileLines(std::initializer_list<std::string> lines) {
         out += l + "\r\n";
     }
     return out;
+}
+
+// The editor's bytes up to the door's end (its clear screen).
+inline std::string UpToDoorEnd(const std::string& part) {
+    return part.substr(0, part.find('\f'));
+}
+
+// The door ended normally from the editor: the farewell, the sysop-log line,
+// and the old message where it was.
+inline void ExpectDoorEnded(const harness::Node& node, const Session& s) {
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_NE(s.shown.find("Thanks for using this Vantor utility by Kaldoren"), std::string::npos)
+        << harness::Visible(s.shown);
+    EXPECT_TRUE(
+        std::regex_match(node.Gfile("sysop.log"), std::regex(" \\[> John Doe entered a velloran at "
+                                                             "\\d\\d:\\d\\d:\\d\\d\r\n")))
+        << harness::Visible(node.Gfile("sysop.log"));
+    EXPECT_EQ(harness::Visible(node.Gfile("auto.msg")), harness::Visible(OldMessage))
+        << "the old message stays";
+}
+
+// One session of an editor table: the caller's keys from the main menu's W
+// on, what the screen shows from the first typed key until the main menu
+// comes back, and what auto.msg holds after its header. A session without a
+// message ends the door in the editor: then what the editor shows up to the
+// door's end, with the door's normal end and the old message kept.
+struct EditorCase {
+    const char* name;
+    std::string keys;
+    std::string transcript;
+    std::string message; // empty: the door ends in the editor
+    bool graphics = false;
+    std::string alsoShown = {}; // bytes that stand somewhere on the screen
+};
+
+inline void PrintTo(const EditorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+inline std::string CaseName(const testing::TestParamInfo<EditorCase>& info) {
+    return info.param.name;
+}
+
+inline void PlaySession(const EditorCase& c) {
+    harness::Node node = EditorNode(c.graphics);
+    bool endsInEditor = c.message.empty();
+    if (endsInEditor) {
+        node.WriteGfile("auto.msg", OldMessage);
+    }
+    Session s = RunEditor(node, c.keys);
+    if (endsInEditor) {
+        EXPECT_EQ(harness::Visible(UpToDoorEnd(EditorPart(s.shown).substr(Opening().size()))),
+                  harness::Visible(c.transcript));
+        ExpectDoorEnded(node, s);
+        return;
+    }
+    EXPECT_EQ(s.exitCode, 0);
+    if (!c.alsoShown.empty()) {
+        EXPECT_NE(s.shown.find(c.alsoShown), std::string::npos) << harness::Visible(s.shown);
+    }
+    EXPECT_EQ(harness::Visible(TypedPart(s.shown)), harness::Visible(c.transcript));
+    ExpectMessage(node.Gfile("auto.msg"), c.message);
 }
 
 } // namespace editor_e2e

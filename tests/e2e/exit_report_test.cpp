@@ -13,15 +13,14 @@ using harness::Visible;
 namespace {
 
 std::string HaltReport(int code, const std::string& reason) {
-    return "Program terminated\r\nHalt code = " + std::to_string(code) + "\r\n" + reason + "\r\n" +
-           ReleaseLine;
+    return e2e::HaltReport(code, reason) + ReleaseLine;
 }
 
 // The run-time form up to the offset, which is where in the door it failed.
 void ExpectRunTimeReport(const std::string& report, int code, int segment) {
-    const std::string head =
-        "Program terminated\r\nRun-time error occurred\r\nExitcode = " + std::to_string(code) +
-        "\r\nAddress of error:\r\n  Segment: " + std::to_string(segment) + "\r\n  Offset:  ";
+    const std::string head = e2e::RunTimeReportHead(code) +
+                             "Address of error:\r\n  Segment: " + std::to_string(segment) +
+                             "\r\n  Offset:  ";
     ASSERT_EQ(report.substr(0, head.size()), head) << Visible(report);
     std::string rest = report.substr(head.size());
     std::size_t digits = rest.find_first_not_of("0123456789");
@@ -99,11 +98,9 @@ TEST(ExitReportEnd, OnTheLineTheTimeLimitReportsTimeLimitExceeded) {
         harness::DorInfo(
             {.bbsName = "VELLORAN BBS", .first = "JOE", .last = "CALLER", .timeLeft = "1"}));
     auto options = at.Options("", LineKind::Fd);
-    auto clock = FrozenClock("2024-12-21 12:00:30");
-    if (clock.empty()) {
+    if (!HoldClock(options, "2024-12-21 12:00:30")) {
         GTEST_SKIP() << "libfaketime is not installed";
     }
-    options.env.insert(clock.begin(), clock.end());
     Program door(options);
     EXPECT_EQ(door.Wait(), 2);
     std::string local = door.LocalBytes();

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <regex>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 using harness::Visible;
 using namespace std::chrono_literals;
@@ -339,33 +342,70 @@ TEST(Faults, SigkillDuringTheSave) {
     }
 }
 
+// The process id of a process that has ended.
+int GonePid() {
+    harness::Child child = harness::StartBody({}, [] {});
+    child.Wait(10s);
+    return child.Pid();
+}
+
+// A save killed between naming its temporary file and the rename left it
+// behind: the next save removes it. The temporary file of a save that is
+// still being written (its writer holds its lock) stays.
+TEST(Faults, AKilledSavesTemporaryFileGoesAtTheNextSave) {
+    FaultNode at;
+    const std::string killed = ".auto.msg." + std::to_string(GonePid()) + "-Kill3d";
+    const std::string live = ".auto.msg." + std::to_string(getpid()) + "-Sav1ng";
+    at.node.Write("gfiles/" + killed, "John Doe #7 on 01-01-99 at 00:00:00\x01\r\n \r\nhalf");
+    at.node.Write("gfiles/" + live, "");
+    int writer = open((at.node / ("gfiles/" + live)).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    harness::Program door(at.Options());
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+    door.SendLine("WHello world\r/ES\r");
+    ASSERT_TRUE(door.AwaitLine("Your Auto-Message is now saved", 20s)) << Visible(door.LineBytes());
+    door.SendLine("Q");
+    EXPECT_EQ(door.Wait(), 0);
+    close(writer);
+    ExpectMessageWhole(at, NewLines);
+    EXPECT_EQ(at.node.List("gfiles"), live + "\nauto.msg\nsysop.log\n");
+}
+
 // The save cannot be written: the disk is full (101) or gfiles is
 // read-only (5). The old message stays, nothing is left behind, the door
 // ends there with EXITINFO.BBS converted back.
-TEST(Faults, SaveOnAFullDisk) {
-    FaultNode at;
-    REQUIRE_MOUNT(at.FullGfiles("16k"));
-    harness::Program door(at.Options());
-    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
-    door.SendLine("WHello world\r/ES\r");
-    EXPECT_EQ(door.Wait(20s), 101) << Visible(door.LocalBytes());
-    EXPECT_EQ(Visible(at.node.Read("gfiles/auto.msg")), Visible(OldMessage));
-    EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
-    ExpectExitInfoBack(at);
-    ExpectNoTemporaryFiles(at, true);
+struct SaveFault {
+    const char* name;
+    bool fullDisk; // else read-only
+    int code;
+};
+
+void PrintTo(const SaveFault& f, std::ostream* os) {
+    *os << f.name;
 }
 
-TEST(Faults, SaveInAReadOnlyGfiles) {
+class SaveFaults : public testing::TestWithParam<SaveFault> {};
+
+TEST_P(SaveFaults, KeepTheOldMessageAndLeaveNothingBehind) {
+    const SaveFault& f = GetParam();
     FaultNode at;
-    REQUIRE_MOUNT(at.mounts.ReadOnly(at.node / "gfiles"));
+    REQUIRE_MOUNT(f.fullDisk ? at.FullGfiles("16k") : at.mounts.ReadOnly(at.node / "gfiles"));
     harness::Program door(at.Options());
     ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
     door.SendLine("WHello world\r/ES\r");
-    EXPECT_EQ(door.Wait(20s), 5) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.Wait(20s), f.code) << Visible(door.LocalBytes());
     EXPECT_EQ(Visible(at.node.Read("gfiles/auto.msg")), Visible(OldMessage));
     EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
     ExpectExitInfoBack(at);
-    ExpectNoTemporaryFiles(at);
+    ExpectNoTemporaryFiles(at, f.fullDisk);
 }
+
+INSTANTIATE_TEST_SUITE_P(Save, SaveFaults,
+                         testing::Values(SaveFault{"OnAFullDisk", true, 101},
+                                         SaveFault{"InAReadOnlyGfiles", false, 5}),
+                         [](const testing::TestParamInfo<SaveFault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

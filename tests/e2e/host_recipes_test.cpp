@@ -2,7 +2,9 @@
 // test exactly as the README's recipe sets it up: a stdio door on a pty, a
 // door handed the raw telnet socket, a door that connects back to a local
 // port, and a serial line with a modem (a pty standing in for the serial
-// device); and the drop files such hosts write.
+// device); the drop files such hosts write; and tovri.sh as WWIV 5.9 and
+// ENiGMA½ start it.
+#include "tests/e2e/launcher_board.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
 #include "tests/harness/node.h"
@@ -12,6 +14,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <libtelnet.h>
 #include <map>
@@ -324,6 +327,79 @@ TEST(HostRecipes, LinuxHostDropFiles) {
         EXPECT_EQ(door.Wait(), 1);
         EXPECT_EQ(node.List(), "DORINFO1.DEF\nEXITINFO.BBS\n");
     }
+}
+
+// WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
+// WWIV writes dorinfo1.def (lower case, CR LF) and chain.txt; the command
+// line as the README gives it, through the shell as WWIV runs it, with %C
+// the full path of chain.txt. The user number is its first line.
+TEST(HostRecipes, Wwiv59StdioChain) {
+    doore2e::Board board;
+    std::string temp = board.Drop(1, "dorinfo1.def", {});
+    board.drives.node.Write("drop/node1/chain.txt", "17\r\nJOHN DOE\r\nJohn Doe\r\n");
+    harness::StartOptions chain;
+    chain.program = "/bin/sh";
+    chain.args = {"-c", "FOSSIL_COM1=stdio " + board.launcher + " 1 2 \"$(head -n 1 " + temp +
+                            "/chain.txt)\""};
+    chain.directory = temp;
+    chain.line = harness::LineKind::StdioPty;
+    chain.env["FOSSIL_COM1"] = ""; // bound by the command line alone
+    harness::Program door(chain);
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+    EXPECT_EQ(door.LineBytes(), MenuScreen()) << Visible(door.LineBytes());
+    ASSERT_TRUE(doore2e::SaveMessage(door, "Hello from WWIV", MenuPrompt))
+        << Visible(door.LineBytes());
+    EXPECT_EQ(board.Gfile("auto.msg").rfind("John Doe #17 on ", 0), 0u)
+        << Visible(board.Gfile("auto.msg"));
+    door.SendLine("Q");
+    ASSERT_TRUE(door.AwaitLine(Farewell)) << Visible(door.LineBytes());
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
+    EXPECT_EQ(board.Runs(), ".lock\n");
+    EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndorinfo1.def\n");
+}
+
+// ENiGMA½'s abracadabra module, io: stdio: DORINFO2.DEF in capitals in
+// drop/node2/ with line 10 "2" for an ANSI caller, the launcher started
+// from its own directory with the drop-file directory as an argument and
+// `env: { FOSSIL_COM1: "stdio" }` as its whole environment. When the caller
+// hangs up ENiGMA½ sends SIGHUP to the launcher alone and keeps the pty open.
+TEST(HostRecipes, EnigmaStdio) {
+    doore2e::Board board;
+    std::string drop = board.Drop(2, "DORINFO2.DEF", {.graphics = "2"});
+    harness::StartOptions stdio = board.Call({"1", "2", "17", drop}, harness::LineKind::StdioPty);
+    stdio.onlyEnv = true;
+    harness::Program door(stdio);
+    // In colour: the prompt's last colour change comes just before " ? ".
+    ASSERT_TRUE(door.AwaitLine(">\x1b[0;1;37;40m ? ")) << Visible(door.LineBytes());
+    door.Signal(SIGHUP);
+    EXPECT_EQ(door.Wait(10s), 1);
+    EXPECT_EQ(board.Runs(), ".lock\n");
+    EXPECT_EQ(board.drives.node.List("drop/node2"), "DORINFO2.DEF\n");
+}
+
+// ENiGMA½'s abracadabra module, io: socket: the door connects back to the
+// port ENiGMA½ opened, named in the fifth argument, in an empty environment.
+TEST(HostRecipes, EnigmaSocket) {
+    doore2e::Board board;
+    Listener bridge;
+    std::string drop = board.Drop(3, "DORINFO3.DEF", {});
+    harness::StartOptions socket =
+        board.Call({"1", "2", "17", drop, "tcp:127.0.0.1:" + std::to_string(bridge.port)},
+                   harness::LineKind::None);
+    socket.onlyEnv = true;
+    harness::Program door(socket);
+    int caller = bridge.Accept();
+    ASSERT_GE(caller, 0);
+    std::string line;
+    ASSERT_TRUE(ReadUntil(caller, line, MenuPrompt)) << Visible(line);
+    EXPECT_EQ(line, MenuScreen()) << Visible(line);
+    WriteAll(caller, "Q");
+    ASSERT_TRUE(ReadUntil(caller, line, Farewell)) << Visible(line);
+    close(caller);
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
+    EXPECT_EQ(board.Runs(), ".lock\n");
 }
 
 } // namespace

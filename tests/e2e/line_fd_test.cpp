@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
 
 using harness::Program;
@@ -90,3 +91,30 @@ TEST(LineFdE2E, ADropFileNamingComThreeUsesTheThirdPort) {
     door.HangUp();
     EXPECT_EQ(door.Wait(), 1);
 }
+
+namespace {
+
+class LineClosedDescriptorE2E : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+// FOSSIL_COM1=fd:3 (or telnet:3) with descriptor 3 closed when the door
+// starts: the door's own descriptors (its signal pipe first) must not take
+// the number and become the caller's line; the port has no carrier.
+TEST_P(LineClosedDescriptorE2E, IsAPortWithoutCarrier) {
+    // Nothing of this test goes to the door as its descriptor 3.
+    if (fcntl(3, F_GETFD) >= 0) {
+        ASSERT_EQ(fcntl(3, F_SETFD, FD_CLOEXEC), 0);
+    }
+    harness::Node node = LineNode();
+    StartOptions opts = node.Options(harness::LineKind::None);
+    const std::string binding = std::string(GetParam()) + ":3";
+    opts.env["FOSSIL_COM1"] = binding;
+    Program door(opts);
+    EXPECT_EQ(door.Wait(), 1);
+    EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.ErrorBytes(), "FOSSIL_COM1=" + binding + ": not an open descriptor\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, LineClosedDescriptorE2E, ::testing::Values("fd", "telnet"),
+                         [](const auto& info) { return std::string(info.param); });

@@ -2,6 +2,7 @@
 // node it runs in, for the end-to-end tests of the line bindings.
 #pragma once
 
+#include "tests/e2e/exit_reports.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/node.h"
 
@@ -16,19 +17,16 @@ inline std::string Fg(int fg) {
     return std::string("\x1b[0;") + (fg > 7 ? "1" : "0") + ";3" + digit[fg & 7] + ";40m";
 }
 
-inline const std::string Release = "\xFE De-initializing FOSSIL\r\n";
+using e2e::ReleaseLine;
 
-inline const std::string CarrierLostReport = "Program terminated\r\n"
-                                             "Halt code = 1\r\n"
-                                             "Carrier Lost!\r\n" +
-                                             Release;
+inline const std::string CarrierLostReport = e2e::HaltReport(1, "Carrier Lost!") + ReleaseLine;
 
 inline const std::string MenuPrompt =
     "What do you want to do " + Fg(14) + "<" + Fg(11) + "RWQ" + Fg(14) + ">" + Fg(15) + " ? ";
 
 // Everything the caller sees up to the menu prompt, with ANSI on.
 inline std::string MenuOnLine(std::string_view bbsName = "The Blue-Green Board") {
-    return Fg(11) + "Fossil installed\r\n" + Fg(15) + "\x1b[2J" + Fg(11) +
+    return Fg(11) + "Fossil installed\r\n" + Fg(15) + "\x1b[2J\x1b[H" + Fg(11) +
            "            Welcome to the Corvalis Door v4 for Vantor\r\n" + Fg(15) +
            "                                 By Kaldoren\r\n" + "\r\n\r\n\r\n" + Fg(3) +
            "What would you like to do? \r\n" + "\r\n" + Fg(14) + "<" + Fg(11) + "R" + Fg(14) + ">" +

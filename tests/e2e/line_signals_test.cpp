@@ -1,5 +1,5 @@
-// Signals from the host: SIGHUP and SIGTERM end the door as a lost carrier
-// through the whole exit chain; SIGPIPE never kills it.
+// Signals from the host: SIGHUP, SIGTERM, SIGINT and SIGQUIT end the door
+// as a lost carrier through the whole exit chain; SIGPIPE never kills it.
 #include "tests/e2e/line_menu.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <termios.h>
 
 using harness::LineKind;
 using harness::Program;
-using harness::StartOptions;
 using harness::Visible;
 using namespace linee2e;
 
@@ -23,7 +23,12 @@ struct Ending {
     int signal;
     LineKind line;
     const char* port;
+    bool atTerminal = false; // the sysop's console a terminal in raw mode
 };
+
+void PrintTo(const Ending& e, std::ostream* os) {
+    *os << e.name;
+}
 
 class LineSignalsE2E : public ::testing::TestWithParam<Ending> {};
 
@@ -34,17 +39,24 @@ TEST_P(LineSignalsE2E, EndsAsALostCarrierThroughTheWholeExitChain) {
     harness::Node node = LineNode(e.port);
     // A 644-byte EXITINFO.BBS: the exit chain must convert it back.
     node.Write("exitinfo.bbs", harness::QbbsExitInfo());
-    Program door(node.Options(e.line));
-    ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
+    harness::StartOptions opts = node.Options(e.line);
+    opts.terminal = e.atTerminal;
+    Program door(opts);
+    ASSERT_TRUE(door.AwaitLocal(e.atTerminal ? "What do you want to do" : MenuPrompt))
+        << Visible(door.LocalBytes());
     ASSERT_EQ(node.Read("exitinfo.bbs").size(), 476u);
     door.Signal(e.signal);
     EXPECT_EQ(door.Wait(), 1);
     const std::string& local = door.LocalBytes();
-    const std::string tail = "Program terminated\r\n"
-                             "Halt code = 1\r\n"
-                             "Carrier Lost!\r\n"
+    if (e.atTerminal) {
+        EXPECT_EQ(harness::ModesDiff(door.TerminalModes(), door.TerminalModesAtStart()), "");
+        EXPECT_NE(local.find("Carrier Lost!"), std::string::npos) << Visible(local);
+        EXPECT_EQ(node.Read("exitinfo.bbs").size(), 644u);
+        return;
+    }
+    const std::string tail = e2e::HaltReport(1, "Carrier Lost!") +
                              "\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format\r\n" +
-                             Release;
+                             ReleaseLine;
     ASSERT_GE(local.size(), tail.size());
     EXPECT_EQ(local.substr(local.size() - tail.size()), tail) << Visible(local);
     EXPECT_EQ(node.Read("exitinfo.bbs").size(), 644u);
@@ -57,15 +69,23 @@ TEST_P(LineSignalsE2E, EndsAsALostCarrierThroughTheWholeExitChain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, LineSignalsE2E,
-                         ::testing::Values(Ending{"HupRemote", SIGHUP, LineKind::Fd, "COM1"},
-                                           Ending{"TermRemote", SIGTERM, LineKind::Telnet, "COM1"},
-                                           Ending{"TermLocal", SIGTERM, LineKind::None, "COM0"},
-                                           Ending{"HupLocal", SIGHUP, LineKind::None, "COM0"},
-                                           Ending{"TermStdioPty", SIGTERM, LineKind::StdioPty,
-                                                  "COM1"},
-                                           Ending{"HupTtyPath", SIGHUP, LineKind::Pty, "COM1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, LineSignalsE2E,
+    ::testing::Values(Ending{"HupRemote", SIGHUP, LineKind::Fd, "COM1"},
+                      Ending{"TermRemote", SIGTERM, LineKind::Telnet, "COM1"},
+                      Ending{"TermLocal", SIGTERM, LineKind::None, "COM0"},
+                      Ending{"HupLocal", SIGHUP, LineKind::None, "COM0"},
+                      Ending{"TermStdioPty", SIGTERM, LineKind::StdioPty, "COM1"},
+                      Ending{"HupTtyPath", SIGHUP, LineKind::Pty, "COM1"},
+                      Ending{"IntRemote", SIGINT, LineKind::Fd, "COM1"},
+                      Ending{"QuitRemote", SIGQUIT, LineKind::Telnet, "COM1"},
+                      Ending{"IntLocal", SIGINT, LineKind::None, "COM0"},
+                      Ending{"QuitLocal", SIGQUIT, LineKind::None, "COM0"},
+                      Ending{"IntStdioPty", SIGINT, LineKind::StdioPty, "COM1"},
+                      Ending{"QuitTtyPath", SIGQUIT, LineKind::Pty, "COM1"},
+                      Ending{"IntAtTheTerminal", SIGINT, LineKind::None, "COM0", true},
+                      Ending{"QuitAtTheTerminal", SIGQUIT, LineKind::Fd, "COM1", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineSignalsE2E2, SigpipeIsIgnored) {
     harness::Node node = LineNode();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using harness::Program;
@@ -63,3 +64,54 @@ TEST(LineTelnetE2E, AKeyIsEchoedAndCrNulIsOneKey) {
     door.HangUp();
     EXPECT_EQ(door.Wait(), 1);
 }
+
+namespace {
+
+// A subnegotiation of `size` bytes after its option; `ended` sends its
+// IAC SE with it, otherwise it is still open when a menu key follows.
+struct LongSubnegotiation {
+    const char* name;
+    std::size_t size;
+    bool ended;
+};
+
+void PrintTo(const LongSubnegotiation& s, std::ostream* os) {
+    *os << s.name;
+}
+
+class LineTelnetSubnegotiation : public ::testing::TestWithParam<LongSubnegotiation> {};
+
+} // namespace
+
+// However long a subnegotiation is, none of it reaches the menu: neither
+// its own bytes (all R, which would show the message) nor a key typed
+// while it is still open. The first key the menu takes is the Q after it.
+TEST_P(LineTelnetSubnegotiation, NeverReachesTheMenu) {
+    const LongSubnegotiation& sub = GetParam();
+    harness::Node node = LineNode();
+    Program door(node.Options(harness::LineKind::Telnet));
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt));
+    const std::string end{telnet::Iac, telnet::Se};
+    door.SendLine(telnet::ClientAgrees() + std::string{telnet::Iac, telnet::Sb, 24} +
+                  std::string(sub.size, 'R') + (sub.ended ? end : "R"));
+    if (!sub.ended) {
+        // Read apart from what came before, and then the end of it.
+        door.SendLine("R");
+        door.SendLine(end);
+    }
+    door.SendLine("Q");
+    EXPECT_EQ(door.Wait(), 0);
+    const std::string data = telnet::Data(door.LineBytes());
+    const std::string menu = MenuOnLine();
+    ASSERT_EQ(data.substr(0, menu.size()), menu) << Visible(data);
+    EXPECT_EQ(data.substr(menu.size(), 15), Fg(14) + "Q\r\n") << Visible(data.substr(menu.size()));
+    EXPECT_EQ(telnet::Commands(door.LineBytes()), telnet::DoorOffers())
+        << Visible(door.LineBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LineTelnetSubnegotiation,
+                         ::testing::Values(LongSubnegotiation{"Open16385", 16385, false},
+                                           LongSubnegotiation{"Ended20000", 20000, true},
+                                           LongSubnegotiation{"Open20000", 20000, false},
+                                           LongSubnegotiation{"Open100000", 100000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <termios.h>
 
@@ -64,8 +65,8 @@ TEST_P(LineTtyE2E, AFatalSignalStillGivesThePtyItsModesBack) {
     termios before{}, during{}, after{};
     ASSERT_TRUE(door.PtyModes(during));
     EXPECT_EQ(during.c_lflag & ICANON, 0u); // raw while the door runs
-    door.Signal(SIGINT);                    // no exit chain for this one
-    EXPECT_EQ(door.Wait(), 128 + SIGINT);
+    door.Signal(SIGABRT);                   // no exit chain for this one
+    EXPECT_EQ(door.Wait(), 128 + SIGABRT);
     ASSERT_TRUE(door.PtyModes(after));
     ASSERT_TRUE(door.PtyModesAtStart(before));
     EXPECT_TRUE(SameModes(after, before));
@@ -128,3 +129,45 @@ TEST(LineStdioE2E, WithStandardErrorOnTheLineTooTheLocalCopyGoesNowhere) {
     EXPECT_EQ(line.find("De-initializing"), std::string::npos) << Visible(line);
     EXPECT_EQ(door.LocalBytes(), "");
 }
+
+namespace {
+
+// A tty path that names no terminal: a file the caller's keys would be
+// read from and the menu written into, or a device that is no terminal.
+struct NotATerminal {
+    const char* name;
+    bool regularFile; // a file in the node; else `path` itself
+    const char* path;
+};
+
+void PrintTo(const NotATerminal& t, std::ostream* os) {
+    *os << t.name;
+}
+
+class LineNotATerminalE2E : public ::testing::TestWithParam<NotATerminal> {};
+
+} // namespace
+
+TEST_P(LineNotATerminalE2E, IsAPortWithoutCarrierAndNeverTouched) {
+    const NotATerminal& t = GetParam();
+    harness::Node node = LineNode();
+    const std::string keys = "RWQ\r\n";
+    const std::string path = t.regularFile ? node / t.path : std::string(t.path);
+    if (t.regularFile) {
+        node.Write(t.path, keys);
+    }
+    StartOptions opts = node.Options(LineKind::None);
+    opts.env["FOSSIL_COM1"] = path;
+    Program door(opts);
+    EXPECT_EQ(door.Wait(), 1);
+    EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
+    EXPECT_EQ(door.ErrorBytes(), "FOSSIL_COM1=" + path + ": not a terminal device\n");
+    if (t.regularFile) {
+        EXPECT_EQ(Visible(node.Read(t.path)), Visible(keys));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LineNotATerminalE2E,
+                         ::testing::Values(NotATerminal{"RegularFile", true, "line.txt"},
+                                           NotATerminal{"DevNull", false, "/dev/null"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -44,10 +44,7 @@ TEST_F(LineWatchE2E, ADropTimeOfOneMinuteEndsAtTheFirstCheckWithTwo) {
     EXPECT_EQ(door.Wait(), 2);
     // The first output is where the check is made: nothing reaches the line.
     EXPECT_EQ(door.LineBytes(), "") << Visible(door.LineBytes());
-    EXPECT_EQ(door.LocalBytes(), "Program terminated\r\n"
-                                 "Halt code = 2\r\n"
-                                 "Time Limit Exceeded\r\n" +
-                                     Release)
+    EXPECT_EQ(door.LocalBytes(), e2e::HaltReport(2, "Time Limit Exceeded") + ReleaseLine)
         << Visible(door.LocalBytes());
 }
 
@@ -62,11 +59,7 @@ TEST_F(LineWatchE2E, AnIdleCallerHearsOneBellThenThreeAndTheDoorEndsWithThree) {
     EXPECT_EQ(door.Wait(std::chrono::seconds(30)), 3);
     EXPECT_EQ(door.LineBytes(), menu + "\a\a\a\a") << Visible(door.LineBytes());
     // The bells sound at the caller's end only.
-    EXPECT_EQ(door.LocalBytes(), menu +
-                                     "Program terminated\r\n"
-                                     "Halt code = 3\r\n"
-                                     "User inactivity timeout\r\n" +
-                                     Release)
+    EXPECT_EQ(door.LocalBytes(), menu + e2e::HaltReport(3, "User inactivity timeout") + ReleaseLine)
         << Visible(door.LocalBytes());
 }
 

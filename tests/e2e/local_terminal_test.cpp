@@ -81,7 +81,7 @@ TEST(LocalTerminal, ModesAreGivenBackWhenASignalKillsTheDoor) {
     Program door(AtTerminal(node));
     termios before = door.TerminalModesAtStart();
     ASSERT_TRUE(door.AwaitLocal(Prompt)) << Visible(door.LocalBytes());
-    door.Signal(SIGINT);
-    EXPECT_EQ(door.Wait(), 128 + SIGINT);
+    door.Signal(SIGABRT);
+    EXPECT_EQ(door.Wait(), 128 + SIGABRT);
     EXPECT_TRUE(SameModes(door.TerminalModes(), before));
 }

@@ -36,24 +36,36 @@ const std::string White = "\x1b[0;1;37;40m";
 
 } // namespace
 
-TEST(MainMenuLocal, BannerMenuAndTheEchoOfTheAcceptedKey) {
+// Keys that end at the menu's Q: the banner, the menu and the echo of the
+// one key taken, whatever came before it.
+struct QuitKeys {
+    const char* name;
+    std::string keys;
+};
+
+void PrintTo(const QuitKeys& k, std::ostream* os) {
+    *os << k.name;
+}
+
+class MainMenuKeys : public testing::TestWithParam<QuitKeys> {};
+
+TEST_P(MainMenuKeys, BannerMenuAndTheEchoOfTheAcceptedKey) {
     harness::Node node = SysopNode("0");
-    // Keys outside R, W, Q are ignored; a lower-case q is taken as Q.
-    Program door = StartDoor(node, "x1 \x1b[A\r?Q");
+    Program door = StartDoor(node, GetParam().keys);
     const std::string shown = Banner + Menu + "Q\r\n\r\n";
     ASSERT_TRUE(door.AwaitLocal(shown)) << Visible(door.LocalBytes());
     EXPECT_EQ(door.LocalBytes().substr(0, shown.size()), shown) << Visible(door.LocalBytes());
     EXPECT_EQ(door.Wait(), 0) << Visible(door.LocalBytes());
 }
 
-TEST(MainMenuLocal, LowerCaseKeysAreAcceptedAndEchoedInUpperCase) {
-    harness::Node node = SysopNode("0");
-    Program door = StartDoor(node, "zq");
-    const std::string shown = Banner + Menu + "Q\r\n\r\n";
-    ASSERT_TRUE(door.AwaitLocal(shown)) << Visible(door.LocalBytes());
-    EXPECT_EQ(door.LocalBytes().substr(0, shown.size()), shown) << Visible(door.LocalBytes());
-    EXPECT_EQ(door.Wait(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Local, MainMenuKeys,
+                         testing::Values(
+                             // Keys outside R, W, Q are ignored; a lower-case q is taken as Q.
+                             QuitKeys{"OthersIgnored", "x1 \x1b[A\r?Q"},
+                             QuitKeys{"LowerCaseAcceptedAndEchoedInUpperCase", "zq"}),
+                         [](const testing::TestParamInfo<QuitKeys>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(MainMenuLocal, TheWholeMenuComesBackBelowAfterReading) {
     harness::Node node = SysopNode("0");
@@ -78,7 +90,7 @@ TEST(MainMenuLocal, WithGraphicsEveryColourChangeIsSentOnce) {
         return s + rest + "\r\n";
     };
     const std::string shown =
-        LightCyan + "Fossil installed\r\n" + White + "\x1b[2J" + LightCyan +
+        LightCyan + "Fossil installed\r\n" + White + "\x1b[2J\x1b[H" + LightCyan +
         "            Welcome to the Corvalis Door v4 for Vantor\r\n" + White +
         "                                 By Kaldoren\r\n" + "\r\n\r\n\r\n" + Cyan +
         "What would you like to do? \r\n" + "\r\n" + optionLine('R', "ead OLD Auto Message") +

@@ -120,10 +120,7 @@ TEST_P(SilentCallerE2E, EndsWithTheTimeLimit) {
     Program door(opts);
     door.SendLine(ReadsOfTheMessage(2000));
     EXPECT_EQ(door.Wait(std::chrono::seconds(60)), 2) << Visible(door.LocalBytes());
-    const std::string report = "Program terminated\r\n"
-                               "Halt code = 2\r\n"
-                               "Time Limit Exceeded\r\n" +
-                               Release;
+    const std::string report = e2e::HaltReport(2, "Time Limit Exceeded") + ReleaseLine;
     const std::string& local = door.LocalBytes();
     ASSERT_GE(local.size(), report.size());
     EXPECT_EQ(local.substr(local.size() - report.size()), report);

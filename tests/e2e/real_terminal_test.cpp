@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using e2e::CallerTerminal;
 using harness::Program;
 using harness::StartOptions;
@@ -24,7 +26,7 @@ struct Row {
     std::string Colours;
 };
 
-void ExpectScreen(const harness::VtermScreen& screen, std::initializer_list<Row> rows) {
+void ExpectScreen(const harness::VtermScreen& screen, const std::vector<Row>& rows) {
     std::string wantText, gotText, wantColours, gotColours;
     auto row = rows.begin();
     for (int r = 0; r < screen.Rows(); ++r) {
@@ -52,19 +54,25 @@ StartOptions Options(const harness::Node& node, bool telnet) {
     return node.Options(telnet ? harness::LineKind::Telnet : harness::LineKind::Fd);
 }
 
+// The main menu down to its options; the prompt is row 11.
+std::vector<Row> MenuRows(std::vector<Row> below) {
+    std::vector<Row> rows = {
+        {0, "            Welcome to the Corvalis Door v4 for Vantor",
+         "            BBBBBBB BB BBB BBBBBBBB BBBB BB BBB BBBBBB"},
+        {1, "                                 By Kaldoren",
+         "                                 FF FFFFFFFF"},
+        {5, "What would you like to do?", "3333 33333 333 3333 33 333"},
+        {7, "<R>ead OLD Auto Message", "EBE333 333 3333 3333333"},
+        {8, "<W>rite NEW Auto Message", "EBE3333 333 3333 3333333"},
+        {9, "<Q>uit to Fenwick Bbs", "EBE333 33 3333333 333"},
+    };
+    rows.insert(rows.end(), below.begin(), below.end());
+    return rows;
+}
+
 void ExpectMainMenu(const harness::VtermScreen& screen) {
-    ExpectScreen(screen,
-                 {
-                     {0, "            Welcome to the Corvalis Door v4 for Vantor",
-                      "            BBBBBBB BB BBB BBBBBBBB BBBB BB BBB BBBBBB"},
-                     {1, "                                 By Kaldoren",
-                      "                                 FF FFFFFFFF"},
-                     {5, "What would you like to do?", "3333 33333 333 3333 33 333"},
-                     {7, "<R>ead OLD Auto Message", "EBE333 333 3333 3333333"},
-                     {8, "<W>rite NEW Auto Message", "EBE3333 333 3333 3333333"},
-                     {9, "<Q>uit to Fenwick Bbs", "EBE333 33 3333333 333"},
-                     {11, "What do you want to do <RWQ> ?", "3333 33 333 3333 33 33 EBBBE F"},
-                 });
+    ExpectScreen(screen, MenuRows({{11, "What do you want to do <RWQ> ?",
+                                    "3333 33 333 3333 33 33 EBBBE F"}}));
     EXPECT_EQ(screen.CursorRow(), 11);
     EXPECT_EQ(screen.CursorCol(), 31);
 }
@@ -116,7 +124,7 @@ TEST_P(RealTerminal, AutoMessageDisplay) {
             {1, "John Smith #12 on 02-03-93 at 21:05:07", "7777 77777 777 77 77777777 77 77777777"},
             {3, "Yellow cyan", "EEEEEE BBBB"},
             {4, "\u263BCentred title", "7FFFFFFF FFFFF"},
-            {5, "A line that word wrap brok", "7 7777 7777 7777 7777 7777"},
+            {5, "A line that word wrap broke", "7 7777 7777 7777 7777 77777"},
             {6, "Tyed", "7777"},
             {7, "one", "777"},
             {8, "   two", "   777"},
@@ -156,15 +164,7 @@ TEST_P(RealTerminal, EditingSessionWithWordWrap) {
     ASSERT_TRUE(caller.Await("yellow\r\n")) << Visible(door.LineBytes());
     ExpectScreen(
         caller.Screen(),
-        {
-            {0, "            Welcome to the Corvalis Door v4 for Vantor",
-             "            BBBBBBB BB BBB BBBBBBBB BBBB BB BBB BBBBBB"},
-            {1, "                                 By Kaldoren",
-             "                                 FF FFFFFFFF"},
-            {5, "What would you like to do?", "3333 33333 333 3333 33 333"},
-            {7, "<R>ead OLD Auto Message", "EBE333 333 3333 3333333"},
-            {8, "<W>rite NEW Auto Message", "EBE3333 333 3333 3333333"},
-            {9, "<Q>uit to Fenwick Bbs", "EBE333 33 3333333 333"},
+        MenuRows({
             {11, "What do you want to do <RWQ> ? W", "3333 33 333 3333 33 33 EBBBE F E"},
             {13, "You may now write a new auto-msg for Fenwick Bbs",
              "333 333 333 33333 3 333 33333333 333 BBBBBBB BBB"},
@@ -176,7 +176,7 @@ TEST_P(RealTerminal, EditingSessionWithWordWrap) {
              "777 77777 77777 777 77777 7777 777 7777 777 777 77777 7777777 777 7777 7777"},
             {19, "the hills", "777 77777"},
             {20, "Cyan text yellow", "BBBB BBBB EEEEEE"},
-        });
+        }));
     EXPECT_EQ(caller.Screen().CursorRow(), 21);
     EXPECT_EQ(caller.Screen().CursorCol(), 0);
 

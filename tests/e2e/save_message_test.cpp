@@ -1,6 +1,7 @@
 // W and "/ES" with the real door: the new auto.msg as the save writes it,
 // and a save that fails leaving the old message exactly as it was.
 #include "tests/e2e/door_node.h"
+#include "tests/e2e/exit_reports.h"
 #include "tests/harness/scratch_mount.h"
 
 #include <atomic>
@@ -26,8 +27,7 @@ const std::string NewMessage = "Joe Caller #12  on 12-21-24 at 14:05:09\x01\r\n"
 // W, two lines, "/ES", then Q; the clock held at 21 December 2024, 14:05:09.
 StartOptions SaveOptions(const harness::Node& at) {
     StartOptions options = at.Options("WHello there\rsecond line\r/ES\rQ");
-    auto clock = FrozenClock("2024-12-21 14:05:09");
-    options.env.insert(clock.begin(), clock.end());
+    HoldClock(options, "2024-12-21 14:05:09");
     return options;
 }
 
@@ -141,9 +141,7 @@ TEST_P(SaveFails, EndsWithTheErrorNumberAndKeepsTheOldMessage) {
     EXPECT_EQ(at.Gfile("auto.msg"), OldMessage);
     EXPECT_EQ(at.List("bbs/gfiles"), "auto.msg\n" + filler);
     std::string local = door.LocalBytes();
-    std::string report =
-        "Program terminated\r\nRun-time error occurred\r\nExitcode = " + std::to_string(f.code) +
-        "\r\n";
+    std::string report = e2e::RunTimeReportHead(f.code);
     EXPECT_NE(local.find("Saving your Auto-Message......"), std::string::npos) << Visible(local);
     EXPECT_NE(local.find(report), std::string::npos) << Visible(local);
     EXPECT_EQ(local.find("Your Auto-Message is now saved"), std::string::npos);

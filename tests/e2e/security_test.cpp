@@ -75,7 +75,7 @@ TEST(Security, StoredTelnetCommandsReachATelnetCallerAsData) {
     EXPECT_EQ(client.commands, atStart) << Visible(door.LineBytes().substr(menuEnd));
     EXPECT_NE(client.data.find("."
                                "\b \b" +
-                               hostile + "\x01\b \b"),
+                               hostile + "."),
               std::string::npos)
         << Visible(client.data);
     door.SendLine(" Q");
@@ -104,15 +104,31 @@ bool DecodeUtf8(std::string_view s, std::vector<std::uint32_t>& cps) {
     return true;
 }
 
+// Bytes 128 to 159.
+std::string HighBytes() {
+    std::string high;
+    for (int b = 128; b < 160; ++b) {
+        high += static_cast<char>(b);
+    }
+    return high;
+}
+
+// What a UTF-8 terminal receives: UTF-8 throughout, and no C1 control code
+// (which bytes 128 to 159 sent raw would be there).
+void ExpectUtf8WithoutC1Controls(const std::string& local) {
+    std::vector<std::uint32_t> cps;
+    ASSERT_TRUE(DecodeUtf8(local, cps)) << Visible(local);
+    for (std::uint32_t cp : cps) {
+        EXPECT_FALSE(cp >= 0x80 && cp <= 0x9F) << "C1 control U+" << std::hex << cp;
+    }
+}
+
 // Bytes 128 to 159 of a stored message are code page 437 letters (Ç to ƒ).
 // On the sysop's UTF-8 terminal they must come as those letters: sent raw
 // they would be C1 control codes there (155 is CSI, 144 DCS, 157 OSC).
 TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
     harness::Node node = CallNode("COM0");
-    std::string high;
-    for (int b = 128; b < 160; ++b) {
-        high += static_cast<char>(b);
-    }
+    const std::string high = HighBytes();
     node.Write("gfiles/auto.msg", high + "\x01\r\n");
     harness::StartOptions opts;
     opts.directory = node.Path();
@@ -125,11 +141,7 @@ TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
     EXPECT_EQ(door.Wait(), 0);
 
     const std::string& local = door.LocalBytes();
-    std::vector<std::uint32_t> cps;
-    ASSERT_TRUE(DecodeUtf8(local, cps)) << Visible(local);
-    for (std::uint32_t cp : cps) {
-        EXPECT_FALSE(cp >= 0x80 && cp <= 0x9F) << "C1 control U+" << std::hex << cp;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectUtf8WithoutC1Controls(local));
     const std::string letters = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ";
     EXPECT_EQ(harness::Cp437ToUtf8(high), letters);
     EXPECT_NE(local.find(letters), std::string::npos) << Visible(local);
@@ -189,10 +201,7 @@ TEST(Security, TelnetCallerCommandsNeverReachTheMessage) {
 // bytes themselves.
 TEST(Security, TypedHighBytesEchoOnAUtf8ConsoleAsLetters) {
     harness::Node node = CallNode("COM1");
-    std::string high;
-    for (int b = 128; b < 160; ++b) {
-        high += static_cast<char>(b);
-    }
+    const std::string high = HighBytes();
     harness::StartOptions opts;
     opts.directory = node.Path();
     opts.line = harness::LineKind::Fd;
@@ -209,11 +218,7 @@ TEST(Security, TypedHighBytesEchoOnAUtf8ConsoleAsLetters) {
     EXPECT_EQ(door.Wait(), 0);
 
     const std::string& local = door.LocalBytes();
-    std::vector<std::uint32_t> cps;
-    ASSERT_TRUE(DecodeUtf8(local, cps)) << Visible(local);
-    for (std::uint32_t cp : cps) {
-        EXPECT_FALSE(cp >= 0x80 && cp <= 0x9F) << "C1 control U+" << std::hex << cp;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectUtf8WithoutC1Controls(local));
     EXPECT_NE(local.find(harness::Cp437ToUtf8(high) + "\r"), std::string::npos) << Visible(local);
     EXPECT_EQ(Visible(StoredLines(node)), Visible(high + "\x01\r\n"));
 }

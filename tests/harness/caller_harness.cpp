@@ -77,7 +77,10 @@ Program::Program(const StartOptions& options)
                socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0) {
         throw std::runtime_error("socketpair failed");
     }
-    std::map<std::string, std::string> env = DoorEnvironment();
+    std::map<std::string, std::string> env;
+    if (!options.onlyEnv) {
+        env = DoorEnvironment();
+    }
     if (options.line == LineKind::Fd) {
         env["FOSSIL_COM1"] = "fd:3";
     } else if (options.line == LineKind::Telnet) {
@@ -149,7 +152,7 @@ Program::Program(const StartOptions& options)
     } else if (console >= 0) {
         setup.terminal = console;
     }
-    child_ = StartProgram(setup, program, {}, env);
+    child_ = StartProgram(setup, program, options.args, env);
 
     close(in[0]);
     close(out[1]);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <termios.h>
+#include <vector>
 
 namespace harness {
 
@@ -35,12 +36,16 @@ enum class LineKind {
 };
 
 struct StartOptions {
-    std::string program;   // default: the door
-    std::string directory; // the current directory of the program
+    std::string program;           // default: the door
+    std::vector<std::string> args; // after the program's name
+    std::string directory;         // the current directory of the program
     LineKind line = LineKind::None;
     std::map<std::string, std::string> env; // added to (or replacing) the environment
-    std::string stdinBytes;                 // written to standard input at start
-    bool closeStdin = false;                // close standard input after stdinBytes
+    // `env` and the line's binding are the whole environment, as a host
+    // that gives its doors an environment of their own starts them.
+    bool onlyEnv = false;
+    std::string stdinBytes;  // written to standard input at start
+    bool closeStdin = false; // close standard input after stdinBytes
     // Sent on the line before the program starts, so that they are waiting
     // when it first looks (stdinBytes are in place by then too).
     std::string lineBytes;

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,7 @@ TEST_F(DosFilesTest, FailedOperationsGiveDosErrorNumbers) {
         std::function<int()> op;
         int dosError;
     };
+    ASSERT_EQ(mkfifo(P("fifo").c_str(), 0644), 0);
     DosFile f;
     char buf[16];
     const Case cases[] = {
@@ -93,14 +96,13 @@ TEST_F(DosFilesTest, FailedOperationsGiveDosErrorNumbers) {
              return f.ReadExact(buf, sizeof buf);
          },
          DosReadPastEnd},
-        {"write to a full disk",
-         [&] {
-             (void)f.OpenAppend("/dev/full");
-             return f.Write("data");
-         },
-         DosDiskWriteError},
-        {"append once to a full disk", [&] { return AppendOnce("/dev/full", "data"); },
-         DosDiskWriteError},
+        // Only regular files are files; the open of the others never waits.
+        {"open a device", [&] { return f.OpenAppend("/dev/full"); }, DosAccessDenied},
+        {"append once to a device", [&] { return AppendOnce("/dev/full", "data"); },
+         DosAccessDenied},
+        {"open a FIFO nobody writes", [&] { return f.OpenRead(P("fifo")); }, DosAccessDenied},
+        {"open a FIFO nobody reads", [&] { return f.OpenAppend(P("fifo")); }, DosAccessDenied},
+        {"replace a FIFO", [&] { return ReplaceFile(P("fifo"), "data"); }, DosAccessDenied},
         {"write to a file open for reading",
          [&] {
              (void)f.OpenRead(P("afile"));
@@ -282,6 +284,40 @@ TEST_F(DosFilesTest, ReplacedFilesAreWhole) {
     // A file that is not there yet is created.
     EXPECT_EQ(ReplaceFile(P("sub/exitinfo.bbs"), std::string(476, '\0')), DosOk);
     EXPECT_EQ(dir.Read("sub/exitinfo.bbs"), std::string(476, '\0'));
+}
+
+// A replacement removes the temporary files of its own name whose writer
+// is gone (nobody holds their lock and their process has ended), and no
+// other: not one still locked, not one whose writer's process lives, not a
+// name of another pattern or another file, not what is no regular file.
+TEST_F(DosFilesTest, ReplaceFileRemovesTheTemporaryFilesOfGoneWriters) {
+    harness::Child ended = harness::StartBody({}, [] {});
+    ended.Wait(std::chrono::seconds(10));
+    const std::string gone = std::to_string(ended.Pid());
+    const std::string self = std::to_string(getpid());
+    const std::string leftover = ".auto.msg." + gone + "-Ab12Cd";
+    const std::string kept[] = {
+        ".auto.msg." + gone + "-L0cked", ".auto.msg." + self + "-Unl0ck",     ".auto.msg.Ab12Cd",
+        ".auto.msg." + gone + "-Ab1",    ".exitinfo.bbs." + gone + "-Ab12Cd",
+    };
+    dir.Write(leftover, "half a message");
+    for (const std::string& name : kept) {
+        dir.Write(name, "");
+    }
+    const std::string fifo = ".auto.msg." + gone + "-F1f0ab";
+    ASSERT_EQ(mkfifo(P(fifo).c_str(), 0644), 0);
+    int held = open(P(kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(ReplaceFile(P("auto.msg"), "new"), DosOk);
+    close(held);
+    EXPECT_EQ(dir.Read("auto.msg"), "new");
+    EXPECT_FALSE(dir.Exists(leftover));
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(dir.Exists(name)) << name;
+    }
+    EXPECT_TRUE(dir.Exists(fifo));
 }
 
 TEST_F(DosFilesTest, AppendOnceAddsToTheEndOrCreates) {

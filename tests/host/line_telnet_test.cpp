@@ -85,6 +85,22 @@ TEST_F(LineTelnet, ClientLineEndsArriveAsOneCr) {
     EXPECT_EQ(Receive(0, 1), "7");
 }
 
+// Subnegotiations are dropped to their IAC SE, also across reads and with
+// an escaped 255 inside; a command inside one ends it and is answered. The
+// start of compression (COMPRESS2, never agreed) changes nothing after it.
+TEST_F(LineTelnet, SubnegotiationsAreDroppedWholeAcrossReads) {
+    const std::string Sb = "\xff\xfa", Se = "\xff\xf0";
+    line.Take();
+    line.Send("a" + Iac);
+    EXPECT_EQ(Receive(0, 1), "a");
+    line.Send("\xfa" + B(Naws) + "bb" + Iac + Iac + "cc" + Iac +
+              "\xf0"
+              "d" +
+              Sb + "\x56" + Se + "e" + Sb + B(TermType) + "zz" + Will + B(Naws) + "f");
+    EXPECT_EQ(Receive(0, 3), "def");
+    EXPECT_EQ(line.Take(), Dont + B(Naws));
+}
+
 TEST_F(LineTelnet, AByte255GoesOutDoubledAndNothingElseChanges) {
     line.Take();
     std::string all;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -24,11 +25,9 @@ class LineTty : public ::testing::Test {
     void SetUp() override {
         detail::LineRelease();
         harness::UnbindAll();
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(master_, 0);
-        ASSERT_EQ(grantpt(master_), 0);
-        ASSERT_EQ(unlockpt(master_), 0);
-        slaveName_ = ptsname(master_);
+        pty_.emplace();
+        master_ = pty_->Master();
+        slaveName_ = pty_->Name();
         // Cooked, as hosts leave it: line editing, echo, CR to LF, the
         // eighth bit stripped, LF to CR LF, odd VMIN/VTIME; 7E1 at 2400.
         termios t{};
@@ -47,9 +46,7 @@ class LineTty : public ::testing::Test {
     void TearDown() override {
         detail::LineRelease();
         harness::UnbindAll();
-        if (master_ >= 0) {
-            close(master_);
-        }
+        pty_.reset();
     }
     std::string TakeFromMaster(std::size_t count) {
         std::string got;
@@ -76,6 +73,7 @@ class LineTty : public ::testing::Test {
         return got;
     }
 
+    std::optional<harness::Pty> pty_;
     int master_ = -1;
     std::string slaveName_;
     termios host_{};
@@ -120,7 +118,7 @@ TEST_F(LineTty, BytesPassUntranslatedAndUnechoed) {
 TEST_F(LineTty, ClosingTheMasterIsAHangUp) {
     ASSERT_TRUE(LineInitialize(0));
     EXPECT_TRUE(LineStatus(0) & LineCarrier);
-    close(master_);
+    pty_->CloseMaster();
     master_ = -1;
     for (int i = 0; i < 50 && (LineStatus(0) & LineCarrier); ++i) {
         WaitForEvents(WaitLine, 100);

@@ -87,6 +87,27 @@ class Reports {
     int write_ = -1;
 };
 
+// A child reading keys on a pty as its terminal, reporting each one.
+struct KeyChild {
+    harness::Pty pty;
+    termios before = pty.Modes();
+    Reports reports;
+
+    // Runs `setUp` in the child, then a KeyReader of `count` keys that
+    // `last` ends; true once the child is in raw mode and reading.
+    bool Start(std::size_t count, const std::function<void()>& last,
+               const std::function<void()>& setUp = {}) {
+        pty.Fork({STDIN_FILENO}, [&] {
+            if (setUp) {
+                setUp();
+            }
+            KeyReader(reports.WriteEnd(), count, last);
+        });
+        reports.ParentSide();
+        return reports.Next(1) == "R";
+    }
+};
+
 } // namespace
 
 TEST(LocalKeyboard, PipedInputGivesItsBytesThenNeverAKeyAgain) {
@@ -140,99 +161,74 @@ TEST(LocalKeyboard, TerminalKeysBecomePcKeys) {
         typed += c.typed;
         expected += c.keys;
     }
-    harness::Pty pty;
-    termios before = pty.Modes();
-    Reports reports;
-    pty.Fork({STDIN_FILENO},
-             [&] { KeyReader(reports.WriteEnd(), expected.size(), [] { host::Halt(0); }); });
-    reports.ParentSide();
-    ASSERT_EQ(reports.Next(1), "R");
+    KeyChild child;
+    harness::Pty& pty = child.pty;
+    ASSERT_TRUE(child.Start(expected.size(), [] { host::Halt(0); }));
     termios raw = pty.Modes();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(raw.c_iflag & (ICRNL | IXON | ISTRIP), 0u);
     pty.Send(typed);
-    std::string got = reports.Next(expected.size());
+    std::string got = child.reports.Next(expected.size());
     EXPECT_EQ(pty.Wait(), 0);
     for (std::size_t i = 0, at = 0; i < std::size(cases) && at < got.size(); ++i) {
         EXPECT_EQ(got.substr(at, cases[i].keys.size()), cases[i].keys) << cases[i].what;
         at += cases[i].keys.size();
     }
     EXPECT_EQ(got.size(), expected.size());
-    EXPECT_TRUE(harness::SameModes(pty.Modes(), before));
+    EXPECT_TRUE(harness::SameModes(pty.Modes(), child.before));
 }
 
 TEST(LocalKeyboard, ALoneEscapeIsTheEscapeKey) {
-    harness::Pty pty;
-    Reports reports;
-    pty.Fork({STDIN_FILENO}, [&] { KeyReader(reports.WriteEnd(), 3, [] { host::Halt(0); }); });
-    reports.ParentSide();
-    ASSERT_EQ(reports.Next(1), "R");
-    pty.Send("\x1b");
-    EXPECT_EQ(reports.Next(1), "\x1b");
+    KeyChild child;
+    ASSERT_TRUE(child.Start(3, [] { host::Halt(0); }));
+    child.pty.Send("\x1b");
+    EXPECT_EQ(child.reports.Next(1), "\x1b");
     // ESC and a byte that begins no sequence are two keys.
-    pty.Send("\x1bx");
-    EXPECT_EQ(reports.Next(2), "\x1bx");
-    EXPECT_EQ(pty.Wait(), 0);
+    child.pty.Send("\x1bx");
+    EXPECT_EQ(child.reports.Next(2), "\x1bx");
+    EXPECT_EQ(child.pty.Wait(), 0);
 }
 
 TEST(LocalKeyboard, RawModeIsGivenBackAtARunTimeError) {
-    harness::Pty pty;
-    termios before = pty.Modes();
-    Reports reports;
-    pty.Fork({STDIN_FILENO}, [&] {
-        KeyReader(reports.WriteEnd(), 1, [] { host::RunError(2, host::RunOp::Open, "auto.msg"); });
-    });
-    reports.ParentSide();
-    ASSERT_EQ(reports.Next(1), "R");
-    EXPECT_FALSE(harness::SameModes(pty.Modes(), before));
-    pty.Send("k");
-    EXPECT_EQ(reports.Next(1), "k");
-    EXPECT_EQ(pty.Wait(), 2);
-    EXPECT_TRUE(harness::SameModes(pty.Modes(), before));
+    KeyChild child;
+    ASSERT_TRUE(child.Start(1, [] { host::RunError(2, host::RunOp::Open, "auto.msg"); }));
+    EXPECT_FALSE(harness::SameModes(child.pty.Modes(), child.before));
+    child.pty.Send("k");
+    EXPECT_EQ(child.reports.Next(1), "k");
+    EXPECT_EQ(child.pty.Wait(), 2);
+    EXPECT_TRUE(harness::SameModes(child.pty.Modes(), child.before));
 }
 
 TEST(LocalKeyboard, RawModeIsGivenBackWhenASignalKills) {
     for (int sig : {SIGINT, SIGQUIT, SIGABRT}) {
-        harness::Pty pty;
-        termios before = pty.Modes();
-        Reports reports;
-        pty.Fork({STDIN_FILENO}, [&] {
-            // A fatal signal goes on to its former course: the default.
-            signal(sig, SIG_DFL);
-            rlimit noCore{0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            KeyReader(reports.WriteEnd(), 1, [] { host::Halt(0); });
-        });
-        reports.ParentSide();
-        ASSERT_EQ(reports.Next(1), "R");
-        pty.Signal(sig);
-        EXPECT_EQ(pty.Wait(), 128 + sig) << sig;
-        EXPECT_TRUE(harness::SameModes(pty.Modes(), before)) << sig;
+        KeyChild child;
+        ASSERT_TRUE(child.Start(
+            1, [] { host::Halt(0); },
+            [sig] {
+                // A fatal signal goes on to its former course: the default.
+                signal(sig, SIG_DFL);
+                rlimit noCore{0, 0};
+                setrlimit(RLIMIT_CORE, &noCore);
+            }));
+        child.pty.Signal(sig);
+        EXPECT_EQ(child.pty.Wait(), 128 + sig) << sig;
+        EXPECT_TRUE(harness::SameModes(child.pty.Modes(), child.before)) << sig;
     }
 }
 
 TEST(LocalKeyboard, ASignalTheHostIgnoresStaysIgnored) {
-    harness::Pty pty;
-    Reports reports;
-    pty.Fork({STDIN_FILENO}, [&] {
-        signal(SIGINT, SIG_IGN);
-        KeyReader(reports.WriteEnd(), 1, [] { host::Halt(0); });
-    });
-    reports.ParentSide();
-    ASSERT_EQ(reports.Next(1), "R");
-    pty.Signal(SIGINT);
-    pty.Send("k");
-    EXPECT_EQ(reports.Next(1), "k");
-    EXPECT_EQ(pty.Wait(), 0);
+    KeyChild child;
+    ASSERT_TRUE(child.Start(
+        1, [] { host::Halt(0); }, [] { signal(SIGINT, SIG_IGN); }));
+    child.pty.Signal(SIGINT);
+    child.pty.Send("k");
+    EXPECT_EQ(child.reports.Next(1), "k");
+    EXPECT_EQ(child.pty.Wait(), 0);
 }
 
 TEST(LocalKeyboard, RawModeIsGivenBackAtAnOrdinaryExit) {
-    harness::Pty pty;
-    termios before = pty.Modes();
-    Reports reports;
-    pty.Fork({STDIN_FILENO}, [&] { KeyReader(reports.WriteEnd(), 0, [] { std::exit(0); }); });
-    reports.ParentSide();
-    ASSERT_EQ(reports.Next(1), "R");
-    EXPECT_EQ(pty.Wait(), 0);
-    EXPECT_TRUE(harness::SameModes(pty.Modes(), before));
+    KeyChild child;
+    ASSERT_TRUE(child.Start(0, [] { std::exit(0); }));
+    EXPECT_EQ(child.pty.Wait(), 0);
+    EXPECT_TRUE(harness::SameModes(child.pty.Modes(), child.before));
 }

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 using harness::Visible;
 using namespace install_test;
 
@@ -14,71 +21,133 @@ const std::string ExampleQuestions =
 
 } // namespace
 
-TEST(InstallerDialogue, ExampleWritesBatchFileConfigAndLauncher) {
-    Drives drives;
-    drives.node.MakeDir("c/bbs");
-    drives.node.MakeDir("d/doors");
-    InstallRun run = RunInstaller(drives, ExampleKeys);
-    EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(run.screen, Header + ExampleQuestions + ExampleAfterYes(true)) << Visible(run.screen);
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(drives.node.Read("c/bbs/TOVRI.BAT"), ExampleBatch);
-    EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), ExampleConfig);
-    EXPECT_EQ(drives.node.List("c/bbs"), "TOVRI.BAT\ntovri.sh\n");
-    EXPECT_EQ(drives.node.List("d/doors/msg"), "tovri4.cfg\n");
-    EXPECT_TRUE(Runnable(drives.node / "c/bbs/tovri.sh"));
+// A whole run to its end: the directories and files there before, the
+// keys, the screen byte for byte, and the files and directories after.
+struct DialogueCase {
+    const char* name;
+    std::vector<std::string> dirs;
+    std::map<std::string, std::string> before;
+    std::string keys;
+    std::string screen;
+    std::map<std::string, std::string> after;    // whole files
+    std::map<std::string, std::string> listings; // directories' names
+    std::map<std::string, std::string> env = {};
+    std::vector<std::string> runnable = {};
+    std::map<std::string, std::string> replaced = {}; // files that no longer hold these bytes
+    bool noErrors = false;                            // nothing on standard error
+};
+
+void PrintTo(const DialogueCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-// The installer has no line: a port binding the host set for the door does
-// not take its keyboard and screen away.
-TEST(InstallerDialogue, DoorLineBindingDoesNotReachTheInstaller) {
+class InstallerRuns : public testing::TestWithParam<DialogueCase> {};
+
+TEST_P(InstallerRuns, ScreenAndFiles) {
+    const DialogueCase& c = GetParam();
     Drives drives;
-    drives.node.MakeDir("c/bbs");
-    drives.node.MakeDir("d/doors");
-    InstallRun run = RunInstaller(drives, ExampleKeys, {{"FOSSIL_COM1", "stdio"}});
+    for (const std::string& dir : c.dirs) {
+        drives.node.MakeDir(dir);
+    }
+    for (const auto& [name, bytes] : c.before) {
+        drives.node.Write(name, bytes);
+    }
+    InstallRun run = RunInstaller(drives, c.keys, c.env);
     EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(run.screen, Header + ExampleQuestions + ExampleAfterYes(true)) << Visible(run.screen);
-    EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), ExampleConfig);
+    EXPECT_EQ(run.screen, c.screen) << Visible(run.screen);
+    if (c.noErrors) {
+        EXPECT_EQ(run.errors, "");
+    }
+    for (const auto& [name, bytes] : c.after) {
+        EXPECT_EQ(drives.node.Read(name), bytes) << name;
+    }
+    for (const auto& [name, bytes] : c.replaced) {
+        EXPECT_NE(drives.node.Read(name), bytes) << name;
+    }
+    for (const auto& [dir, names] : c.listings) {
+        EXPECT_EQ(drives.node.List(dir), names) << dir;
+    }
+    for (const std::string& name : c.runnable) {
+        EXPECT_TRUE(Runnable(drives.node / name)) << name;
+    }
 }
 
-TEST(InstallerDialogue, SecondRunCannotCreateTheDirectoryAndReplacesBothFiles) {
-    Drives drives;
-    drives.node.MakeDir("c/bbs");
-    drives.node.MakeDir("d/doors/msg");
-    drives.node.Write("c/bbs/TOVRI.BAT", "an older batch file, much longer than the new one\r\n"
-                                         "with more lines\r\n"
-                                         "than ten lines could hold? no, but longer.\r\n"
-                                         "........................................................"
-                                         "........................................................"
-                                         "........................................................"
-                                         "\r\n");
-    drives.node.Write("d/doors/msg/tovri4.cfg", "E:\\old\\gfiles\\\r\nsecond line\r\n");
-    drives.node.Write("c/bbs/tovri.sh", "#!/bin/sh\nexit 9\n");
-    InstallRun run = RunInstaller(drives, ExampleKeys);
-    EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(run.screen, Header + ExampleQuestions + ExampleAfterYes(false))
-        << Visible(run.screen);
-    EXPECT_EQ(drives.node.Read("c/bbs/TOVRI.BAT"), ExampleBatch);
-    EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), ExampleConfig);
-    EXPECT_NE(drives.node.Read("c/bbs/tovri.sh"), "#!/bin/sh\nexit 9\n");
-    EXPECT_EQ(drives.node.List("c/bbs"), "TOVRI.BAT\ntovri.sh\n");
-    EXPECT_EQ(drives.node.List("d/doors/msg"), "tovri4.cfg\n");
-}
+const std::string OldBatch = "an older batch file, much longer than the new one\r\n"
+                             "with more lines\r\n"
+                             "than ten lines could hold? no, but longer.\r\n"
+                             "........................................................"
+                             "........................................................"
+                             "........................................................"
+                             "\r\n";
+const std::string OldLauncher = "#!/bin/sh\nexit 9\n";
 
-// The drives and directories on disk are found whatever their case, as the
-// door later finds them; new files keep the spelling the installer gives.
-TEST(InstallerDialogue, WritesIntoExistingDirectoriesWhateverTheirCase) {
-    Drives drives;
-    drives.node.MakeDir("c/BBS");
-    drives.node.MakeDir("d/Doors");
-    InstallRun run = RunInstaller(drives, ExampleKeys);
-    EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(run.screen, Header + ExampleQuestions + ExampleAfterYes(true)) << Visible(run.screen);
-    EXPECT_EQ(drives.node.Read("c/BBS/TOVRI.BAT"), ExampleBatch);
-    EXPECT_EQ(drives.node.Read("d/Doors/msg/tovri4.cfg"), ExampleConfig);
-    EXPECT_EQ(drives.node.List("c"), "BBS\n");
-    EXPECT_EQ(drives.node.List("d"), "Doors\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstallerRuns,
+    testing::Values(
+        DialogueCase{"ExampleWritesBatchFileConfigAndLauncher",
+                     {"c/bbs", "d/doors"},
+                     {},
+                     ExampleKeys,
+                     Header + ExampleQuestions + ExampleAfterYes(true),
+                     {{"c/bbs/TOVRI.BAT", ExampleBatch}, {"d/doors/msg/tovri4.cfg", ExampleConfig}},
+                     {{"c/bbs", "TOVRI.BAT\ntovri.sh\n"}, {"d/doors/msg", "tovri4.cfg\n"}},
+                     {},
+                     {"c/bbs/tovri.sh"},
+                     {},
+                     true},
+        // The installer has no line: a port binding the host set for the door
+        // does not take its keyboard and screen away.
+        DialogueCase{"DoorLineBindingDoesNotReachTheInstaller",
+                     {"c/bbs", "d/doors"},
+                     {},
+                     ExampleKeys,
+                     Header + ExampleQuestions + ExampleAfterYes(true),
+                     {{"d/doors/msg/tovri4.cfg", ExampleConfig}},
+                     {},
+                     {{"FOSSIL_COM1", "stdio"}}},
+        DialogueCase{"SecondRunCannotCreateTheDirectoryAndReplacesBothFiles",
+                     {"c/bbs", "d/doors/msg"},
+                     {{"c/bbs/TOVRI.BAT", OldBatch},
+                      {"d/doors/msg/tovri4.cfg", "E:\\old\\gfiles\\\r\nsecond line\r\n"},
+                      {"c/bbs/tovri.sh", OldLauncher}},
+                     ExampleKeys,
+                     Header + ExampleQuestions + ExampleAfterYes(false),
+                     {{"c/bbs/TOVRI.BAT", ExampleBatch}, {"d/doors/msg/tovri4.cfg", ExampleConfig}},
+                     {{"c/bbs", "TOVRI.BAT\ntovri.sh\n"}, {"d/doors/msg", "tovri4.cfg\n"}},
+                     {},
+                     {},
+                     {{"c/bbs/tovri.sh", OldLauncher}}},
+        // The drives and directories on disk are found whatever their case, as
+        // the door later finds them; new files keep the spelling the installer
+        // gives.
+        DialogueCase{"WritesIntoExistingDirectoriesWhateverTheirCase",
+                     {"c/BBS", "d/Doors"},
+                     {},
+                     ExampleKeys,
+                     Header + ExampleQuestions + ExampleAfterYes(true),
+                     {{"c/BBS/TOVRI.BAT", ExampleBatch}, {"d/Doors/msg/tovri4.cfg", ExampleConfig}},
+                     {{"c", "BBS\n"}, {"d", "Doors\n"}}},
+        DialogueCase{"NoAsksAllFourQuestionsAgain",
+                     {"c/bbs", "d/doors", "e", "f"},
+                     {},
+                     "efirst\rfsecond\rn" + ExampleKeys,
+                     Header + Questions('E', "first", "FIRST", 'F', "second", "SECOND", 'N') +
+                         TryAgain + ExampleQuestions + ExampleAfterYes(true),
+                     {{"c/bbs/TOVRI.BAT", ExampleBatch}, {"d/doors/msg/tovri4.cfg", ExampleConfig}},
+                     {{"e", ""}, {"f", ""}}},
+        DialogueCase{"QuitWritesNothing",
+                     {"c/bbs", "d/doors"},
+                     {},
+                     "ddoors\\msg\rcbbs\rq",
+                     Header + Questions('D', "doors\\msg", "DOORS\\MSG", 'C', "bbs", "BBS", 'Q') +
+                         "\r\nVelloran Door Installation aborted\r\n\r\n",
+                     {},
+                     {{"c/bbs", ""}, {"d/doors", ""}},
+                     {},
+                     {},
+                     {},
+                     true}),
+    [](const testing::TestParamInfo<DialogueCase>& info) { return std::string(info.param.name); });
 
 // Drive letters: lower case taken and shown in upper case; A, B, I, digits,
 // blanks, line ends and extended keys ignored without echo. Directories:
@@ -96,39 +165,6 @@ TEST(InstallerDialogue, KeysOutsideTheChoicesAreIgnoredAndLinesEdited) {
     EXPECT_EQ(run.screen.substr(0, expected.size()), expected) << Visible(run.screen);
     EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), "C:\\Bbs\\gfiles\\\r\n");
     EXPECT_NE(drives.node.Read("c/Bbs/TOVRI.BAT").find("cd \\Bbs\r\nexit\r\n"), std::string::npos);
-}
-
-TEST(InstallerDialogue, NoAsksAllFourQuestionsAgain) {
-    Drives drives;
-    drives.node.MakeDir("c/bbs");
-    drives.node.MakeDir("d/doors");
-    drives.node.MakeDir("e");
-    drives.node.MakeDir("f");
-    std::map<std::string, std::string> env = drives.Env();
-    InstallRun run = RunInstaller(drives, "efirst\rfsecond\rn" + ExampleKeys);
-    EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(run.screen, Header + Questions('E', "first", "FIRST", 'F', "second", "SECOND", 'N') +
-                              TryAgain + ExampleQuestions + ExampleAfterYes(true))
-        << Visible(run.screen);
-    EXPECT_EQ(drives.node.Read("c/bbs/TOVRI.BAT"), ExampleBatch);
-    EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), ExampleConfig);
-    EXPECT_EQ(drives.node.List("e"), "");
-    EXPECT_EQ(drives.node.List("f"), "");
-}
-
-TEST(InstallerDialogue, QuitWritesNothing) {
-    Drives drives;
-    drives.node.MakeDir("c/bbs");
-    drives.node.MakeDir("d/doors");
-    InstallRun run = RunInstaller(drives, "ddoors\\msg\rcbbs\rq");
-    EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(run.screen, Header +
-                              Questions('D', "doors\\msg", "DOORS\\MSG", 'C', "bbs", "BBS", 'Q') +
-                              "\r\nVelloran Door Installation aborted\r\n\r\n")
-        << Visible(run.screen);
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(drives.node.List("c/bbs"), "");
-    EXPECT_EQ(drives.node.List("d/doors"), "");
 }
 
 TEST(InstallerDialogue, MissingMainBbsDirectoryIsRunTimeErrorThree) {
@@ -203,4 +239,24 @@ TEST(InstallerDialogue, EndOfInputStopsWithClearReport) {
         EXPECT_EQ(drives.node.List("c/bbs"), "");
         EXPECT_EQ(drives.node.List("d/doors"), "");
     }
+}
+
+// A TOVRI.BAT that is a link to a FIFO (or to a device) is no file to
+// replace: the installer ends with access denied and leaves it as it is.
+TEST(InstallerDialogue, ABatchFileThatIsNoFileIsAccessDenied) {
+    Drives drives;
+    drives.node.MakeDir("c/bbs");
+    drives.node.MakeDir("d/doors");
+    const std::string fifo = drives.node / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), (drives.node / "c/bbs/TOVRI.BAT").c_str()), 0);
+    InstallRun run = RunInstaller(drives, ExampleKeys);
+    EXPECT_EQ(run.code, 5);
+    EXPECT_NE(run.errors.find(": cannot write C:\\bbs\\TOVRI.BAT: access denied"),
+              std::string::npos)
+        << run.errors;
+    struct stat st {};
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(drives.node.List("c/bbs"), "TOVRI.BAT\n");
 }

@@ -5,6 +5,8 @@
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/node.h"
 
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -115,5 +117,30 @@ inline bool Runnable(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR) != 0;
 }
+
+// The example installed the README's way: TOVRI.BAT and tovri.sh in the main
+// BBS directory c/bbs (with its gfiles directory), tovri4.cfg in the program
+// directory d/doors/msg, `door` copied in there as tovri4, and beside it the
+// EXITINFO.BBS `exitInfo` for hosts that write none.
+struct ExampleBoard {
+    Drives drives;
+    std::string bbs = drives.node / "c/bbs";
+    std::string program = drives.node / "d/doors/msg";
+    std::string launcher = bbs + "/tovri.sh";
+
+    ExampleBoard(const std::string& door, const std::string& exitInfo) {
+        drives.node.MakeDir("c/bbs/gfiles");
+        drives.node.MakeDir("d/doors");
+        InstallRun run = RunInstaller(drives, ExampleKeys);
+        EXPECT_EQ(run.code, 0) << run.errors;
+        std::filesystem::copy_file(door, program + "/tovri4");
+        std::filesystem::permissions(program + "/tovri4", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        drives.node.Write("d/doors/msg/exitinfo.bbs", exitInfo);
+    }
+    // What is left of the calls in the program directory: the lock of run/
+    // alone once all are gone.
+    std::string Runs() const { return drives.node.List("d/doors/msg/run"); }
+};
 
 } // namespace install_test

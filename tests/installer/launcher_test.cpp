@@ -73,8 +73,10 @@ int RunLauncher(const ScriptRun& run) {
     });
 }
 
+const std::string StubDoor = std::string(TOVRI_FIXTURES) + "/installer/stub_door.sh";
+
 void PlaceStubDoor(const std::string& path) {
-    fs::copy_file(std::string(TOVRI_FIXTURES) + "/installer/stub_door.sh", path);
+    fs::copy_file(StubDoor, path);
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
 }
 
@@ -82,31 +84,20 @@ std::string Canonical(const std::string& path) {
     return fs::canonical(path).string();
 }
 
-// The example installed, the stand-in door in its program directory with a
-// 476-byte EXITINFO.BBS of its own, and the host's drop file in the main BBS
+// The example installed with the stand-in door and an EXITINFO.BBS of the
+// program directory's own, and the host's drop file in the main BBS
 // directory, where the host starts the launcher.
-struct ExampleNode {
-    Drives drives;
-    std::string bbs;
-    std::string program;
-    std::string record;
-    explicit ExampleNode(const std::string& dropName = "DORINFO1.DEF") {
-        drives.node.MakeDir("c/bbs");
-        drives.node.MakeDir("d/doors");
-        InstallRun run = RunInstaller(drives, ExampleKeys);
-        EXPECT_EQ(run.code, 0) << run.errors;
-        bbs = drives.node / "c/bbs";
-        program = drives.node / "d/doors/msg";
-        record = drives.node / "record";
-        PlaceStubDoor(program + "/tovri4");
-        drives.node.Write("d/doors/msg/exitinfo.bbs", "the program directory's exitinfo");
+struct ExampleNode : ExampleBoard {
+    std::string record = drives.node / "record";
+    explicit ExampleNode(const std::string& dropName = "DORINFO1.DEF")
+        : ExampleBoard(StubDoor, "the program directory's exitinfo") {
         if (!dropName.empty()) {
-            drives.node.Write("c/bbs/" + dropName, "this call's drop file\r\n");
+            Drop(dropName, "this call's drop file\r\n");
         }
     }
     ScriptRun Launch() const {
         ScriptRun run;
-        run.script = bbs + "/tovri.sh";
+        run.script = launcher;
         run.directory = bbs;
         run.env = {{"STUB_RECORD", record}, {"STUB_EXIT", "42"}};
         return run;
@@ -114,8 +105,6 @@ struct ExampleNode {
     std::string Recorded(const std::string& what) const {
         return drives.node.Read("record." + what);
     }
-    // What is left of the calls: the lock of run/ alone when all are gone.
-    std::string Runs() const { return drives.node.List("d/doors/msg/run"); }
     void Drop(const std::string& name, const std::string& bytes) const {
         drives.node.Write("c/bbs/" + name, bytes);
     }

@@ -1,0 +1,139 @@
+// tovri.sh with the real door, started as hosts start it: two callers at
+// once from two nodes, a hang-up to the whole process group just as the
+// door has ended, and a call without a drop file after one with it.
+#include "tests/e2e/launcher_board.h"
+#include "tests/harness/exitinfo_records.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+using doore2e::Board;
+using doore2e::SaveMessage;
+using harness::LineKind;
+using harness::Program;
+using harness::StartOptions;
+using harness::Visible;
+using namespace std::chrono_literals;
+
+const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
+const std::string Farewell = "And now back to Fenwick Bbs\r\n";
+
+// The launcher's one child: the door it runs (0 when it has none).
+int DoorOf(int launcher) {
+    std::string pid = std::to_string(launcher);
+    std::ifstream in("/proc/" + pid + "/task/" + pid + "/children");
+    int door = 0;
+    in >> door;
+    return door;
+}
+
+// Whether `pid` has ended (a zombie not yet reaped counts).
+bool Ended(int pid) {
+    int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    char buf[512];
+    ssize_t n = fd < 0 ? -1 : read(fd, buf, sizeof buf);
+    if (fd >= 0) {
+        close(fd);
+    }
+    std::string stat(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::size_t end = stat.rfind(") ");
+    return end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] == 'Z' ||
+           stat[end + 2] == 'X';
+}
+
+} // namespace
+
+// Two callers in the door together, on nodes 1 and 2: each save is headed
+// with its own caller's name and number, also after the other has left.
+TEST(LauncherCalls, TwoCallsAtOnceFromTwoNodes) {
+    Board board;
+    std::string one = board.Drop(1, "DORINFO1.DEF", {.first = "ALICE", .last = "SMITH"});
+    std::string two = board.Drop(2, "DORINFO2.DEF", {.first = "BOB", .last = "JONES"});
+    Program first(board.Call({"1", "2", "17", one}, LineKind::Fd));
+    Program second(board.Call({"1", "2", "42", two}, LineKind::Fd));
+    ASSERT_TRUE(first.AwaitLine(MenuPrompt)) << Visible(first.LineBytes());
+    ASSERT_TRUE(second.AwaitLine(MenuPrompt)) << Visible(second.LineBytes());
+    std::string runs = board.Runs();
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 3) << runs;
+
+    // The first caller saves and leaves, then the second, still in the door.
+    for (auto [call, text, header] : {std::tuple{&first, "Alice was here", "Alice Smith #17 on "},
+                                      std::tuple{&second, "Bob was here", "Bob Jones #42 on "}}) {
+        SCOPED_TRACE(header);
+        ASSERT_TRUE(SaveMessage(*call, text, MenuPrompt)) << Visible(call->LineBytes());
+        EXPECT_EQ(board.Gfile("auto.msg").rfind(header, 0), 0u) << Visible(board.Gfile("auto.msg"));
+        call->SendLine("Q");
+        ASSERT_TRUE(call->AwaitLine(Farewell)) << Visible(call->LineBytes());
+        EXPECT_EQ(call->Wait(), 0);
+    }
+    EXPECT_EQ(board.Runs(), ".lock\n");
+    std::string log = board.Gfile("sysop.log");
+    EXPECT_NE(log.find("Alice Smith"), std::string::npos) << Visible(log);
+    EXPECT_NE(log.find("Bob Jones"), std::string::npos) << Visible(log);
+}
+
+// A host that signals the whole process group as the door closes its line
+// (here 0 to 5 ms after the door has ended, twice each): the clean-up runs
+// to its end every time, and the host's EXITINFO.BBS, converted back by the
+// door, is given back whole.
+TEST(LauncherCalls, HangUpToTheGroupJustAfterTheDoorEnds) {
+    Board board;
+    std::string node = board.Drop(2, "DORINFO2.DEF", {});
+    std::string original = harness::QbbsExitInfo();
+    for (int round = 0; round < 12; ++round) {
+        int delay = round % 6;
+        SCOPED_TRACE("SIGHUP " + std::to_string(delay) + " ms after the door ended");
+        board.drives.node.Write("drop/node2/EXITINFO.BBS", original);
+        Program call(board.Call({"1", "2", "17", node, "stdio"}, LineKind::StdioPty));
+        ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
+        int door = DoorOf(call.Pid());
+        ASSERT_GT(door, 0);
+        call.SendLine("Q");
+        ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!Ended(door) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100us);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        kill(-call.Pid(), SIGHUP);
+        EXPECT_EQ(call.Wait(), 0);
+        EXPECT_EQ(board.Runs(), ".lock\n");
+        EXPECT_EQ(board.drives.node.List("drop/node2"), "DORINFO2.DEF\nEXITINFO.BBS\n");
+        std::string back = board.drives.node.Read("drop/node2/EXITINFO.BBS");
+        ASSERT_EQ(back.size(), 644u);
+        EXPECT_EQ(harness::CommonPartDiff(back, original), "");
+        EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
+    }
+}
+
+// A call without a drop file ends with 5, as the door is designed to, even
+// after a call that had one and with the copy an older launcher left in the
+// program directory.
+TEST(LauncherCalls, NoDropFileEndsWithFive) {
+    Board board;
+    std::string node = board.Drop(1, "DORINFO1.DEF", {.port = "COM0"});
+    StartOptions first = board.Call({"1", "2", "17", node}, LineKind::None);
+    first.stdinBytes = "Q";
+    Program call(first);
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.LocalBytes());
+
+    std::filesystem::remove(node + "/DORINFO1.DEF");
+    board.drives.node.Write("d/doors/msg/dorinfo1.def", harness::DorInfo({.port = "COM0"}));
+    Program again(board.Call({"1", "2", "17", node}, LineKind::None));
+    EXPECT_EQ(again.Wait(), 5) << Visible(again.LocalBytes());
+    EXPECT_NE(again.LocalBytes().find("Dorinfo?.Def not found"), std::string::npos)
+        << Visible(again.LocalBytes());
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
