@@ -150,6 +150,9 @@ bool Room(std::size_t n) {
 }
 
 void Hold(std::string_view bytes) {
+    if (bytes.empty()) {
+        return; // a pending sequence holds its bytes in the filter
+    }
     std::memcpy(console.held.data() + console.heldTo, bytes.data(), bytes.size());
     console.heldTo += bytes.size();
 }
