@@ -39,15 +39,19 @@ void ShowMsgLine(Str255 line) {
         }
         if (b == static_cast<std::uint8_t>(ColorMark)) {
             i += 2;
-        } else {
+            continue;
+        }
+        // The hard return that ends the line is counted but not sent: a
+        // terminal that gives it no cell would lose the last letter to the
+        // erase that used to follow it, so every line now shows whole.
+        bool finalHardReturn =
+            i + 1 == line.size() && b == static_cast<std::uint8_t>(HardReturnMark);
+        if (!finalHardReturn) {
             DoorWrite(MsgColor.Background, MsgColor.Foreground, MsgColor.Blink,
                       std::string_view(&line[i], 1));
-            ++i;
         }
+        ++i;
     }
-    // The last cell goes: the hard return's mark, or the last character of a
-    // line that word wrap broke.
-    DoorBackChar(' ');
     Say(7, ".");
     DoorBackChar(' ');
     MsgColor = ColorAttr{0, 7, 0};

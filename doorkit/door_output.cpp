@@ -118,9 +118,11 @@ void DoorBackChar(char ch) {
 
 void DoorClearScreen() {
     host::LocalTextAttr = 0x07;
-    Text<4> clear;
+    Text<8> clear;
     if (CallerInfo.Graphics) {
-        clear = "\x1b[2J";
+        // ANSI-BBS terminals home the cursor on a clear, VT-type ones do not:
+        // the home sent with it draws the next screen from the top on both.
+        clear = "\x1b[2J\x1b[H";
     } else {
         clear = "\f";
     }

@@ -8,7 +8,9 @@
 
 #include "host/exit_chain.h"
 #include "host/line_binding.h"
+#include "host/line_charset.h"
 #include "host/line_fd.h"
+#include "host/line_input.h"
 #include "host/line_port.h"
 #include "host/line_tcp.h"
 #include "host/line_telnet.h"
@@ -85,6 +87,7 @@ void AttachDescriptor(LinePort& p) {
 void Attach(LinePort& p, std::uint8_t index) {
     p.attached = true;
     p.binding = LineBinding(index);
+    p.utf8 = detail::CallerSpeaksUtf8();
     const std::string& b = p.binding;
     if (b.empty()) {
         p.kind = BindingKind::Nothing;
@@ -168,7 +171,8 @@ void Receive(LinePort& p) {
         return;
     }
     std::uint8_t buf[4096];
-    // A telnet byte gives at most one data byte, so this always fits.
+    // A byte read gives at most one byte of input (telnet and UTF-8 take
+    // several for one), so this always fits.
     std::size_t want = std::min(sizeof buf, p.input.room());
     long n = detail::ReadNow(p.in, buf, want);
     if (n < 0) {
@@ -180,7 +184,7 @@ void Receive(LinePort& p) {
         Flush(p); // answers to the client's negotiation
     } else {
         for (long i = 0; i < n; ++i) {
-            p.input.push(buf[i]);
+            detail::TakeInput(p, buf[i]);
         }
     }
 }
@@ -235,6 +239,8 @@ void Detach(LinePort& p) {
     p.carrier = false;
     p.modemLines = false;
     p.afterCr = false;
+    p.utf8 = false;
+    p.decoder = detail::Utf8Decoder{};
     p.lookedAtUs = -1000000;
     p.input.clear();
     p.output.clear();
@@ -296,7 +302,9 @@ void LineTransmit(std::uint8_t port, std::uint8_t ch) {
     if (!Served(p)) {
         return; // sent bytes go nowhere
     }
-    std::size_t need = p.telnet != nullptr ? 2 : 1; // a telnet 255 goes out doubled
+    std::string_view bytes = detail::CallerBytes(p.utf8, ch);
+    // A telnet 255 goes out doubled.
+    std::size_t need = bytes.size() * (p.telnet != nullptr ? 2 : 1);
     while (p.carrier && p.output.room() < need) {
         Flush(p);
         if (p.output.room() >= need || (HangupPending() && Terminating())) {
@@ -309,10 +317,12 @@ void LineTransmit(std::uint8_t port, std::uint8_t ch) {
     }
     // The byte goes out at the next status poll or wait, so that bytes
     // queued together leave together.
-    if (p.telnet != nullptr) {
-        detail::TelnetSend(p, ch);
-    } else {
-        p.output.push(ch);
+    for (char b : bytes) {
+        if (p.telnet != nullptr) {
+            detail::TelnetSend(p, static_cast<std::uint8_t>(b));
+        } else {
+            p.output.push(static_cast<std::uint8_t>(b));
+        }
     }
 }
 

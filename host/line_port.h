@@ -4,6 +4,8 @@
 // system.
 #pragma once
 
+#include "host/line_charset.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -90,7 +92,9 @@ struct LinePort {
     bool modemLines = false; // the device reports DCD (TIOCMGET works)
     telnet_t* telnet = nullptr;
     TelnetInput telnetIn = TelnetInput::Data;
-    bool afterCr = false;               // telnet: the last data byte was CR
+    bool afterCr = false;               // the last data byte received was a CR
+    bool utf8 = false;                  // the caller's terminal speaks UTF-8
+    Utf8Decoder decoder;                // a character the caller has sent part of
     std::int64_t lookedAtUs = -1000000; // when the kernel was last asked for input
     ByteRing<4096> input;
     ByteRing<16384> output;

@@ -12,6 +12,8 @@
 // in no memory at all, and libtelnet sees the rest of the stream in order.
 #include "host/line_telnet.h"
 
+#include "host/line_input.h"
+
 #include <libtelnet.h>
 
 namespace host::detail {
@@ -39,7 +41,7 @@ void TakeData(LinePort& port, const char* data, std::size_t size) {
         if (afterCr && (b == NulByte || b == LfByte)) {
             continue; // the second half of a line end
         }
-        port.input.push(b);
+        TakeInput(port, b);
     }
 }
 

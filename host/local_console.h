@@ -43,8 +43,4 @@ extern std::uint8_t LocalTextAttr;
 // The console is a terminal whose locale is UTF-8.
 bool LocalIsUtf8();
 
-// The character a PC screen shows for a byte, in UTF-8: every byte has one,
-// control bytes included (1 is a smiling face, 0 a blank).
-std::string_view Cp437ToUtf8(std::uint8_t b);
-
 } // namespace host

@@ -1,5 +1,6 @@
 #include "host/text_screen.h"
 
+#include "host/cp437.h"
 #include "host/local_console.h"
 #include "host/pc_colors.h"
 
@@ -180,7 +181,7 @@ std::string_view ScreenGlyph(std::uint8_t ch, bool utf8) {
         return b;
     }();
     if (utf8) {
-        return Cp437ToUtf8(ch);
+        return Cp437ShownUtf8(ch);
     }
     return std::string_view(&bytes[ch], 1);
 }

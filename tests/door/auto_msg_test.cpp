@@ -98,43 +98,56 @@ TEST_P(ShowMsgLineTest, ShowsTheLineAndCountsItsCells) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ShowMsgLineTest,
     testing::Values(
-        LineCase{"plain", "abc", true, Dot + "abc" + RubOut + Dot, 3},
-        LineCase{"empty", "", true, Dot + RubOut + Dot, 0},
+        LineCase{"plain", "abc", true, Dot + "abc" + Dot, 3},
+        LineCase{"empty", "", true, Dot + Dot, 0},
         LineCase{"colour codes",
                  "\x03\x05Yellow \x03\x03"
                  "cyan\x01",
-                 true, Dot + Yellow + "Yellow " + Cyan + "cyan\x01" + RubOut + Grey + Dot, 12},
+                 true, Dot + Yellow + "Yellow " + Cyan + "cyan" + Grey + Dot, 12},
         LineCase{"colour codes without graphics",
                  "\x03\x05Yellow \x03\x03"
                  "cyan\x01",
-                 false, Dot + "Yellow cyan\x01" + RubOut + Dot, 12},
+                 false, Dot + "Yellow cyan" + Dot, 12},
         LineCase{"digit 8 is blinking red, not a backspace",
                  "\x03\x08"
                  "Blink",
-                 true, Dot + BlinkRed + "Blink" + RubOut + Grey + Dot, 5},
+                 true, Dot + BlinkRed + "Blink" + Grey + Dot, 5},
         LineCase{"digits 1 and 2 are colours, not marks", "\x03\x02W\x03\x01g", true,
-                 Dot + White + "W" + Grey + "g" + RubOut + Dot, 2},
+                 Dot + White + "W" + Grey + "g" + Dot, 2},
+        LineCase{"a colour digit 1 at the end is no mark", "a\x03\x01", true, Dot + "a" + Dot, 1},
         LineCase{"digit above 9 skipped, colour kept",
                  "a\x03\x0c"
                  "b",
-                 true, Dot + "ab" + RubOut + Dot, 2},
-        LineCase{"colour mark as the last byte", "ab\x03", true, Dot + "ab" + RubOut + Dot, 2},
+                 true, Dot + "ab" + Dot, 2},
+        LineCase{"colour mark as the last byte", "ab\x03", true, Dot + "ab" + Dot, 2},
+        // The mark is counted but not sent, and a colour code just before it
+        // changes nothing that shows.
+        LineCase{"colour code before the mark", "ab\x03\x05\x01", true, Dot + "ab" + Dot, 3},
+        LineCase{"a mark inside the line is shown",
+                 "a\x01"
+                 "b\x01",
+                 true,
+                 Dot +
+                     "a\x01"
+                     "b" +
+                     Dot,
+                 4},
         LineCase{"embedded backspaces",
                  "Typo\x08\x08"
                  "ed\x01",
-                 true, Dot + "Typo\b\bed\x01" + RubOut + Dot, 5},
-        LineCase{"line feed", "one\ntwo\x01", true, Dot + "one\ntwo\x01" + RubOut + Dot, 7},
+                 true, Dot + "Typo\b\bed" + Dot, 5},
+        LineCase{"line feed", "one\ntwo\x01", true, Dot + "one\ntwo" + Dot, 7},
         LineCase{"centred line",
                  "\x02"
                  "Centre\x01",
                  true,
                  Dot +
                      "\x02"
-                     "Centre\x01" +
-                     RubOut + Dot,
+                     "Centre" +
+                     Dot,
                  8},
         LineCase{"other control bytes shown unchanged", std::string("a\x07\0b", 4), true,
-                 Dot + std::string("a\x07\0b", 4) + RubOut + Dot, 4}),
+                 Dot + std::string("a\x07\0b", 4) + Dot, 4}),
     [](const testing::TestParamInfo<LineCase>& info) {
         std::string name;
         for (char ch : std::string(info.param.what)) {
@@ -152,7 +165,7 @@ TEST(ShowMsgLine, StartsInLightGreyFromAnyColourAndTakesTheColourAnEntryLeft) {
         ReportState();
     });
     ASSERT_EQ(run.code, Returned) << run.err;
-    EXPECT_EQ(run.out, Grey + Dot + Yellow + "x" + RubOut + Grey + Dot + Dot + "y" + RubOut + Dot)
+    EXPECT_EQ(run.out, Grey + Dot + Yellow + "x" + Grey + Dot + Dot + "y" + Dot)
         << Visible(run.out);
     EXPECT_EQ(run.err, "2 0,7,0"); // the count runs on across lines
 }

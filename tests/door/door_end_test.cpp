@@ -67,7 +67,7 @@ ChildRun EndAt(const harness::Node& at, int hour = 14, int minute = 5, int secon
         at.Path());
 }
 
-const std::string Farewell = "\x1b[2J\r\n\r\n\r\n\r\n\r\n\r\n"
+const std::string Farewell = "\x1b[2J\x1b[H\r\n\r\n\r\n\r\n\r\n\r\n"
                              "\x1b[0;1;32;40mThanks for using this Vantor utility by Kaldoren \r\n"
                              "\r\n"
                              "And now back to Velloran Bbs\r\n"

@@ -233,10 +233,12 @@ TEST_F(DoorOutputTest, ClearScreenBothForms) {
     DoorWrite(0, 11, 0, "");
     Local();
     DoorClearScreen();
-    EXPECT_EQ(Local(), White + "\x1b[2J");
+    // The cursor is homed too: terminals that do not home it on a clear
+    // draw the next screen from the top all the same.
+    EXPECT_EQ(Local(), White + "\x1b[2J\x1b[H");
     EXPECT_EQ(host::LocalTextAttr, 0x07);
     DoorClearScreen(); // already white on black
-    EXPECT_EQ(Local(), "\x1b[2J");
+    EXPECT_EQ(Local(), "\x1b[2J\x1b[H");
     CallerInfo.Graphics = false;
     DoorWrite(0, 3, 0, "");
     DoorClearScreen();
@@ -294,8 +296,8 @@ TEST_F(RemoteOutputTest, ClearScreenGoesToBothSides) {
     CallerInfo.Graphics = true;
     DoorWrite(0, 11, 0, "");
     DoorClearScreen();
-    EXPECT_EQ(Line(28), LightCyan + White + "\x1b[2J");
-    EXPECT_EQ(Local(), LightCyan + White + "\x1b[2J");
+    EXPECT_EQ(Line(31), LightCyan + White + "\x1b[2J\x1b[H");
+    EXPECT_EQ(Local(), LightCyan + White + "\x1b[2J\x1b[H");
     CallerInfo.Graphics = false;
     DoorClearScreen();
     EXPECT_EQ(Line(1), "\f");
@@ -316,7 +318,7 @@ TEST_F(RemoteOutputTest, LocalModeSendsNothingToTheLine) {
     DoorNewLine();
     DoorBackChar(' ');
     DoorClearScreen();
-    EXPECT_EQ(Local(), LightCyan + "a\a\r\n\b \b" + White + "\x1b[2J");
+    EXPECT_EQ(Local(), LightCyan + "a\a\r\n\b \b" + White + "\x1b[2J\x1b[H");
     CallerInfo.LocalMode = false;
     EXPECT_EQ(Line(0), "");
 }

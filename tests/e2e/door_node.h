@@ -73,17 +73,22 @@ inline std::string Colour(bool graphics, const std::string& seq) {
     return graphics ? seq : "";
 }
 inline std::string Clear(bool graphics) {
-    return graphics ? "\x1b[2J" : "\f";
+    return graphics ? "\x1b[2J\x1b[H" : "\f";
 }
 
 const std::string Rule = std::string(79, '\xC4');
 const std::string Dot = ".\b \b";
 const std::string RubOut = "\b \b";
 
-// One stored line as ShowMsgLine shows it (`shown`: what it writes between
-// the two full stops, colour sequences included), with its line end.
-inline std::string Shown(const std::string& shown, const std::string& closing = "") {
-    return Dot + shown + RubOut + closing + Dot + "\r\n";
+// One stored line as ShowMsgLine shows it, with its line end: `shown` is
+// the line's bytes as written, colour sequences included; its final hard
+// return mark is not sent. `closing` is the colour change that the second
+// full stop brings.
+inline std::string Shown(std::string shown, const std::string& closing = "") {
+    if (!shown.empty() && shown.back() == '\x01') {
+        shown.pop_back();
+    }
+    return Dot + shown + closing + Dot + "\r\n";
 }
 
 // R with a message: the screen cleared, the rules around the lines, the

@@ -30,7 +30,8 @@ inline std::string Opening() {
            "Enter \"/HELP\" for help with commands\r\n" + Rule + "\r\n";
 }
 
-// A stored line as the message display shows it, without ANSI graphics.
+// A stored line as the message display shows it, without ANSI graphics:
+// its final hard return mark is not sent.
 inline std::string Shown(std::string_view line) {
     std::string out = "." + Rub;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -38,9 +39,12 @@ inline std::string Shown(std::string_view line) {
             ++i; // a colour code shows nothing
             continue;
         }
+        if (i + 1 == line.size() && line[i] == '\x01') {
+            break;
+        }
         out += line[i];
     }
-    return out + Rub + "." + Rub;
+    return out + "." + Rub;
 }
 
 // The save's two status texts, each wiped out again.

@@ -96,7 +96,10 @@ EditorCase EditingKeys() {
         stored += l.stored + "\r\n";
     }
     // A line feed in front of a slash is dropped, so this is the save command.
-    keys += CtrlJ + "/es\rQ";
+    // (Ctrl-A, which the line entry passes over, comes between it and the CR
+    // before it: typed together with that CR it would be the second half of
+    // the Enter.)
+    keys += "\x01" + CtrlJ + "/es\rQ";
     echo += "\n/es\r\n";
     return {"EditingKeysWithoutGraphics", keys, echo + Saved(), stored};
 }
@@ -176,7 +179,7 @@ EditorCase ColouredLineListed() {
     screen.Raw("\r\n").Put(11, "S,L,A,C,R,I,D,U,Z,? : ").Put(14, "L\r\n");
     screen.Raw("\r\n").Put(15, "With line numbers? ").Put(14, "N\r\n").Raw("\r\n");
     screen.Put(7, " \r\n").Put(14, Rule + "\r\n");
-    screen.Put(7, ".").Raw(Rub).Put(7, "Hi ").Put(11, "there" + Hard).Raw(Rub);
+    screen.Put(7, ".").Raw(Rub).Put(7, "Hi ").Put(11, "there");
     screen.Put(7, ".").Raw(Rub).Raw("\r\n");
     screen.Put(14, Rule + "\r\n").Put(15, "---===>").Put(14, " Total lines: ");
     screen.Put(11, "1\r\n").Raw("\r\n");

@@ -26,7 +26,7 @@ inline const std::string MenuPrompt =
 
 // Everything the caller sees up to the menu prompt, with ANSI on.
 inline std::string MenuOnLine(std::string_view bbsName = "The Blue-Green Board") {
-    return Fg(11) + "Fossil installed\r\n" + Fg(15) + "\x1b[2J" + Fg(11) +
+    return Fg(11) + "Fossil installed\r\n" + Fg(15) + "\x1b[2J\x1b[H" + Fg(11) +
            "            Welcome to the Corvalis Door v4 for Vantor\r\n" + Fg(15) +
            "                                 By Kaldoren\r\n" + "\r\n\r\n\r\n" + Fg(3) +
            "What would you like to do? \r\n" + "\r\n" + Fg(14) + "<" + Fg(11) + "R" + Fg(14) + ">" +

@@ -24,13 +24,14 @@ const std::string Rub = "\b \b";
 const std::string Farewell = "And now back to Fenwick Bbs\r\n\r\n";
 const std::string OldMessage = "Someone #1 on 01-01-99 at 00:00:00\x01\r\n \r\nold message\x01\r\n";
 
-// The stored lines one viewer run showed, marks and all; false when the
-// display is not made of whole shown lines.
+// The stored lines one viewer run showed (without their final hard return
+// mark, which is not sent); false when the display is not made of whole
+// shown lines.
 bool ShownLines(const std::string& between, std::vector<std::string>& lines) {
     const std::string head = "." + Rub;
-    const std::string tail = Rub + "." + Rub + "\r\n";
+    const std::string tail = "." + Rub + "\r\n";
     for (std::size_t at = 0; at < between.size();) {
-        std::size_t end = between.find(tail, at);
+        std::size_t end = between.find(tail, at + head.size());
         if (between.compare(at, head.size(), head) != 0 || end == std::string::npos) {
             return false;
         }
@@ -61,18 +62,18 @@ std::vector<std::vector<std::string>> Reads(const std::string& shown, std::strin
 
 // One whole message: the old one, or one door's header with that door's line.
 bool WholeMessage(const std::vector<std::string>& lines) {
-    if (lines == std::vector<std::string>{"Someone #1 on 01-01-99 at 00:00:00\x01", " ",
-                                          "old message\x01"}) {
+    if (lines ==
+        std::vector<std::string>{"Someone #1 on 01-01-99 at 00:00:00", " ", "old message"}) {
         return true;
     }
     static const std::regex header("Caller K(\\d+) #(\\d+) on \\d\\d-\\d\\d-\\d\\d at "
-                                   "\\d\\d:\\d\\d:\\d\\d\x01");
+                                   "\\d\\d:\\d\\d:\\d\\d");
     std::smatch m;
     if (lines.size() != 3 || !std::regex_match(lines[0], m, header) || m[1] != m[2] ||
         lines[1] != " ") {
         return false;
     }
-    return lines[2] == "Message from door " + m[1].str() + "\x01";
+    return lines[2] == "Message from door " + m[1].str();
 }
 
 TEST(Load, ThirtyTwoDoorsOnOneGfilesDirectory) {
@@ -139,13 +140,15 @@ TEST(Load, ThirtyTwoDoorsOnOneGfilesDirectory) {
     EXPECT_EQ(lines, static_cast<std::size_t>(Doors)) << Visible(log);
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(Doors));
 
-    // The message at the end is one of the doors', whole.
+    // The message at the end is one of the doors', whole (taken as shown:
+    // without the hard return marks that end its lines).
     std::string msg = shared.Read("gfiles/auto.msg");
     std::vector<std::string> stored;
     for (std::size_t at = 0; at < msg.size();) {
         std::size_t end = msg.find("\r\n", at);
         ASSERT_NE(end, std::string::npos) << Visible(msg);
-        stored.push_back(msg.substr(at, end - at));
+        std::size_t mark = end > at && msg[end - 1] == '\x01' ? 1 : 0;
+        stored.push_back(msg.substr(at, end - at - mark));
         at = end + 2;
     }
     EXPECT_TRUE(WholeMessage(stored)) << Visible(msg);

@@ -90,7 +90,7 @@ TEST(MainMenuLocal, WithGraphicsEveryColourChangeIsSentOnce) {
         return s + rest + "\r\n";
     };
     const std::string shown =
-        LightCyan + "Fossil installed\r\n" + White + "\x1b[2J" + LightCyan +
+        LightCyan + "Fossil installed\r\n" + White + "\x1b[2J\x1b[H" + LightCyan +
         "            Welcome to the Corvalis Door v4 for Vantor\r\n" + White +
         "                                 By Kaldoren\r\n" + "\r\n\r\n\r\n" + Cyan +
         "What would you like to do? \r\n" + "\r\n" + optionLine('R', "ead OLD Auto Message") +

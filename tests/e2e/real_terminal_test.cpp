@@ -124,7 +124,7 @@ TEST_P(RealTerminal, AutoMessageDisplay) {
             {1, "John Smith #12 on 02-03-93 at 21:05:07", "7777 77777 777 77 77777777 77 77777777"},
             {3, "Yellow cyan", "EEEEEE BBBB"},
             {4, "\u263BCentred title", "7FFFFFFF FFFFF"},
-            {5, "A line that word wrap brok", "7 7777 7777 7777 7777 7777"},
+            {5, "A line that word wrap broke", "7 7777 7777 7777 7777 77777"},
             {6, "Tyed", "7777"},
             {7, "one", "777"},
             {8, "   two", "   777"},

@@ -75,7 +75,7 @@ TEST(Security, StoredTelnetCommandsReachATelnetCallerAsData) {
     EXPECT_EQ(client.commands, atStart) << Visible(door.LineBytes().substr(menuEnd));
     EXPECT_NE(client.data.find("."
                                "\b \b" +
-                               hostile + "\x01\b \b"),
+                               hostile + "."),
               std::string::npos)
         << Visible(client.data);
     door.SendLine(" Q");

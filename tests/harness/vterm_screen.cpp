@@ -1,8 +1,7 @@
 #include "tests/harness/vterm_screen.h"
 
-#include <array>
-#include <iconv.h>
-#include <stdexcept>
+#include "host/cp437.h"
+
 #include <vterm.h>
 
 namespace harness {
@@ -29,43 +28,6 @@ std::string Utf8(std::uint32_t cp) {
 
 namespace {
 
-// The pictures a PC screen shows for the control bytes 0 to 31 and 127.
-constexpr std::uint32_t ControlPictures[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
-
-const std::array<std::string, 256>& Glyphs() {
-    static const std::array<std::string, 256> glyphs = [] {
-        std::array<std::string, 256> g;
-        for (int b = 0; b < 128; ++b) {
-            g[b] = std::string(1, static_cast<char>(b));
-        }
-        for (int b = 0; b < 32; ++b) {
-            g[b] = Utf8(ControlPictures[b]);
-        }
-        g[127] = Utf8(0x2302);
-        iconv_t cd = iconv_open("UTF-8", "CP437");
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error("no CP437 in iconv");
-        }
-        for (int b = 128; b < 256; ++b) {
-            char in = static_cast<char>(b);
-            char out[8];
-            char* ip = &in;
-            char* op = out;
-            size_t il = 1;
-            size_t ol = sizeof out;
-            iconv(cd, &ip, &il, &op, &ol);
-            g[b].assign(out, static_cast<size_t>(op - out));
-        }
-        iconv_close(cd);
-        return g;
-    }();
-    return glyphs;
-}
-
 // ANSI colour index to PC colour.
 constexpr int PcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -83,7 +45,7 @@ int Colour(const VTermColor& c, bool foreground) {
 std::string Cp437ToUtf8(std::string_view bytes) {
     std::string out;
     for (unsigned char b : bytes) {
-        out += Glyphs()[b];
+        out += host::Cp437ShownUtf8(b);
     }
     return out;
 }
@@ -120,7 +82,7 @@ std::string VtermScreen::Translate(std::string_view bytes) {
             continue;
         }
         switch (b) {
-        case 27: pendingEscape_ = "\x1b"; break;
+        case 27: pendingEscape_.assign(1, static_cast<char>(27)); break;
         case 0: break;
         case 7:
         case 8:
@@ -128,7 +90,7 @@ std::string VtermScreen::Translate(std::string_view bytes) {
         case 10:
         case 13: out += ch; break;
         case 12: out += "\x1b[2J\x1b[H"; break;
-        default: out += Glyphs()[b];
+        default: out += host::Cp437ShownUtf8(b);
         }
     }
     return out;

@@ -84,15 +84,47 @@ TEST_F(LineFd, BytesPassUntouchedBothWays) {
     EXPECT_EQ(line.TakeCount(260), AllBytes() + "\r\n\xff\xff");
     EXPECT_TRUE(LineStatus(0) & LineOutputEmpty);
 
-    const std::string lineEnds("\r\0\r\n", 4);
-    line.Send(AllBytes() + lineEnds);
+    line.Send(AllBytes());
     std::string got;
-    while (got.size() < 260) {
+    while (got.size() < 256) {
         WaitForEvents(WaitLine, 2000);
         got += ReceiveWaiting(0);
     }
-    EXPECT_EQ(got, AllBytes() + lineEnds);
+    EXPECT_EQ(got, AllBytes());
     EXPECT_EQ(LineStatus(0) & StatusBits, LineCarrier | LineOutputEmpty);
+}
+
+// The caller's Enter as CR NUL or CR LF arrives as one CR while the CR is
+// still unread; a NUL or LF after a CR the door has taken is a key.
+TEST_F(LineFd, EnterAsCrNulOrCrLfArrivesAsOneCr) {
+    SocketLine line;
+    ASSERT_TRUE(LineInitialize(0));
+    auto receive = [](std::size_t count) {
+        std::string got;
+        for (int i = 0; i < 40 && got.size() < count; ++i) {
+            WaitForEvents(WaitLine, 50);
+            got += ReceiveWaiting(0);
+        }
+        return got;
+    };
+    line.Send(std::string("1\r\0"
+                          "2\r\n3\r4\r\r\n5\n\r\n\n",
+                          17));
+    EXPECT_EQ(receive(13), "1\r2\r3\r4\r\r5\n\r\n");
+    // The next read brings the LF while the CR still waits: one Enter.
+    line.Send("6\r");
+    WaitForEvents(WaitLine, 2000);
+    line.Send("\n7");
+    EXPECT_EQ(receive(3), "6\r7");
+    // The CR was taken before the NUL came: the NUL is a key.
+    line.Send("8\r");
+    EXPECT_EQ(receive(2), "8\r");
+    line.Send(std::string("\0"
+                          "9",
+                          2));
+    EXPECT_EQ(receive(2), std::string("\0"
+                                      "9",
+                                      2));
 }
 
 TEST_F(LineFd, PortsAreBoundByTheirOwnVariables) {

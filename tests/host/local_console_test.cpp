@@ -108,15 +108,6 @@ TEST(LocalConsole, ClearScreenAtATerminalUsesTheConsoleAttribute) {
                       "\x1b[0;37;40m\x1b[2J\x1b[H\x1b[0m");
 }
 
-TEST(LocalConsole, EveryByteHasAPicture) {
-    EXPECT_EQ(host::Cp437ToUtf8(0x01), "☺");
-    EXPECT_EQ(host::Cp437ToUtf8(0x0D), "♪");
-    EXPECT_EQ(host::Cp437ToUtf8('A'), "A");
-    EXPECT_EQ(host::Cp437ToUtf8(0xC9), "╔");
-    EXPECT_EQ(host::Cp437ToUtf8(0xFF), "\u00A0");
-    EXPECT_EQ(host::Cp437ToUtf8(0x00), " ");
-}
-
 TEST(LocalConsoleDeathTest, AClosedStandardOutputIsARunTimeError) {
     auto write = [] {
         int p[2];

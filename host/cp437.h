@@ -1,0 +1,26 @@
+// Code page 437, the PC's character set, in Unicode: the one table that the
+// local console and the caller's line share.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace host {
+
+// The character a PC screen shows for a byte, as a code point: every byte
+// has one, the control bytes their pictures (1 a smiling face, 0 a blank).
+char32_t Cp437Shown(std::uint8_t b);
+// The same in UTF-8.
+std::string_view Cp437ShownUtf8(std::uint8_t b);
+
+// What a terminal that speaks UTF-8 is sent for a byte: BEL, BS, TAB, LF,
+// VT, FF, CR and ESC act there, so they go as they are (and NUL, which it
+// skips); every other byte goes as the character a PC screen shows.
+std::string_view Cp437ForUtf8Terminal(std::uint8_t b);
+
+// The byte of code page 437 whose character is `cp` (0 to 127 are
+// themselves, the pictures of the control bytes are not characters); -1
+// when code page 437 has none.
+int Cp437FromUnicode(char32_t cp);
+
+} // namespace host
