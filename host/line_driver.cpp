@@ -6,9 +6,11 @@
 // still queued; the kernel's own buffers count as gone.
 #include "host/line_driver.h"
 
+#include "host/clock.h"
 #include "host/exit_chain.h"
 #include "host/line_binding.h"
 #include "host/line_charset.h"
+#include "host/line_delivery.h"
 #include "host/line_fd.h"
 #include "host/line_input.h"
 #include "host/line_port.h"
@@ -161,6 +163,7 @@ void Flush(LinePort& p) {
             return;
         } else {
             p.output.drop(static_cast<std::size_t>(n));
+            p.lastSentMs = SteadyMs();
         }
     }
 }
@@ -229,6 +232,7 @@ void Drain(LinePort& p) {
 void Detach(LinePort& p) {
     if (p.attached) {
         Drain(p);
+        detail::DeliverLastBytes(p, OutFd(p));
         detail::TelnetStop(p);
         detail::ReleaseFd(p.in);
         detail::ReleaseFd(p.out);
@@ -242,6 +246,7 @@ void Detach(LinePort& p) {
     p.utf8 = false;
     p.decoder = detail::Utf8Decoder{};
     p.lookedAtUs = -1000000;
+    p.lastSentMs = -1;
     p.input.clear();
     p.output.clear();
 }
