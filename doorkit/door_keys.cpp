@@ -24,6 +24,12 @@ void WaitForKey() {
     host::WaitForEvents(host::WaitLine | host::WaitKeyboard, MsToNextMinute());
 }
 
+// A warning bell never waits for room: a caller who takes nothing cannot
+// hear it, and a wait inside the watch would hold the watch itself.
+void RingBell() {
+    (void)FossilTransmitNoWait(Bel);
+}
+
 // Reads a local key; an extended key gives its second code with the flag set.
 std::uint8_t ReadLocalKey() {
     std::uint8_t key = host::LocalReadKey();
@@ -59,16 +65,21 @@ void MinuteTick() {
     if (DoorState.KeyWaiting) {
         DoorState.IdleCount = static_cast<std::uint8_t>(DoorState.IdleCount - 1);
         if (DoorState.IdleCount == 1) {
-            DoorSendChar(Bel);
+            RingBell();
         }
         if (DoorState.IdleCount == 0) {
-            DoorSendChar(Bel);
-            DoorSendChar(Bel);
-            DoorSendChar(Bel);
+            RingBell();
+            RingBell();
+            RingBell();
             host::Delay(1000);
             EndWith(ExitCode::ExitInactivity);
         }
     }
+}
+
+void WaitForOutputRoom() {
+    host::WaitForEvents(0, MsToNextMinute());
+    CheckWatch();
 }
 
 std::uint8_t ReadAnyKey() {

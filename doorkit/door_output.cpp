@@ -4,6 +4,7 @@
 #include "doorkit/door_keys.h"
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
+#include "host/line_driver.h"
 #include "host/local_console.h"
 #include "host/pc_colors.h"
 
@@ -13,15 +14,42 @@ bool GraphicsOn() {
     return CallerInfo.Graphics;
 }
 
+// One byte of the local copy; while the console takes nothing the wait
+// keeps the watch.
+void LocalCopy(char c) {
+    while (!host::LocalWriteNoWait(c)) {
+        WaitForOutputRoom();
+    }
+}
+
 // One byte to the line (remote mode) and the local copy.
 void SendBoth(char c) {
     if (!CallerInfo.LocalMode) {
         DoorSendChar(c);
     }
-    host::LocalWrite(c);
+    LocalCopy(c);
 }
 
 } // namespace
+
+void DoorSendChar(char ch) {
+    if (!DoorState.OutBuffered) {
+        // Each byte waits until what went before has left the driver. The
+        // wait wakes when the line takes bytes or hangs up. Both come from
+        // one status: read apart, the queue could drain between them and
+        // leave the wait with nothing to wake it.
+        for (;;) {
+            std::uint16_t status = FossilStatus();
+            if ((status & host::LineOutputEmpty) != 0 || (status & host::LineCarrier) == 0) {
+                break;
+            }
+            WaitForOutputRoom();
+        }
+    }
+    while (!FossilTransmitNoWait(ch)) {
+        WaitForOutputRoom();
+    }
+}
 
 Text<12> AnsiColorText(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
     char bright = '0';
@@ -76,10 +104,10 @@ void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t backg
         if (!CallerInfo.LocalMode) {
             DoorSendChar(c);
             if (c != Bel) {
-                host::LocalWrite(c); // the bell sounds at the caller's end only
+                LocalCopy(c); // the bell sounds at the caller's end only
             }
         } else {
-            host::LocalWrite(c);
+            LocalCopy(c);
         }
     }
     CheckWatch();
@@ -100,8 +128,8 @@ void DoorNewLine() {
         DoorSendChar(Cr);
         DoorSendChar(Lf);
     }
-    host::LocalWrite(Cr);
-    host::LocalWrite(Lf);
+    LocalCopy(Cr);
+    LocalCopy(Lf);
 }
 
 void DoorBackChar(char ch) {
@@ -111,9 +139,9 @@ void DoorBackChar(char ch) {
         DoorSendChar(ch);
         DoorSendChar(Bs);
     }
-    host::LocalWrite(Bs);
-    host::LocalWrite(ch);
-    host::LocalWrite(Bs);
+    LocalCopy(Bs);
+    LocalCopy(ch);
+    LocalCopy(Bs);
 }
 
 void DoorClearScreen() {

@@ -18,6 +18,11 @@ void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t
 void DoorNewLine();
 void DoorBackChar(char ch);
 void DoorClearScreen();
+// One byte to the caller. OUTBUFF unset, it waits until everything handed
+// over before it has left the driver; either way it waits while the
+// driver's queue is full. The watch runs in those waits; a dropped carrier
+// ends them, the byte going nowhere.
+void DoorSendChar(char ch);
 
 // The 12-byte ANSI sequence DoorSetColor emits for a colour.
 Text<12> AnsiColorText(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink);

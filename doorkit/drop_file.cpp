@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::size_t FlagsOffset = 361; // A, B, C, D at 361 to 364
 
+// Hosts on this platform write DORINFO with LF alone as often as CR LF.
+constexpr host::LineRule DorInfoLines = host::LineRule::AnyLineEnd;
+
 // The caller's flags from the EXITINFO record just read.
 void TakeFlags() {
     CallerInfo.FlagsA = FlagText(CallerInfo.ExitInfo[FlagsOffset]);
@@ -38,14 +41,27 @@ int HexDigit(char c) {
 
 } // namespace
 
-// Hosts on this platform write DORINFO with LF alone as often as CR LF.
-void ReadDorInfo(std::string_view name, DorInfoText& lines) {
-    host::TextReader reader;
-    host::Check(reader.Open(name, host::LineRule::AnyLineEnd), host::RunOp::Open, name);
+namespace {
+
+void ReadLines(host::TextReader& reader, std::string_view name, DorInfoText& lines) {
     for (Str255& line : lines) {
         host::Check(reader.ReadLine(line), host::RunOp::Read, name);
     }
     host::Check(reader.Close(), host::RunOp::Close, name);
+}
+
+} // namespace
+
+void ReadDorInfo(std::string_view name, DorInfoText& lines) {
+    host::TextReader reader;
+    host::Check(reader.Open(name, DorInfoLines), host::RunOp::Open, name);
+    ReadLines(reader, name, lines);
+}
+
+void ReadDorInfoBytes(std::string_view bytes, DorInfoText& lines) {
+    host::TextReader reader;
+    reader.OpenBytes(bytes, DorInfoLines);
+    ReadLines(reader, "dorinfo1.def", lines);
 }
 
 void FillFromDorInfo(const DorInfoText& lines) {

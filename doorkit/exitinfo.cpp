@@ -53,9 +53,6 @@ constexpr std::size_t QbbsTextCount = 20;
 constexpr std::size_t QbbsTextSize = 9;
 constexpr std::size_t QbbsTailOffset = 635;
 
-using RaRecord = std::array<std::uint8_t, ExitInfoRecordSize>;
-using QbbsRecord = std::array<std::uint8_t, QbbsExitInfoRecordSize>;
-
 std::uint32_t GetNumber(const std::uint8_t* p, std::size_t size) {
     std::uint32_t v = 0;
     for (std::size_t i = size; i-- > 0;) {
@@ -128,10 +125,7 @@ void StartConversion(std::string_view what, std::string_view fileName,
 
 } // namespace
 
-void ConvertExitInfoToRa(std::string_view fileName) {
-    QbbsRecord qbbs{};
-    StartConversion("\xFE Converting EXITINFO.BBS to RA 0.03 format", fileName, qbbs);
-
+RaRecord RaRecordOf(const QbbsRecord& qbbs) {
     RaRecord ra{};
     CopyCommonPart(qbbs.data(), ra.data());
     Text<5> hourMinute(ClockText());
@@ -139,14 +133,10 @@ void ConvertExitInfoToRa(std::string_view fileName) {
     ra[RaByte459] = 0;
     ra[RaCarriedByte] = qbbs[QbbsCarriedByte];
     CallerInfo.QbbsTailText = GetText(qbbs.data() + QbbsTailOffset, QbbsTextSize);
-
-    WriteOnlyRecord(fileName, ra);
+    return ra;
 }
 
-void ConvertExitInfoToQbbs(std::string_view fileName) {
-    RaRecord ra{};
-    StartConversion("\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format", fileName, ra);
-
+QbbsRecord QbbsRecordOf(const RaRecord& ra) {
     QbbsRecord qbbs{};
     CopyCommonPart(ra.data(), qbbs.data());
     qbbs[QbbsCarriedByte] = ra[RaCarriedByte];
@@ -155,6 +145,17 @@ void ConvertExitInfoToQbbs(std::string_view fileName) {
         PutText(qbbs.data() + QbbsTextsOffset + i * QbbsTextSize, QbbsTextSize, "");
     }
     PutText(qbbs.data() + QbbsTailOffset, QbbsTextSize, CallerInfo.QbbsTailText);
+    return qbbs;
+}
 
-    WriteOnlyRecord(fileName, qbbs);
+void ConvertExitInfoToRa(std::string_view fileName) {
+    QbbsRecord qbbs{};
+    StartConversion("\xFE Converting EXITINFO.BBS to RA 0.03 format", fileName, qbbs);
+    WriteOnlyRecord(fileName, RaRecordOf(qbbs));
+}
+
+void ConvertExitInfoToQbbs(std::string_view fileName) {
+    RaRecord ra{};
+    StartConversion("\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format", fileName, ra);
+    WriteOnlyRecord(fileName, QbbsRecordOf(ra));
 }

@@ -1,4 +1,7 @@
-// The FOSSIL serial link: the six things the door asks of the driver.
+// The FOSSIL serial link: the things the door asks of the driver. Sending
+// a byte to the caller (DoorSendChar, doorkit/door_output) waits with the
+// watch kept; the driver itself is only asked to take a byte without
+// waiting.
 #pragma once
 
 #include <cstdint>
@@ -10,4 +13,5 @@ bool RemoteKeyReady();
 bool CarrierPresent();
 bool OutputEmpty();
 std::uint8_t FossilReceive();
-void DoorSendChar(char ch);
+// Queues the byte when the driver has room for it now; whether it did.
+bool FossilTransmitNoWait(char ch);

@@ -61,12 +61,19 @@ void ClearLocalScreen() {
 } // namespace
 
 void DrawSysopInfo() {
+    DrawSysopFrame();
+    DrawSysopValues();
+}
+
+void DrawSysopFrame() {
     ClearLocalScreen();
     ExplodeBox(1, 2, 79, 14, 15, 0, 2);
     WriteAt(5, 2, MakeAttr(15, 0), "\xB9");
     WriteAt(6, 2, MakeAttr(12, 0), " Halvex 2.71 SE ");
     WriteAt(22, 2, MakeAttr(15, 0), "\xCC");
+}
 
+void DrawSysopValues() {
     const Str255 leftValues[Rows] = {
         CallerInfo.UserName,         CallerInfo.Location,         Speed(CallerInfo.Baud),
         Number(CallerInfo.Security), Number(CallerInfo.TimeLeft), CallerInfo.FlagsA,

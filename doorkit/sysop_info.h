@@ -8,3 +8,7 @@ void ShowSysopInfo();
 // The drawing alone: the local screen cleared, the frame, the title, the
 // labels and the values. The screen stays as drawn.
 void DrawSysopInfo();
+// Its two halves: the cleared screen with the frame and the title, then
+// the labels and the values inside it.
+void DrawSysopFrame();
+void DrawSysopValues();

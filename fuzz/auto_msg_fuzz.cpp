@@ -1,6 +1,8 @@
 // auto.msg of any bytes read line by line as the viewer reads it (only CR
-// ends a line), each line shown through ShowMsgLine with and without ANSI
-// graphics; and the same file read with the rule for host-written files.
+// ends a line), each line shown through ShowMsgLine, for a caller with ANSI
+// graphics when the file's length is odd and without otherwise; and the
+// same bytes read with the rule for host-written files. The reader takes
+// the bytes from memory, as the viewer takes them from the file.
 #include "door/auto_msg.h"
 #include "door/msg_line.h"
 #include "doorkit/caller_info.h"
@@ -10,13 +12,12 @@
 
 namespace {
 
-constexpr const char* Name = "auto.msg";
-
 // Reads the whole file; every line must be free of its line end, and the end
 // must come within one line per byte.
-void ReadAll(host::LineRule rule, std::size_t size, bool show) {
+void ReadAll(std::string_view bytes, host::LineRule rule, bool show) {
+    const std::size_t size = bytes.size();
     host::TextReader reader;
-    fuzz::Require(reader.Open(Name, rule) == host::DosOk, "auto.msg does not open");
+    reader.OpenBytes(bytes, rule);
     std::size_t lines = 0;
     while (!reader.Eof()) {
         fuzz::Require(++lines <= size + 1, "the reader never reaches the end");
@@ -37,13 +38,11 @@ void ReadAll(host::LineRule rule, std::size_t size, bool show) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Setup();
-    fuzz::WriteFile(Name, fuzz::Bytes(data, size));
+    std::string_view bytes = fuzz::Bytes(data, size);
     CallerInfo.LocalMode = true;
-    for (bool graphics : {false, true}) {
-        CallerInfo.Graphics = graphics;
-        ShownChars = 0;
-        ReadAll(host::LineRule::CrOnly, size, true);
-    }
-    ReadAll(host::LineRule::AnyLineEnd, size, false);
+    CallerInfo.Graphics = size % 2 == 1;
+    ShownChars = 0;
+    ReadAll(bytes, host::LineRule::CrOnly, true);
+    ReadAll(bytes, host::LineRule::AnyLineEnd, false);
     return 0;
 }

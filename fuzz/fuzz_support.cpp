@@ -3,13 +3,10 @@
 #include "doorkit/kit_start.h"
 #include "host/exit_chain.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -61,34 +58,6 @@ void Setup() {
         KitStart();
     }
     host::ExitProc = TerminationIsAFault;
-}
-
-void WriteFile(std::string_view name, std::string_view bytes) {
-    std::ofstream out(std::string(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        Fail("cannot write a scratch file");
-    }
-}
-
-std::string ReadFile(std::string_view name) {
-    std::ifstream in(std::string(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string ListDir() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(".")) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const auto& n : names) {
-        out += n + "\n";
-    }
-    return out;
 }
 
 void Fail(const char* what) {

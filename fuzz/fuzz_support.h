@@ -1,11 +1,12 @@
 // What every fuzz target shares: a scratch directory as the current
-// directory, a local copy that goes nowhere, and a door that tries to end
-// the process counted as a fault (a target must always return).
+// directory (the targets read their bytes from memory; anything written by
+// mistake lands there), a local copy that goes nowhere, and a door that
+// tries to end the process counted as a fault (a target must always
+// return).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace fuzz {
@@ -13,11 +14,6 @@ namespace fuzz {
 // Runs once per process; every call after the first only re-arms the guard
 // against termination.
 void Setup();
-
-void WriteFile(std::string_view name, std::string_view bytes);
-std::string ReadFile(std::string_view name);
-// The names in the scratch directory, sorted, one a line.
-std::string ListDir();
 
 // Reports a broken property of the code under test and aborts.
 [[noreturn]] void Fail(const char* what);

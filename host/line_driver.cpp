@@ -17,6 +17,7 @@
 #include "host/line_tcp.h"
 #include "host/line_telnet.h"
 #include "host/line_tty.h"
+#include "host/local_console.h"
 #include "host/signals.h"
 #include "host/waiting.h"
 
@@ -39,6 +40,9 @@ using detail::LinePort;
 constexpr std::uint8_t PortCount = 4;
 // While output cannot drain, a wait still ends this often to look again.
 constexpr int DrainWaitMs = 60000;
+// A far end that takes nothing for this long while the port is released
+// has stopped reading: what is left goes nowhere.
+constexpr std::int64_t DrainPatienceMs = 5000;
 // How often a busy door looks at the line for input.
 constexpr std::int64_t LookIntervalUs = 1000;
 
@@ -56,6 +60,7 @@ void LineComplaint(const LinePort& port, const char* what) {
             line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
         }
     }
+    LocalFlush(); // the local copy so far comes first where both are one file
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
 }
@@ -218,14 +223,26 @@ void Service(LinePort& p, bool fresh) {
     }
 }
 
-// Waits until the output queue is empty or can never drain.
+// Waits until the output queue is empty or can never drain: the carrier is
+// gone, a hang-up signal came, or the far end has taken nothing for a while.
 void Drain(LinePort& p) {
+    std::size_t left = p.output.size();
+    std::int64_t since = SteadyMs();
     for (;;) {
         Flush(p);
         if (!p.carrier || p.output.empty() || HangupPending()) {
             return;
         }
-        WaitForEvents(0, DrainWaitMs);
+        if (p.output.size() < left) {
+            left = p.output.size();
+            since = SteadyMs();
+        }
+        std::int64_t patience = since + DrainPatienceMs - SteadyMs();
+        if (patience <= 0) {
+            p.output.clear();
+            return;
+        }
+        WaitForEvents(0, static_cast<int>(std::min<std::int64_t>(patience, DrainWaitMs)));
     }
 }
 
@@ -302,23 +319,22 @@ std::uint8_t LineReceive(std::uint8_t port) {
     }
 }
 
-void LineTransmit(std::uint8_t port, std::uint8_t ch) {
+bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
     LinePort& p = Port(port);
-    if (!Served(p)) {
-        return; // sent bytes go nowhere
+    if (!Served(p) || !p.carrier) {
+        return true; // sent bytes go nowhere
     }
     std::string_view bytes = detail::CallerBytes(p.utf8, ch);
     // A telnet 255 goes out doubled.
     std::size_t need = bytes.size() * (p.telnet != nullptr ? 2 : 1);
-    while (p.carrier && p.output.room() < need) {
-        Flush(p);
-        if (p.output.room() >= need || (HangupPending() && Terminating())) {
-            break;
+    if (p.output.room() < need) {
+        Flush(p); // a full queue goes out at once
+        if (!p.carrier) {
+            return true;
         }
-        WaitForEvents(0, DrainWaitMs);
-    }
-    if (!p.carrier || p.output.room() < need) {
-        return;
+        if (p.output.room() < need) {
+            return false;
+        }
     }
     // The byte goes out at the next status poll or wait, so that bytes
     // queued together leave together.
@@ -329,6 +345,7 @@ void LineTransmit(std::uint8_t port, std::uint8_t ch) {
             p.output.push(static_cast<std::uint8_t>(b));
         }
     }
+    return true;
 }
 
 namespace {
@@ -369,22 +386,19 @@ int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
             readyNow = true;
         }
         bool pending = !p.output.empty();
-        short inEvents = 0;
+        // Every wait watches for the hang-up: a socket's end of input, or
+        // the hang-up any other descriptor reports unasked.
+        short inEvents = p.in.socket ? POLLRDHUP : 0;
         if (wantInput && p.input.room() > 0) {
             inEvents |= POLLIN;
-        }
-        if (p.in.socket && (wantInput || pending)) {
-            inEvents |= POLLRDHUP;
         }
         bool sameFd = &OutFd(p) == &p.in;
         if (pending && sameFd) {
             inEvents |= POLLOUT;
         }
-        if (inEvents != 0) {
-            fds[n] = pollfd{p.in.fd, inEvents, 0};
-            pollEntries[n] = PollEntry{i, pending && sameFd};
-            ++n;
-        }
+        fds[n] = pollfd{p.in.fd, inEvents, 0};
+        pollEntries[n] = PollEntry{i, pending && sameFd};
+        ++n;
         if (pending && !sameFd) {
             fds[n] = pollfd{p.out.fd, POLLOUT, 0};
             pollEntries[n] = PollEntry{i, true};

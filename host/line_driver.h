@@ -19,12 +19,16 @@ void LineDeinitialize(std::uint8_t port);
 std::uint16_t LineStatus(std::uint8_t port);
 // Function 02h: waits until a byte has arrived.
 std::uint8_t LineReceive(std::uint8_t port);
-// Function 01h: queues the byte, waiting only while the queue is full.
-void LineTransmit(std::uint8_t port, std::uint8_t ch);
+// Function 0Bh, transmit without waiting: queues the byte when the queue
+// has room for it and says whether it did. A port that sends nowhere (no
+// binding, no carrier) takes every byte. The door kit waits itself while
+// the queue is full, so that its watch runs during the wait.
+bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch);
 
 namespace detail {
-// Releases every port: its output drained, its terminal modes restored, a
-// connection of its own closed. The exit chain does this at the end.
+// Releases every port: its output drained while the far end takes it, its
+// terminal modes restored, a connection of its own closed. The exit chain
+// does this at the end.
 void LineRelease();
 } // namespace detail
 

@@ -5,6 +5,7 @@
 #include "host/line_fd.h"
 
 #include "host/line_tty.h"
+#include "host/write_all.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,15 +24,7 @@ constexpr std::size_t BlockingPiece = 256;
 
 // The descriptor can be used for `events` now (or has hung up).
 bool ReadyNow(const LineFd& f, short events) {
-    if (f.socket || f.nonBlocking) {
-        return true;
-    }
-    pollfd p{f.fd, events, 0};
-    int r;
-    do {
-        r = poll(&p, 1, 0);
-    } while (r < 0 && errno == EINTR);
-    return r > 0;
+    return f.socket || f.nonBlocking || detail::ReadyNow(f.fd, events);
 }
 
 bool WouldBlock(int err) {
@@ -58,25 +51,8 @@ long ReadNow(LineFd& f, std::uint8_t* buffer, std::size_t size) {
 }
 
 long WriteNow(LineFd& f, const std::uint8_t* bytes, std::size_t size) {
-    if (f.fd < 0) {
-        return -1;
-    }
-    if (size == 0 || !ReadyNow(f, POLLOUT)) {
-        return 0;
-    }
-    ssize_t n;
-    if (f.socket) {
-        n = send(f.fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-    } else {
-        n = write(f.fd, bytes, f.nonBlocking || size < BlockingPiece ? size : BlockingPiece);
-    }
-    if (n >= 0) {
-        return n;
-    }
-    if (WouldBlock(errno)) {
-        return 0;
-    }
-    return -1; // EPIPE, ECONNRESET, EIO, ...
+    OutputWay way{f.socket, f.nonBlocking, !f.socket && !f.nonBlocking, BlockingPiece};
+    return detail::WriteNow(f.fd, way, bytes, size); // EPIPE, ECONNRESET, EIO, ...: -1
 }
 
 bool AdoptFd(LineFd& f, int fd) {

@@ -1,16 +1,23 @@
 #include "host/local_console.h"
 
+#include "host/clock.h"
+#include "host/console_filter.h"
 #include "host/cp437.h"
 #include "host/dos_error.h"
 #include "host/exit_chain.h"
+#include "host/signals.h"
 #include "host/standard_streams.h"
+#include "host/waiting.h"
 #include "host/write_all.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,12 +28,30 @@ std::uint8_t LocalTextAttr = 0x07;
 
 namespace {
 
+// What the console holds before it is written.
+constexpr std::size_t HeldMax = 8192;
+// The most one byte can become on a terminal: a whole passing sequence and
+// the home after a clear, or a character's UTF-8 form.
+constexpr std::size_t MostPerByte = ConsoleFilter::MaxPassed + 3;
+// While the program ends, a console that takes nothing for this long is
+// given up, so that nobody reading it cannot hold the end.
+constexpr std::int64_t EndPatienceMs = 500;
+// While output cannot drain, a wait still ends this often to look again.
+constexpr int DrainWaitMs = 60000;
+
 struct Console {
     bool ready = false;
     int fd = STDOUT_FILENO;
+    detail::OutputWay way;
     bool terminal = false;
     bool utf8 = false;
-    std::size_t clearMatched = 0; // bytes of ESC [ 2 J seen so far
+    ConsoleFilter filter;           // on a terminal
+    std::array<char, HeldMax> held; // handed over, not yet written
+    std::size_t heldFrom = 0;
+    std::size_t heldTo = 0;
+    int failed = 0;     // the errno of a write that failed; reported at the next write
+    bool given = false; // given up at the end: everything goes nowhere
+    std::int64_t stalledSinceMs = -1;
 };
 
 Console console;
@@ -57,37 +82,172 @@ std::string_view Glyph(const Console& c, const char& b) {
     return c.utf8 ? Cp437ForUtf8Terminal(static_cast<std::uint8_t>(b)) : std::string_view(&b, 1);
 }
 
-void ConsoleRelease();
+void JoinTheHost();
 
 Console& Ready() {
     if (!console.ready) {
         console.ready = true;
-        detail::SetRelease(detail::Release::Console, ConsoleRelease);
+        JoinTheHost();
+        console.fd = STDOUT_FILENO;
         if (StandardStreamsAreCallers()) {
             console.fd = SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
         }
+        console.way = detail::WayToWrite(console.fd);
         console.terminal = console.fd >= 0 && isatty(console.fd) == 1;
         console.utf8 = console.terminal && Utf8Locale();
+        console.filter.Reset();
     }
     return console;
 }
 
-// Hands the bytes on; a failed write is a run-time error.
-void Put(std::string_view bytes) {
-    Console& c = Ready();
-    if (c.fd < 0) {
-        return;
+std::size_t HeldSize() {
+    return console.heldTo - console.heldFrom;
+}
+
+void DropHeld() {
+    console.heldFrom = console.heldTo = 0;
+}
+
+// Writes what the console holds, as far as it takes it now. A failed write
+// is kept for the next write to report, so that it is reported where the
+// program writes, never inside a wait.
+void WriteOut() {
+    Console& c = console;
+    while (HeldSize() > 0 && c.failed == 0 && !c.given) {
+        long n = detail::WriteNow(c.fd, c.way, c.held.data() + c.heldFrom, HeldSize());
+        if (n < 0) {
+            c.failed = errno;
+            DropHeld();
+        } else if (n == 0) {
+            return;
+        } else {
+            c.heldFrom += static_cast<std::size_t>(n);
+            c.stalledSinceMs = -1;
+        }
     }
-    if (int err = detail::WriteAll(c.fd, bytes); err != 0) {
+    DropHeld();
+}
+
+void ReportFailure() {
+    if (int err = console.failed; err != 0) {
         RunError(err == EBADF ? DosNotOpenForOutput : DosDiskWriteError, RunOp::Console,
                  "standard output");
     }
 }
 
-// The sysop's terminal gets its own colours back.
+// Room for `n` more bytes, written out first when it is short.
+bool Room(std::size_t n) {
+    if (HeldMax - console.heldTo >= n) {
+        return true;
+    }
+    WriteOut();
+    if (console.heldFrom > 0) {
+        std::memmove(console.held.data(), console.held.data() + console.heldFrom, HeldSize());
+        console.heldTo -= console.heldFrom;
+        console.heldFrom = 0;
+    }
+    return HeldMax - console.heldTo >= n;
+}
+
+void Hold(std::string_view bytes) {
+    if (bytes.empty()) {
+        return; // a pending sequence holds its bytes in the filter
+    }
+    std::memcpy(console.held.data() + console.heldTo, bytes.data(), bytes.size());
+    console.heldTo += bytes.size();
+}
+
+// Waits in the one wait until the console may take more. At the end of the
+// run a console that takes nothing for a while, or any while a hang-up
+// signal is pending, is given up: what it holds goes nowhere, and so does
+// everything after.
+void AwaitConsole() {
+    if (Terminating()) {
+        std::int64_t now = SteadyMs();
+        if (console.stalledSinceMs < 0) {
+            console.stalledSinceMs = now;
+        }
+        std::int64_t left = console.stalledSinceMs + EndPatienceMs - now;
+        if (HangupPending() || left <= 0) {
+            console.given = true;
+            DropHeld();
+            return;
+        }
+        WaitForEvents(0, static_cast<int>(left));
+        return;
+    }
+    WaitForEvents(0, DrainWaitMs);
+}
+
+// The byte as the console writes it: on a terminal through the filter and
+// as its glyph, with the home a PC's ANSI driver does on a clear.
+void HoldByte(std::uint8_t b) {
+    Console& c = console;
+    if (!c.terminal) {
+        c.held[c.heldTo++] = static_cast<char>(b);
+        return;
+    }
+    std::string_view passed = c.filter.Take(b);
+    if (passed.size() == 1) {
+        Hold(Glyph(c, passed[0]));
+        return;
+    }
+    Hold(passed);
+    if (passed == "\x1b[2J") {
+        // A terminal leaves the cursor where it was.
+        Hold("\x1b[H");
+    }
+}
+
+// Everything written, waiting for the console as long as it takes.
+void WriteAllHeld() {
+    for (WriteOut(); HeldSize() > 0 && console.failed == 0 && !console.given; WriteOut()) {
+        AwaitConsole();
+    }
+}
+
+int ConsolePollSetup(pollfd* fds, unsigned, bool& readyNow) {
+    if (!console.ready || console.fd < 0 || HeldSize() == 0) {
+        return 0;
+    }
+    WriteOut();
+    if (HeldSize() == 0) {
+        // Written just now: a writer waiting for room must look again.
+        readyNow = true;
+        return 0;
+    }
+    fds[0] = pollfd{console.fd, POLLOUT, 0};
+    return 1;
+}
+
+void ConsolePollDone(const pollfd* fds, int count) {
+    if (count > 0 && fds[0].revents != 0) {
+        WriteOut();
+    }
+}
+
+// The last bytes written, and the sysop's terminal gets its own colours
+// back. At the end there is nothing to report a failure to.
 void ConsoleRelease() {
-    if (console.ready && console.terminal) {
-        (void)detail::WriteAll(console.fd, "\x1b[0m"); // at the end: nothing to report to
+    if (!console.ready || console.fd < 0) {
+        return;
+    }
+    WriteAllHeld();
+    if (console.terminal && console.failed == 0 && !console.given && Room(4)) {
+        Hold("\x1b[0m");
+        WriteAllHeld();
+    }
+}
+
+const detail::WaitSource ConsoleSource = {1, ConsolePollSetup, ConsolePollDone};
+
+// At its first use the console joins the waits and the host's releases.
+void JoinTheHost() {
+    static bool joined = false;
+    if (!joined) {
+        joined = true;
+        detail::SetWaitSource(detail::WaitSlot::Console, ConsoleSource);
+        detail::SetRelease(detail::Release::Console, ConsoleRelease);
     }
 }
 
@@ -97,18 +257,25 @@ bool LocalIsUtf8() {
     return Ready().utf8;
 }
 
-void LocalWrite(char c) {
+bool LocalWriteNoWait(char c) {
     Console& con = Ready();
-    Put(Glyph(con, c));
-    if (con.terminal) {
-        // A PC's ANSI driver homes the cursor when it clears the screen; a
-        // terminal leaves it where it was, so the home is added here.
-        static constexpr std::string_view clear = "[2J";
-        con.clearMatched = c == clear[con.clearMatched] ? con.clearMatched + 1 : (c == 27 ? 1 : 0);
-        if (con.clearMatched == clear.size()) {
-            con.clearMatched = 0;
-            Put("\x1b[H");
-        }
+    ReportFailure();
+    if (con.fd < 0 || con.given) {
+        return true;
+    }
+    if (!Room(con.terminal ? MostPerByte : 1)) {
+        ReportFailure();
+        return false;
+    }
+    HoldByte(static_cast<std::uint8_t>(c));
+    WriteOut();
+    ReportFailure();
+    return true;
+}
+
+void LocalWrite(char c) {
+    while (!LocalWriteNoWait(c)) {
+        AwaitConsole();
     }
 }
 
@@ -124,9 +291,29 @@ void LocalWriteLn(std::string_view bytes) {
 }
 
 void LocalWriteRaw(std::string_view bytes) {
-    if (LocalIsTerminal()) {
-        Put(bytes);
+    if (!LocalIsTerminal()) {
+        return;
     }
+    ReportFailure();
+    while (!bytes.empty() && !console.given) {
+        if (!Room(1)) {
+            ReportFailure();
+            AwaitConsole();
+            continue;
+        }
+        std::size_t n = std::min(bytes.size(), HeldMax - console.heldTo);
+        Hold(bytes.substr(0, n));
+        bytes.remove_prefix(n);
+    }
+    WriteOut();
+    ReportFailure();
+}
+
+void LocalFlush() {
+    Ready();
+    ReportFailure();
+    WriteAllHeld();
+    ReportFailure();
 }
 
 bool LocalIsTerminal() {
@@ -138,6 +325,10 @@ void ConsoleRebind() {
     console.fd = STDOUT_FILENO;
     console.terminal = false;
     console.utf8 = false;
+    console.failed = 0;
+    console.given = false;
+    console.stalledSinceMs = -1;
+    DropHeld();
 }
 
 void OpenLocalOutput() {

@@ -2,12 +2,19 @@
 // copy of everything sent to the caller, the exit report and progress lines.
 //
 // When it is not a terminal its bytes are exactly the bytes the system writes
-// (code page 437, CR LF, ANSI sequences). On a terminal with a UTF-8 locale
-// code page 437 characters are shown as their Unicode forms: the control
-// bytes that act on a terminal (BEL, BS, TAB, LF, VT, FF, CR, ESC) keep
-// their effect, the others are shown as the pictures a PC screen gives them.
-// With the line bound to stdio the console is standard error when that is
-// another file, and nowhere otherwise.
+// (code page 437, CR LF, ANSI sequences). On a terminal only the escape
+// sequences a PC's ANSI driver acts on reach it (host/console_filter), and
+// with a UTF-8 locale code page 437 characters are shown as their Unicode
+// forms: the control bytes that act on a terminal (BEL, BS, TAB, LF, VT,
+// FF, CR, ESC) keep their effect, the others are shown as the pictures a PC
+// screen gives them. With the line bound to stdio the console is standard
+// error when that is another file, and nowhere otherwise.
+//
+// The console never blocks in a write: what it is handed waits in it until
+// standard output takes it, and every wait (host/waiting) writes it out
+// first. A console that takes nothing makes its writers wait in the one
+// wait, where signals still end the program; at the end of the run it is
+// given up after a short while.
 #pragma once
 
 #include <cstdint>
@@ -19,20 +26,30 @@ namespace host {
 // written is a run-time error here rather than at the first write.
 void OpenLocalOutput();
 
-// Each byte is handed on at once; a failed write is a run-time error.
+// Hands the byte on, waiting while the console holds all it can; a failed
+// write is a run-time error.
 void LocalWrite(char c);
 void LocalWrite(std::string_view bytes);
 // The text and CR LF.
 void LocalWriteLn(std::string_view bytes);
 
-// Terminal control bytes as they stand, in one write: no code page
-// conversion. Nothing goes into a console that is not a terminal.
+// Hands the byte on when the console has room for it now, and says whether
+// it did; a writer that must keep a watch while it waits (the door kit)
+// waits itself and tries again.
+bool LocalWriteNoWait(char c);
+
+// Terminal control bytes as they stand: no code page conversion and no
+// filter. Nothing goes into a console that is not a terminal.
 void LocalWriteRaw(std::string_view bytes);
+
+// Everything handed over written now, waiting as long as the console takes.
+void LocalFlush();
 
 bool LocalIsTerminal();
 
 // Looks at standard output afresh, for a program (or a test) that has moved
-// another file onto it.
+// another file onto it. What the console still held is dropped: a caller
+// that wants it written calls LocalFlush first.
 void ConsoleRebind();
 
 // The console's own text attribute (background * 16 + foreground), which

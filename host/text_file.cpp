@@ -12,10 +12,25 @@ constexpr int Lf = 10;
 
 int TextReader::Open(std::string_view name, LineRule rule) {
     rule_ = rule;
+    inMemory_ = false;
     pos_ = len_ = 0;
     atEnd_ = false;
     error_ = DosOk;
     return file_.OpenRead(name);
+}
+
+void TextReader::OpenBytes(std::string_view bytes, LineRule rule) {
+    rule_ = rule;
+    memory_ = bytes;
+    inMemory_ = true;
+    pos_ = 0;
+    len_ = bytes.size();
+    atEnd_ = true; // nothing more to read after them
+    error_ = DosOk;
+}
+
+int TextReader::Close() {
+    return inMemory_ ? DosOk : file_.Close();
 }
 
 int TextReader::Peek(int& byte) {
@@ -28,7 +43,8 @@ int TextReader::Peek(int& byte) {
             atEnd_ = true;
         }
     }
-    byte = pos_ < len_ ? static_cast<unsigned char>(buffer_[pos_]) : -1;
+    const char* bytes = inMemory_ ? memory_.data() : buffer_.data();
+    byte = pos_ < len_ ? static_cast<unsigned char>(bytes[pos_]) : -1;
     return error_;
 }
 

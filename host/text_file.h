@@ -23,11 +23,14 @@ enum class LineRule {
 class TextReader {
   public:
     [[nodiscard]] int Open(std::string_view name, LineRule rule);
+    // The same reading of bytes held in memory, as if they were a file's
+    // (they must stay until the reader is done): for the fuzz targets.
+    void OpenBytes(std::string_view bytes, LineRule rule);
     // At the physical end of the file or at a Ctrl-Z.
     bool Eof();
     // Reads one line; at the end of the file the line is empty.
     [[nodiscard]] int ReadLine(Str255& line);
-    [[nodiscard]] int Close() { return file_.Close(); }
+    [[nodiscard]] int Close();
 
   private:
     [[nodiscard]] int Peek(int& byte); // -1 at the end
@@ -36,6 +39,8 @@ class TextReader {
     DosFile file_;
     LineRule rule_ = LineRule::CrOnly;
     std::array<char, 4096> buffer_{};
+    std::string_view memory_; // the bytes of OpenBytes
+    bool inMemory_ = false;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool atEnd_ = false;

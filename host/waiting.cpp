@@ -11,11 +11,11 @@ namespace host {
 
 namespace {
 
-constexpr int SlotCount = 2;
+constexpr int SlotCount = 3;
 // Entries for all sources and the signal pipe.
 constexpr int MaxEntries = 16;
 
-const detail::WaitSource* sources[SlotCount] = {nullptr, nullptr};
+const detail::WaitSource* sources[SlotCount] = {nullptr, nullptr, nullptr};
 
 int EntriesTaken() {
     int n = 1; // the signal pipe

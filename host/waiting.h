@@ -13,8 +13,11 @@ enum WaitFlags : unsigned {
 
 // Blocks until one of the events in `what` may have happened, a hang-up
 // signal came (which ends the program as a lost carrier) or `timeoutMs`
-// passed (-1: no limit). Output queued for the line drains meanwhile.
-// It may return early; callers check their condition and wait again.
+// passed (-1: no limit). Before it blocks, everything handed to the line
+// and the local console is written as far as they take it; the rest
+// drains meanwhile, and each output that takes more ends the wait, as
+// does a hang-up of the line. It may return early; callers check their
+// condition and wait again.
 void WaitForEvents(unsigned what, int timeoutMs);
 
 namespace detail {
@@ -29,8 +32,9 @@ struct WaitSource {
     void (*Done)(const pollfd* fds, int count);
 };
 
-// The line's entries come first, then the keyboard's, then the signal pipe.
-enum class WaitSlot { Line, Keyboard };
+// The line's entries come first, then the keyboard's, the console's, and
+// the signal pipe.
+enum class WaitSlot { Line, Keyboard, Console };
 void SetWaitSource(WaitSlot slot, const WaitSource& source);
 
 } // namespace detail

@@ -1,6 +1,7 @@
 // Keys from both sides and the watch over carrier, time limit and
 // inactivity, in process with a fake clock and a socketpair line.
 #include "doorkit/door_keys.h"
+#include "doorkit/door_output.h"
 #include "host/waiting.h"
 #include "tests/doorkit/key_test_support.h"
 
@@ -121,6 +122,48 @@ TEST_F(Watch, NoCountdownOutsideAKeyWait) {
     EXPECT_EQ(CallerInfo.TimeLeft, 50);
     EXPECT_EQ(DoorState.IdleCount, 5);
     EXPECT_EQ(line.Take(100), "");
+}
+
+// A caller that takes nothing holds the sending in its wait for room, with
+// OUTBUFF set or not; the watch runs there and ends the door as designed:
+// a dropped carrier with 1, the end of the time with 2, an idle countdown
+// with 3 (its bells never wait for the room).
+TEST_F(Watch, AWaitForOutputRoomKeepsTheWatch) {
+    struct Case {
+        const char* name;
+        bool buffered;
+        int code;
+    } cases[] = {
+        {"carrier", false, 1}, {"carrier, OUTBUFF=ON", true, 1},
+        {"time", false, 2},    {"time, OUTBUFF=ON", true, 2},
+        {"idle", false, 3},
+    };
+    for (const Case& c : cases) {
+        harness::SocketLine stuck;
+        int small = 4096;
+        setsockopt(stuck.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        ASSERT_TRUE(FossilCheck());
+        DoorState.OutBuffered = c.buffered;
+        EXPECT_EXIT(
+            {
+                if (c.code == 1) {
+                    std::thread caller([&] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        shutdown(stuck.Peer(), SHUT_RDWR);
+                    });
+                    caller.detach();
+                } else {
+                    CallerInfo.TimeLeft = c.code == 2 ? 3 : 60;
+                    DoorState.KeyWaiting = c.code == 3;
+                    FakeClock::Run(9, 5, 100);
+                }
+                for (;;) {
+                    DoorSendChar('x');
+                }
+            },
+            ::testing::ExitedWithCode(c.code), "")
+            << c.name;
+    }
 }
 
 class Keys : public keytest::RemoteCall {

@@ -1,5 +1,6 @@
 // The FOSSIL functions on a port bound to a socketpair, in process.
 #include "doorkit/caller_info.h"
+#include "doorkit/door_output.h"
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "doorkit/kit_start.h"
@@ -49,26 +50,6 @@ TEST_F(Fossil, OffDoesNotAnswer) {
     EXPECT_FALSE(FossilCheck());
     EXPECT_FALSE(DoorState.FossilPresent);
     harness::UnbindAll();
-}
-
-// With a caller that takes nothing, unbuffered sending waits for each byte;
-// the wait ends when the carrier drops.
-TEST_F(Fossil, TheUnbufferedWaitEndsWithTheCarrier) {
-    SocketLine line;
-    int small = 4096;
-    setsockopt(line.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    ASSERT_TRUE(FossilCheck());
-    std::thread caller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        line.HangUp();
-    });
-    for (int i = 0; i < 1000000 && CarrierPresent(); ++i) {
-        DoorSendChar('x');
-    }
-    caller.join();
-    EXPECT_FALSE(CarrierPresent());
-    DoorSendChar('x'); // returns at once
-    EXPECT_TRUE(OutputEmpty());
 }
 
 TEST_F(Fossil, BufferedSendingQueuesWithoutWaiting) {

@@ -277,3 +277,71 @@ TEST(Security, TypedPathsAndCommandsStayMessageText) {
 }
 
 } // namespace
+
+// Escape sequences in a stored message, the BBS name and the caller's name
+// reach the sysop's terminal only as far as a PC's ANSI driver acts on
+// them: colour, cursor, erase and its modes arrive, every other sequence
+// is dropped whole, payload and all. The caller's line keeps every byte.
+TEST(Security, TheSysopsTerminalGetsOnlyWhatAPcDriverActsOn) {
+    const std::vector<std::string> dropped = {
+        "\x1b]0;title payload\x07",     // set the title
+        "\x1b]52;c;Y2xpcGJvYXJk\x1b\\", // write the clipboard
+        "\x1bPdcs payload\x1b\\",       // DCS
+        "\x1b_apc payload\x1b\\",       // APC
+        "\x1b^pm payload\x1b\\",        // PM
+        "\x1bXsos payload\x1b\\",       // SOS
+        "\x1b[6n",                      // report the cursor
+        "\x1b[21t",                     // report the title
+        "\x1b[?1000h",                  // report the mouse
+        "\x1b[2h",                      // lock the keyboard
+        "\x1b[>c",                      // report the terminal
+        "\x1b"
+        "c",      // reset it
+        "\x1b(0", // line drawing characters
+    };
+    const std::vector<std::string> passed = {
+        "\x1b[0;1;33;44m", "\x1b[2A", "\x1b[10;5H", "\x1b[3;7f", "\x1b[K",
+        "\x1b[s",          "\x1b[u",  "\x1b[=7h",   "\x1b[?7l",
+    };
+    std::string text = "Start ";
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        text += dropped[i] + passed[i % passed.size()] + "|";
+    }
+    harness::Node node;
+    node.DropFiles({.bbsName = "EVIL\x1b]0;bbs payload\x07 BBS",
+                    .port = "COM1",
+                    .first = "MAL\x1b[6nLORY",
+                    .graphics = "1"})
+        .Gfiles()
+        .UserNumber("7");
+    node.Write("gfiles/auto.msg", text + " End\x01\r\n");
+    harness::StartOptions opts;
+    opts.directory = node.Path();
+    opts.line = harness::LineKind::Fd;
+    opts.terminal = true;
+    opts.exactScreen = true;
+    harness::Program door(opts);
+    const std::string colourPromptEnd = "\x1b[0;1;37;40m ? ";
+    ASSERT_TRUE(door.AwaitLine(colourPromptEnd)) << Visible(door.LineBytes());
+    door.SendLine("R");
+    ASSERT_TRUE(door.AwaitLine("Press any key to continue")) << Visible(door.LineBytes());
+    door.SendLine(" Q");
+    EXPECT_EQ(door.Wait(), 0);
+
+    const std::string& screen = door.LocalBytes();
+    ASSERT_NE(screen.find(" End"), std::string::npos) << Visible(screen);
+    for (const std::string& d : dropped) {
+        EXPECT_EQ(screen.find(d), std::string::npos) << Visible(d);
+    }
+    for (const char* payload : {"ayload", "Y2xp", "\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX",
+                                "\x1b"
+                                "c",
+                                "\x1b(", "\x1b[6n", "[21t", "[?1000h", "[2h", "[>c"}) {
+        EXPECT_EQ(screen.find(payload), std::string::npos) << Visible(payload);
+    }
+    for (const std::string& p : passed) {
+        EXPECT_NE(screen.find(p), std::string::npos) << Visible(p);
+    }
+    // The caller's terminal gets the message exactly as stored.
+    EXPECT_NE(door.LineBytes().find(text), std::string::npos) << Visible(door.LineBytes());
+}

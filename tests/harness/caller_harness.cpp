@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +49,8 @@ int ListenLocal(int& port) {
 
 } // namespace
 
-Program::Program(const StartOptions& options) {
+Program::Program(const StartOptions& options)
+    : lineUnread_(options.lineUnread), localUnread_(options.localUnread) {
     int in[2], out[2], err[2], sock[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -66,6 +68,11 @@ Program::Program(const StartOptions& options) {
         sock[0] = linePty_->Master();
     } else if (kind == LineKind::Tcp) {
         listenFd_ = ListenLocal(tcpPort);
+        if (options.lineUnread) {
+            // A caller who reads nothing takes little: the line fills soon.
+            int small = 4096;
+            setsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
     } else if (kind != LineKind::None &&
                socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0) {
         throw std::runtime_error("socketpair failed");
@@ -274,6 +281,11 @@ termios Program::TerminalModes() const {
     return console_ ? console_->Modes() : termios{};
 }
 
+int Program::LocalUnread() const {
+    int n = 0;
+    return stdoutFd_ >= 0 && ioctl(stdoutFd_, FIONREAD, &n) == 0 ? n : 0;
+}
+
 void Program::Signal(int sig) {
     child_.Signal(sig);
 }
@@ -288,7 +300,8 @@ bool Program::Pump(int ms) {
     int n = 0;
     for (auto [fd, buf] : {std::pair{&lineFd_, &line_}, std::pair{&stdoutFd_, &local_},
                            std::pair{&stderrFd_, &error_}}) {
-        if (*fd >= 0) {
+        bool unread = (fd == &lineFd_ && lineUnread_) || (fd == &stdoutFd_ && localUnread_);
+        if (*fd >= 0 && !unread) {
             fds[n] = {*fd, POLLIN, 0};
             into[n] = buf;
             which[n] = fd;
@@ -366,7 +379,7 @@ int Program::Wait(std::chrono::milliseconds timeout) {
     // closed and the terminal is quiet.
     for (int i = 0; i < 50; ++i) {
         bool came = Pump(20);
-        bool pipes = (stdoutFd_ >= 0 && !console_) || stderrFd_ >= 0;
+        bool pipes = (stdoutFd_ >= 0 && !console_ && !localUnread_) || stderrFd_ >= 0;
         if (!came && !pipes) {
             break;
         }

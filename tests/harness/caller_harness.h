@@ -66,6 +66,11 @@ struct StartOptions {
     // With `terminal`: no LF to CR LF on the terminal's output, so that the
     // screen holds the bytes exactly as the program wrote them.
     bool exactScreen = false;
+    // The caller never reads the line (the harness still sends on it).
+    bool lineUnread = false;
+    // Standard output a pipe that nobody reads, as a host that captures the
+    // local copy and never looks at it.
+    bool localUnread = false;
 };
 
 class Program {
@@ -113,6 +118,9 @@ class Program {
     int WaitAsHostThatStopsAtTheEnd(std::chrono::milliseconds every = 100ms,
                                     std::chrono::milliseconds timeout = 30s);
 
+    // With `localUnread`: the bytes standard output holds unread.
+    int LocalUnread() const;
+
     const std::string& LineBytes() const { return line_; }
     const std::string& LocalBytes() const { return local_; }
     const std::string& ErrorBytes() const { return error_; }
@@ -142,6 +150,8 @@ class Program {
     std::string line_;
     std::string local_;
     std::string error_;
+    bool lineUnread_ = false;
+    bool localUnread_ = false;
 };
 
 // Printable form of bytes for failure messages: \r, \n, \x1b ... spelled out.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/line_driver.h"
+#include "host/waiting.h"
 #include "tests/harness/child.h"
 
 #include <cerrno>
@@ -24,6 +25,17 @@ inline void UnbindAll() {
 inline void Bind(int port, const std::string& value) {
     std::string var = "FOSSIL_COM" + std::to_string(port + 1);
     setenv(var.c_str(), value.c_str(), 1);
+}
+
+// Hands the bytes to the port, waiting while its queue is full, and writes
+// them out as a wait does.
+inline void Transmit(std::uint8_t port, std::string_view bytes) {
+    for (char c : bytes) {
+        while (!host::LineTransmitNoWait(port, static_cast<std::uint8_t>(c))) {
+            host::WaitForEvents(0, 1000);
+        }
+    }
+    host::WaitForEvents(0, 0);
 }
 
 class SocketLine {

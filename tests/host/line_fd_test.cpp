@@ -26,14 +26,6 @@ std::string AllBytes() {
     return s;
 }
 
-// Queued bytes leave at the next status poll, as the door's watch polls it.
-void TransmitAll(std::uint8_t port, std::string_view bytes) {
-    for (char c : bytes) {
-        LineTransmit(port, static_cast<std::uint8_t>(c));
-    }
-    LineStatus(port);
-}
-
 std::string ReceiveWaiting(std::uint8_t port) {
     std::string got;
     while (LineStatus(port) & LineDataReady) {
@@ -55,7 +47,7 @@ TEST_F(LineFd, UnsetPortAnswersWithNothingAttached) {
     detail::LineRelease();
     EXPECT_TRUE(LineInitialize(0));
     EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
-    LineTransmit(0, 'x');
+    EXPECT_TRUE(LineTransmitNoWait(0, 'x'));
     EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
     EXPECT_EQ(LineReceive(0), 0); // nothing will ever arrive
     harness::Bind(1, "");
@@ -71,7 +63,7 @@ TEST_F(LineFd, OffPortDoesNotAnswer) {
     // No driver: the door's own end still runs, so its writes go nowhere
     // and no carrier loss cuts it short.
     EXPECT_EQ(LineStatus(2) & StatusBits, LineCarrier | LineOutputEmpty);
-    LineTransmit(2, 'x');
+    EXPECT_TRUE(LineTransmitNoWait(2, 'x'));
     EXPECT_TRUE(LineInitialize(0)); // other ports are unaffected
 }
 
@@ -80,7 +72,7 @@ TEST_F(LineFd, BytesPassUntouchedBothWays) {
     ASSERT_TRUE(LineInitialize(0));
     EXPECT_EQ(LineStatus(0) & StatusBits, LineCarrier | LineOutputEmpty);
 
-    TransmitAll(0, AllBytes() + "\r\n\xff\xff");
+    harness::Transmit(0, AllBytes() + "\r\n\xff\xff");
     EXPECT_EQ(line.TakeCount(260), AllBytes() + "\r\n\xff\xff");
     EXPECT_TRUE(LineStatus(0) & LineOutputEmpty);
 
@@ -132,7 +124,7 @@ TEST_F(LineFd, PortsAreBoundByTheirOwnVariables) {
     EXPECT_TRUE(LineInitialize(2));
     EXPECT_EQ(LineStatus(0) & LineCarrier, 0); // COM1 unset
     EXPECT_TRUE(LineStatus(2) & LineCarrier);
-    TransmitAll(2, "A");
+    harness::Transmit(2, "A");
     EXPECT_EQ(line.Take(), "A");
 }
 
@@ -143,7 +135,7 @@ TEST_F(LineFd, ABadDescriptorAnswersWithoutCarrier) {
         harness::Bind(0, value);
         EXPECT_TRUE(LineInitialize(0)) << value;
         EXPECT_EQ(LineStatus(0) & LineCarrier, 0) << value;
-        LineTransmit(0, 'x');
+        EXPECT_TRUE(LineTransmitNoWait(0, 'x'));
         detail::LineRelease();
     }
 }
@@ -165,7 +157,7 @@ TEST_F(LineFd, HangUpDropsTheCarrierAndLaterBytesGoNowhere) {
     got += ReceiveWaiting(0);
     EXPECT_EQ(got, "ab");
     EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
-    LineTransmit(0, 'x'); // no SIGPIPE, no error
+    EXPECT_TRUE(LineTransmitNoWait(0, 'x')); // no SIGPIPE, no error
     EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
     EXPECT_EQ(LineReceive(0), 0);
 }
@@ -190,7 +182,7 @@ TEST_F(LineFd, AWriteToAGonePeerIsALostCarrier) {
     ASSERT_TRUE(LineInitialize(0));
     shutdown(line.Peer(), SHUT_RD); // the caller takes nothing more
     for (int i = 0; i < 100 && (LineStatus(0) & LineCarrier); ++i) {
-        LineTransmit(0, 'x');
+        EXPECT_TRUE(LineTransmitNoWait(0, 'x'));
     }
     EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
 }
@@ -210,7 +202,9 @@ TEST_F(LineFd, QueuedOutputDrainsDuringWaitsAndDeinitialize) {
     // queue drains in those waits, and nothing is lost or reordered.
     bool sawQueued = false;
     for (char c : sent) {
-        LineTransmit(0, static_cast<std::uint8_t>(c));
+        while (!LineTransmitNoWait(0, static_cast<std::uint8_t>(c))) {
+            WaitForEvents(0, 1000);
+        }
         if (!(LineStatus(0) & LineOutputEmpty)) {
             sawQueued = true;
         }
@@ -233,11 +227,11 @@ TEST_F(LineFd, AWaitThatDrainsTheQueueEndsAtOnce) {
     ASSERT_TRUE(LineInitialize(0));
     std::size_t sent = 0;
     while (LineStatus(0) & LineOutputEmpty) { // until the kernel takes no more
-        LineTransmit(0, 'x');
+        EXPECT_TRUE(LineTransmitNoWait(0, 'x'));
         ++sent;
         ASSERT_LT(sent, 1000000u);
     }
-    LineTransmit(0, 'y');
+    EXPECT_TRUE(LineTransmitNoWait(0, 'y'));
     std::string got = line.Take(); // the caller reads: room again, bytes still queued
     auto start = std::chrono::steady_clock::now();
     WaitForEvents(0, 30000);
@@ -253,7 +247,7 @@ TEST_F(LineFd, ABlockingHandedOverDescriptorStaysBlocking) {
     SocketLine line;
     int before = fcntl(line.DoorEnd(), F_GETFL);
     ASSERT_TRUE(LineInitialize(0));
-    LineTransmit(0, 'x');
+    EXPECT_TRUE(LineTransmitNoWait(0, 'x'));
     line.Send("y");
     WaitForEvents(WaitLine, 1000);
     EXPECT_EQ(LineReceive(0), 'y');

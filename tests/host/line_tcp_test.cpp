@@ -79,10 +79,7 @@ TEST_F(LineTcp, TheDoorConnectsAndBytesPassBothWays) {
     ASSERT_TRUE(LineInitialize(0));
     ASSERT_TRUE(bridge.Accept());
     EXPECT_TRUE(LineStatus(0) & LineCarrier);
-    for (char c : std::string("hi\xff\r\n", 5)) {
-        LineTransmit(0, static_cast<std::uint8_t>(c));
-    }
-    LineStatus(0);
+    harness::Transmit(0, std::string("hi\xff\r\n", 5));
     char buf[16];
     ssize_t n = 0;
     for (int i = 0; i < 50 && n < 5; ++i) {

@@ -106,9 +106,8 @@ TEST_F(LineTelnet, AByte255GoesOutDoubledAndNothingElseChanges) {
     std::string all;
     for (int b = 0; b < 256; ++b) {
         all += static_cast<char>(b);
-        LineTransmit(0, static_cast<std::uint8_t>(b));
     }
-    LineStatus(0);
+    harness::Transmit(0, all);
     std::string expected = all.substr(0, 255) + "\xff\xff";
     EXPECT_EQ(line.TakeCount(expected.size()), expected);
 }

@@ -105,10 +105,7 @@ TEST_F(LineTty, BytesPassUntranslatedAndUnechoed) {
     tcsetattr(master_, TCSANOW, &t);
     ASSERT_TRUE(LineInitialize(0));
     std::string out("a\r\nb\n\xe9\xff\x03\x13", 9);
-    for (char c : out) {
-        LineTransmit(0, static_cast<std::uint8_t>(c));
-    }
-    LineStatus(0);
+    harness::Transmit(0, out);
     EXPECT_EQ(TakeFromMaster(out.size()), out);
     std::string in("x\ry\n\xe9\xff\x03\x11\x7f", 9);
     ASSERT_EQ(write(master_, in.data(), in.size()), static_cast<ssize_t>(in.size()));
@@ -127,7 +124,7 @@ TEST_F(LineTty, ClosingTheMasterIsAHangUp) {
         WaitForEvents(WaitLine, 100);
     }
     EXPECT_EQ(LineStatus(0) & LineCarrier, 0);
-    LineTransmit(0, 'x'); // EIO is a lost carrier, nothing more
+    harness::Transmit(0, "x"); // EIO is a lost carrier, nothing more
 }
 
 } // namespace

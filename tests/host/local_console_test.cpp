@@ -90,11 +90,12 @@ TEST(LocalConsole, OtherTerminalsGetTheBytes) {
 
 TEST(LocalConsole, AClearSentInPiecesStillHomesTheCursor) {
     std::string screen = AtTerminal("C", [] {
+        // An ESC that another follows is a sequence cut short: dropped.
         host::LocalWrite("\x1b\x1b[");
         host::LocalWrite("2J");
         host::LocalWrite("\x1b[2K");
     });
-    EXPECT_EQ(screen, "\x1b\x1b[2J\x1b[H\x1b[2K\x1b[0m");
+    EXPECT_EQ(screen, "\x1b[2J\x1b[H\x1b[2K\x1b[0m");
 }
 
 TEST(LocalConsole, ClearScreenAtATerminalUsesTheConsoleAttribute) {

@@ -14,11 +14,7 @@ using host::LineRule;
 
 namespace {
 
-std::vector<std::string> ReadAll(const std::string& bytes, LineRule rule) {
-    harness::NodeDir dir;
-    dir.Write("file.txt", bytes);
-    host::TextReader reader;
-    EXPECT_EQ(reader.Open(dir / "FILE.TXT", rule), host::DosOk);
+std::vector<std::string> ReadLines(host::TextReader& reader) {
     std::vector<std::string> lines;
     while (!reader.Eof()) {
         Str255 line;
@@ -29,6 +25,20 @@ std::vector<std::string> ReadAll(const std::string& bytes, LineRule rule) {
         }
     }
     EXPECT_EQ(reader.Close(), host::DosOk);
+    return lines;
+}
+
+// The lines of the bytes as a file, which the same bytes read from memory
+// (as the fuzz targets read them) must give too.
+std::vector<std::string> ReadAll(const std::string& bytes, LineRule rule) {
+    harness::NodeDir dir;
+    dir.Write("file.txt", bytes);
+    host::TextReader reader;
+    EXPECT_EQ(reader.Open(dir / "FILE.TXT", rule), host::DosOk);
+    std::vector<std::string> lines = ReadLines(reader);
+    host::TextReader fromMemory;
+    fromMemory.OpenBytes(bytes, rule);
+    EXPECT_EQ(ReadLines(fromMemory), lines);
     return lines;
 }
 
