@@ -12,6 +12,7 @@
 #include "host/signals.h"
 
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,14 +27,17 @@ namespace {
 // The most a connection of the door's own is read after its shutdown.
 constexpr int ShutdownReadMs = 5000;
 
-// Linux numbers the slaves of its pseudo-terminals 136 to 143.
+// The slave side of a pseudo-terminal: Linux numbers their majors 136 to
+// 143, and names them /dev/pts/N as other systems do.
 bool IsPseudoTerminal(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
         return false;
     }
     unsigned m = major(st.st_rdev);
-    return m >= 136 && m <= 143;
+    char name[64];
+    return (m >= 136 && m <= 143) ||
+           (ttyname_r(fd, name, sizeof name) == 0 && std::strncmp(name, "/dev/pts/", 9) == 0);
 }
 
 // Blocks until `fd` has one of `events` (or hangs up), a hang-up signal

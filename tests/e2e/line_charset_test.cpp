@@ -122,30 +122,26 @@ TEST_P(CallerCharset, TypedLettersAreStoredInCodePage437) {
     ASSERT_TRUE(caller.Await(" ? ")) << Visible(door.LineBytes());
     caller.Type("W");
     ASSERT_TRUE(caller.Await(std::string(79, '\xC4') + "\r\n")) << Visible(door.LineBytes());
-    if (c.utf8) {
-        caller.Type("Caf\xC3\xA9!\r");
-        ASSERT_TRUE(caller.Await("Caf\x82!\r\n")) << Visible(door.LineBytes());
-        caller.Type("x\xE2\x82\xACy\xF0\x9F\x98\x80z\r"); // the euro and an emoji
-        ASSERT_TRUE(caller.Await("xyz\r\n")) << Visible(door.LineBytes());
-        // The box corner's three bytes come in two sends, the second only
-        // after the door has echoed what came before it.
-        caller.Type("ab\xE2\x95");
-        ASSERT_TRUE(caller.Await("ab")) << Visible(door.LineBytes());
-        caller.Type("\x94"
-                    "cd\r");
-        ASSERT_TRUE(caller.Await("\xC9"
-                                 "cd\r\n"))
-            << Visible(door.LineBytes());
-    } else {
-        caller.Type("Caf\x82!\r");
-        ASSERT_TRUE(caller.Await("Caf\x82!\r\n")) << Visible(door.LineBytes());
-        caller.Type("xyz\r");
-        ASSERT_TRUE(caller.Await("xyz\r\n")) << Visible(door.LineBytes());
-        caller.Type("ab\xC9"
-                    "cd\r");
-        ASSERT_TRUE(caller.Await("ab\xC9"
-                                 "cd\r\n"))
-            << Visible(door.LineBytes());
+    // What the caller types in each character set, and the echo it waits
+    // for. The box corner's three UTF-8 bytes come in two sends, the second
+    // only after the door has echoed what came before it.
+    struct Step {
+        std::string utf8, cp437, echo;
+    };
+    const Step steps[] = {
+        {"Caf\xC3\xA9!\r", "Caf\x82!\r", "Caf\x82!\r\n"},
+        {"x\xE2\x82\xACy\xF0\x9F\x98\x80z\r", "xyz\r", "xyz\r\n"}, // the euro and an emoji
+        {"ab\xE2\x95", "ab", "ab"},
+        {"\x94"
+         "cd\r",
+         "\xC9"
+         "cd\r",
+         "\xC9"
+         "cd\r\n"},
+    };
+    for (const Step& step : steps) {
+        caller.Type(c.utf8 ? step.utf8 : step.cp437);
+        ASSERT_TRUE(caller.Await(step.echo)) << Visible(door.LineBytes());
     }
     caller.Type("/ES\r");
     ASSERT_TRUE(caller.Await("Your Auto-Message is now saved", 20s)) << Visible(door.LineBytes());
