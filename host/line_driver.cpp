@@ -10,6 +10,7 @@
 #include "host/exit_chain.h"
 #include "host/line_binding.h"
 #include "host/line_charset.h"
+#include "host/line_delivery.h"
 #include "host/line_fd.h"
 #include "host/line_input.h"
 #include "host/line_port.h"
@@ -167,6 +168,7 @@ void Flush(LinePort& p) {
             return;
         } else {
             p.output.drop(static_cast<std::size_t>(n));
+            p.lastSentMs = SteadyMs();
         }
     }
 }
@@ -247,6 +249,7 @@ void Drain(LinePort& p) {
 void Detach(LinePort& p) {
     if (p.attached) {
         Drain(p);
+        detail::DeliverLastBytes(p, OutFd(p));
         detail::TelnetStop(p);
         detail::ReleaseFd(p.in);
         detail::ReleaseFd(p.out);
@@ -260,6 +263,7 @@ void Detach(LinePort& p) {
     p.utf8 = false;
     p.decoder = detail::Utf8Decoder{};
     p.lookedAtUs = -1000000;
+    p.lastSentMs = -1;
     p.input.clear();
     p.output.clear();
 }

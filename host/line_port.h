@@ -96,6 +96,7 @@ struct LinePort {
     bool utf8 = false;                  // the caller's terminal speaks UTF-8
     Utf8Decoder decoder;                // a character the caller has sent part of
     std::int64_t lookedAtUs = -1000000; // when the kernel was last asked for input
+    std::int64_t lastSentMs = -1;       // when the kernel took our last byte (SteadyMs)
     ByteRing<4096> input;
     ByteRing<16384> output;
 };
