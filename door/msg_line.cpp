@@ -41,9 +41,10 @@ void ShowMsgLine(Str255 line) {
             i += 2;
             continue;
         }
-        // The hard return that ends the line is counted but not sent: a
-        // terminal that gives it no cell would lose the last letter to the
-        // erase that used to follow it, so every line now shows whole.
+        // The hard return that ends the line is counted but not sent, and no
+        // cell is erased after the text: a VT-type terminal gives byte 1 no
+        // cell, so an erase there takes the line's last letter. Every line
+        // shows whole.
         bool finalHardReturn =
             i + 1 == line.size() && b == static_cast<std::uint8_t>(HardReturnMark);
         if (!finalHardReturn) {

@@ -1,5 +1,5 @@
 // The editor's line entry fed with any key stream, the way a caller types:
-// the keys come from the local keyboard (a pipe on standard input) and each
+// the keys come from the local keyboard (typed ahead from memory) and each
 // line is entered with EnterLine, word wrap carrying words on to the next.
 // Each pair of lines then goes through the update command's replacement
 // (the second as oldstr/newstr), and every line through the line-number
@@ -22,45 +22,39 @@ namespace {
 // the line they are in.
 const std::string_view Enters = "\r\r\r\r";
 
-int KeyPipe() {
-    static const int writeEnd = [] {
+// Standard input as the door would have it with nothing typed: a pipe
+// that stays open and empty. The keys themselves are typed ahead from
+// memory, as they would come from it.
+void EmptyKeyboard() {
+    static const bool made = [] {
         int fds[2];
         if (pipe(fds) != 0 || dup2(fds[0], STDIN_FILENO) < 0) {
-            fuzz::Fail("no key pipe");
+            fuzz::Fail("no standard input");
         }
         close(fds[0]);
-        return fds[1];
+        return true;
     }();
-    return writeEnd;
-}
-
-void Type(std::string_view keys) {
-    while (!keys.empty()) {
-        ssize_t n = write(KeyPipe(), keys.data(), keys.size());
-        if (n <= 0) {
-            fuzz::Fail("cannot type");
-        }
-        keys.remove_prefix(static_cast<std::size_t>(n));
-    }
+    (void)made;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Setup();
-    KeyPipe();
-    if (size == 0 || size > 16384) {
-        return 0; // more than the pipe holds at once
+    EmptyKeyboard();
+    if (size == 0) {
+        return 0;
     }
     CallerInfo.LocalMode = true;
     CallerInfo.Graphics = (data[0] & 1) != 0;
     DoorState = DoorStateRecord{};
     MsgColor = ColorAttr{0, 7, 0};
     WrapCarry.clear();
-    Type(fuzz::Bytes(data + 1, size - 1));
-    Type(Enters);
+    host::TypeAhead(fuzz::Bytes(data + 1, size - 1));
+    host::TypeAhead(Enters);
 
-    std::vector<Str255> lines;
+    static std::vector<Str255> lines; // kept: no fresh memory for every input
+    lines.clear();
     while (host::LocalKeyAvailable()) {
         fuzz::Require(lines.size() <= size + Enters.size(), "more lines than keys");
         Str255 line = EnterLine();

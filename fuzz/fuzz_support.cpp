@@ -2,6 +2,7 @@
 
 #include "doorkit/kit_start.h"
 #include "host/exit_chain.h"
+#include "host/local_console.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,13 +49,16 @@ void Setup() {
         }
         scratch = buf.data();
         std::atexit(RemoveScratch);
-        // The local copy is written but never looked at; a terminal there
-        // would also slow every run down with its pauses.
+        // The local copy is never looked at: it goes nowhere, not even
+        // into /dev/null, whose one write a byte would cost most of each
+        // run. Standard output is no terminal either, which would slow
+        // every run down with its pauses.
         int null = open("/dev/null", O_WRONLY);
         if (null < 0 || dup2(null, STDOUT_FILENO) < 0) {
             Fail("no /dev/null");
         }
         close(null);
+        host::ConsoleNowhere();
         KitStart();
     }
     host::ExitProc = TerminationIsAFault;

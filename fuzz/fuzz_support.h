@@ -1,6 +1,6 @@
 // What every fuzz target shares: a scratch directory as the current
 // directory (the targets read their bytes from memory; anything written by
-// mistake lands there), a local copy that goes nowhere, and a door that
+// mistake lands there), a local console that goes nowhere, and a door that
 // tries to end the process counted as a fault (a target must always
 // return).
 #pragma once

@@ -18,6 +18,7 @@
 #include "host/exit_chain.h"
 #include "host/line_binding.h"
 #include "host/line_charset.h"
+#include "host/line_delivery.h"
 #include "host/line_fd.h"
 #include "host/line_input.h"
 #include "host/line_port.h"
@@ -186,6 +187,7 @@ void Flush(LinePort& p) {
             break;
         } else {
             p.output.drop(static_cast<std::size_t>(n));
+            p.lastSentMs = SteadyMs();
         }
     }
     p.refused = !p.output.empty();
@@ -264,6 +266,7 @@ void Drain(LinePort& p) {
 void Detach(LinePort& p) {
     if (p.attached) {
         Drain(p);
+        detail::DeliverLastBytes(p, OutFd(p));
         detail::TelnetStop(p);
         detail::ReleaseFd(p.in);
         detail::ReleaseFd(p.out);
@@ -277,6 +280,7 @@ void Detach(LinePort& p) {
     p.utf8 = false;
     p.decoder = detail::Utf8Decoder{};
     p.lookedAtUs = -1000000;
+    p.lastSentMs = -1;
     p.input.clear();
     p.output.clear();
     p.refused = false;

@@ -110,7 +110,8 @@ struct LinePort {
     bool utf8 = false;                  // the caller's terminal speaks UTF-8
     Utf8Decoder decoder;                // a character the caller has sent part of
     std::int64_t lookedAtUs = -1000000; // when the modem lines were last looked at
-    bool refused = false;               // the last write-out left bytes the device did not take
+    std::int64_t lastSentMs = -1;       // when the kernel took our last byte (SteadyMs)
+    bool refused = false; // the last write-out left bytes the device did not take
     ByteRing<4096> input;
     ByteRing<16384> output;
 };

@@ -385,6 +385,14 @@ void ConsoleRebind() {
     DropHeld();
 }
 
+void ConsoleNowhere() {
+    ConsoleRebind();
+    Ready();
+    console.fd = -1;
+    console.terminal = false;
+    console.utf8 = false;
+}
+
 void OpenLocalOutput() {
     Console& c = Ready();
     if (c.fd < 0) {

@@ -230,6 +230,13 @@ void KeyboardRebind() {
     kb.pending.clear();
 }
 
+void TypeAhead(std::string_view keys) {
+    Ready();
+    for (char c : keys) {
+        kb.keys.push_back(static_cast<std::uint8_t>(c));
+    }
+}
+
 bool LocalKeyAvailable() {
     Ready();
     if (kb.keys.empty()) {

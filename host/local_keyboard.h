@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace host {
 
@@ -20,6 +21,11 @@ std::uint8_t LocalReadKey();
 // Standard input has ended (or there is no local keyboard) and no key is
 // left: LocalReadKey would wait for ever.
 bool LocalKeyboardEnded();
+
+// Keys as if typed ahead on standard input that is no terminal: they come
+// in order, before what standard input holds (for the fuzz targets, which
+// type millions of keys and would spend most of their time in a pipe).
+void TypeAhead(std::string_view keys);
 
 // Puts a terminal standard input in raw mode (restored at exit).
 void KeyboardStart();

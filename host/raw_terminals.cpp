@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
+#include <unistd.h>
 
 namespace host::detail {
 
@@ -45,12 +46,16 @@ void OnFatalSignal(int sig) {
 }
 
 void GuardRawModes() {
-    static bool guarded = false;
-    if (guarded) {
+    // Armed once per process: a process forked from an armed one (a test's
+    // child, say) may have given the signals other actions since.
+    static pid_t guardedBy = 0;
+    if (guardedBy == getpid()) {
         return;
     }
-    guarded = true;
-    std::atexit(RestoreAll);
+    if (guardedBy == 0) {
+        std::atexit(RestoreAll); // inherited by a forked process
+    }
+    guardedBy = getpid();
     for (std::size_t i = 0; i < FatalSignalCount; ++i) {
         sigaction(FatalSignals[i], nullptr, &formerActions[i]);
         if (formerActions[i].sa_handler == SIG_IGN) {

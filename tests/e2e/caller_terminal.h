@@ -1,9 +1,11 @@
 // The caller's side of a door run as a real terminal shows it: the bytes
-// from the line go through an ANSI-BBS terminal emulator in code page 437,
+// from the line go through a terminal emulator, an ANSI-BBS one in code page
+// 437 or a VT-type one in UTF-8 (for a door told FOSSIL_CHARSET=UTF-8),
 // either straight (fd:N) or through a telnet client (telnet:N) that answers
 // the door's negotiation and sends Enter as CR NUL, as telnet clients do.
 #pragma once
 
+#include "host/cp437.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/vterm_screen.h"
 
@@ -15,7 +17,9 @@ namespace e2e {
 
 class CallerTerminal {
   public:
-    CallerTerminal(harness::Program& door, bool telnet) : door_(door) {
+    CallerTerminal(harness::Program& door, bool telnet,
+                   harness::Charset charset = harness::Charset::Cp437)
+        : door_(door), charset_(charset), screen_(charset) {
         if (telnet) {
             telnet_ = telnet_init(ClientOptions, OnEvent, 0, this);
         }
@@ -28,10 +32,12 @@ class CallerTerminal {
     CallerTerminal(const CallerTerminal&) = delete;
     CallerTerminal& operator=(const CallerTerminal&) = delete;
 
-    // Waits until `needle` comes on the line (raw bytes) after the end of
-    // what the last Await found, then shows everything that came so far.
-    bool Await(std::string_view needle,
+    // Waits until `needle`, bytes as the door writes them (sent as UTF-8 to
+    // a UTF-8 terminal), comes on the line after the end of what the last
+    // Await found, then shows everything that came so far.
+    bool Await(std::string_view designed,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        std::string needle = AsSent(designed);
         auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             std::size_t at = door_.LineBytes().find(needle, mark_);
@@ -77,6 +83,17 @@ class CallerTerminal {
     }
 
     const harness::VtermScreen& Screen() const { return screen_; }
+    // The door's bytes as they go to this terminal.
+    std::string AsSent(std::string_view designed) const {
+        if (charset_ == harness::Charset::Cp437) {
+            return std::string(designed);
+        }
+        std::string out;
+        for (unsigned char b : designed) {
+            out += host::Cp437ForUtf8Terminal(b);
+        }
+        return out;
+    }
     // The data bytes the terminal was given (telnet decoded).
     const std::string& Data() const { return data_; }
 
@@ -106,11 +123,12 @@ class CallerTerminal {
     };
 
     harness::Program& door_;
+    harness::Charset charset_;
     telnet_t* telnet_ = nullptr;
     std::size_t shown_ = 0;
     std::size_t mark_ = 0;
     std::string data_;
-    harness::VtermScreen screen_{harness::Charset::Cp437};
+    harness::VtermScreen screen_;
 };
 
 } // namespace e2e

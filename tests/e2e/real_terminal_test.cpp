@@ -1,7 +1,9 @@
 // The caller's screen as a real terminal renders it: the door's bytes from
 // the line fed into a terminal emulator, and the 80 by 25 screen checked
 // cell by cell, characters and colours, over fd:N and through a telnet
-// client on telnet:N.
+// client on telnet:N. An ANSI-BBS terminal in code page 437 and a VT-type
+// one in UTF-8 (the door told FOSSIL_CHARSET=UTF-8) show the same screens:
+// every message line whole, every screen after a clear from the top row.
 #include "tests/e2e/caller_terminal.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +52,23 @@ harness::Node AnsiNode() {
     return node;
 }
 
-StartOptions Options(const harness::Node& node, bool telnet) {
-    return node.Options(telnet ? harness::LineKind::Telnet : harness::LineKind::Fd);
+// How the caller is connected and what the terminal is.
+struct Caller {
+    bool telnet;
+    harness::Charset charset;
+};
+
+void PrintTo(const Caller& c, std::ostream* os) {
+    *os << (c.telnet ? "telnet" : "fd")
+        << (c.charset == harness::Charset::Utf8 ? ", VT UTF-8" : ", ANSI-BBS");
+}
+
+StartOptions Options(const harness::Node& node, const Caller& c) {
+    StartOptions opts = node.Options(c.telnet ? harness::LineKind::Telnet : harness::LineKind::Fd);
+    if (c.charset == harness::Charset::Utf8) {
+        opts.env["FOSSIL_CHARSET"] = "UTF-8";
+    }
+    return opts;
 }
 
 // The main menu down to its options; the prompt is row 11.
@@ -77,15 +94,25 @@ void ExpectMainMenu(const harness::VtermScreen& screen) {
     EXPECT_EQ(screen.CursorCol(), 31);
 }
 
-class RealTerminal : public testing::TestWithParam<bool> {};
+class RealTerminal : public testing::TestWithParam<Caller> {
+  protected:
+    bool Telnet() const { return GetParam().telnet; }
+    harness::Charset Charset() const { return GetParam().charset; }
+};
 
-INSTANTIATE_TEST_SUITE_P(Line, RealTerminal, testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Telnet" : "Fd"; });
+INSTANTIATE_TEST_SUITE_P(
+    Line, RealTerminal,
+    testing::Values(Caller{false, harness::Charset::Cp437}, Caller{true, harness::Charset::Cp437},
+                    Caller{false, harness::Charset::Utf8}, Caller{true, harness::Charset::Utf8}),
+    [](const auto& info) {
+        return std::string(info.param.telnet ? "Telnet" : "Fd") +
+               (info.param.charset == harness::Charset::Utf8 ? "VtUtf8" : "AnsiBbs");
+    });
 
 TEST_P(RealTerminal, MainMenuThenFarewell) {
     harness::Node node = AnsiNode();
     Program door(Options(node, GetParam()));
-    CallerTerminal caller(door, GetParam());
+    CallerTerminal caller(door, Telnet(), Charset());
     ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
     ExpectMainMenu(caller.Screen());
 
@@ -110,7 +137,7 @@ TEST_P(RealTerminal, AutoMessageDisplay) {
     harness::Node node = AnsiNode();
     node.Write("gfiles/auto.msg", harness::Fixture("automsg/colours.msg"));
     Program door(Options(node, GetParam()));
-    CallerTerminal caller(door, GetParam());
+    CallerTerminal caller(door, Telnet(), Charset());
     ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
     caller.Type("R");
     ASSERT_TRUE(caller.Await("continue\x1b[0;1;32;40m]\x1b[0;1;33;40m-"))
@@ -151,7 +178,7 @@ TEST_P(RealTerminal, AutoMessageDisplay) {
 TEST_P(RealTerminal, EditingSessionWithWordWrap) {
     harness::Node node = AnsiNode();
     Program door(Options(node, GetParam()));
-    CallerTerminal caller(door, GetParam());
+    CallerTerminal caller(door, Telnet(), Charset());
     ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
     caller.Type("W");
     ASSERT_TRUE(caller.Await(std::string(79, '\xC4') + "\r\n")) << Visible(door.LineBytes());

@@ -388,6 +388,30 @@ int Program::Wait(std::chrono::milliseconds timeout) {
     return child_.Code();
 }
 
+int Program::WaitAsHostThatStopsAtTheEnd(std::chrono::milliseconds every,
+                                         std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        poll(nullptr, 0, static_cast<int>(every.count()));
+        if (child_.Ended()) {
+            return child_.Code();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            child_.Kill();
+            return -1;
+        }
+        AcceptBridge(0);
+        for (auto [fd, buf] : {std::pair{&stdoutFd_, &local_}, std::pair{&stderrFd_, &error_}}) {
+            if (*fd >= 0 && !ReadReady(*fd, *buf)) {
+                CloseFd(*fd);
+            }
+        }
+        if (lineFd_ >= 0 && !ReadReady(lineFd_, line_) && !linePty_) {
+            CloseFd(lineFd_); // the program closed its side
+        }
+    }
+}
+
 std::string Visible(std::string_view bytes) {
     std::string out;
     for (unsigned char c : bytes) {

@@ -111,6 +111,12 @@ class Program {
     // Waits for the program to end and returns its exit code (-1 on time-out,
     // after which it is killed; 128 + n for a signal).
     int Wait(std::chrono::milliseconds timeout = 30s);
+    // The same, as a host that copies the line only while the program runs:
+    // it looks every `every`, reads the line only when the program is still
+    // there, never after, and closes its end of a socket once the program
+    // has closed its side.
+    int WaitAsHostThatStopsAtTheEnd(std::chrono::milliseconds every = 100ms,
+                                    std::chrono::milliseconds timeout = 30s);
 
     // With `localUnread`: the bytes standard output holds unread.
     int LocalUnread() const;

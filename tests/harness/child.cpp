@@ -32,7 +32,7 @@ std::map<std::string, std::string> Environment() {
 std::map<std::string, std::string> DoorEnvironment() {
     std::map<std::string, std::string> env = Environment();
     std::erase_if(env, [](const auto& kv) {
-        return kv.first.rfind("FOSSIL_COM", 0) == 0 || kv.first.rfind("DOS_DRIVE_", 0) == 0 ||
+        return kv.first.rfind("FOSSIL_", 0) == 0 || kv.first.rfind("DOS_DRIVE_", 0) == 0 ||
                kv.first == "OUTBUFF";
     });
     return env;

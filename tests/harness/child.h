@@ -17,8 +17,9 @@ namespace harness {
 std::map<std::string, std::string> Environment();
 
 // The environment for the programs under test: this process's, with no line
-// bound (FOSSIL_COM1..4 gone), no drive mapped (DOS_DRIVE_x gone) and no
-// OUTBUFF, so that what the test runs under never leaks into the run.
+// bound and no caller's character set (FOSSIL_COM1..4 and FOSSIL_CHARSET
+// gone), no drive mapped (DOS_DRIVE_x gone) and no OUTBUFF, so that what the
+// test runs under never leaks into the run.
 std::map<std::string, std::string> DoorEnvironment();
 
 struct ChildSetup {

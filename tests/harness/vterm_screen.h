@@ -2,11 +2,13 @@
 // program wrote are fed in and the rendered screen is read back, cell by
 // cell, as characters and PC colours.
 //
-// Two kinds of terminal: the caller's, an ANSI-BBS terminal in code page
-// 437 (each byte one character, control bytes shown as their pictures
-// except the few that act, form feed clearing the screen, ESC[2J homing
-// the cursor as ANSI.SYS does); and the sysop's, a UTF-8 terminal as the
-// local console is when the locale is UTF-8.
+// Two kinds of terminal: an ANSI-BBS terminal in code page 437, as callers
+// on BBS terminal programs have (each byte one character, control bytes
+// shown as their pictures except the few that act, form feed clearing the
+// screen, ESC[2J homing the cursor as ANSI.SYS does); and a VT-type
+// terminal in UTF-8 (xterm and its kind: ESC[2J leaves the cursor where it
+// is, a control byte takes no cell), as the local console is when the
+// locale is UTF-8 and a caller is when the door is told FOSSIL_CHARSET=UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,8 @@ struct VTermScreen;
 namespace harness {
 
 enum class Charset {
-    Cp437, // an ANSI-BBS caller's terminal
-    Utf8,  // a UTF-8 terminal
+    Cp437, // an ANSI-BBS terminal
+    Utf8,  // a VT-type terminal in UTF-8
 };
 
 // One cell: its character in UTF-8 (a blank when empty) and its colours as
