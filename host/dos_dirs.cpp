@@ -3,10 +3,10 @@
 #include "host/bounded_text.h"
 #include "host/dos_error.h"
 #include "host/dos_paths.h"
+#include "host/letter_case.h"
 
 #include <cerrno>
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -15,19 +15,46 @@ namespace host {
 
 namespace {
 
-// DOS matching of a search mask: as fnmatch without regard to case, except
-// that a mask ending in ".*" also takes names without an extension.
-bool MaskMatches(const std::string& mask, const std::string& name) {
-    constexpr int flags = FNM_CASEFOLD | FNM_NOESCAPE | FNM_PERIOD;
-    if (fnmatch(mask.c_str(), name.c_str(), flags) == 0) {
+// `mask` matches all of `name`: * any run of bytes, ? any one, letters
+// without regard to case, every other byte itself; a name's leading '.'
+// only by a '.' of the mask.
+bool Wildcard(std::string_view mask, std::string_view name) {
+    if (!name.empty() && name[0] == '.' && (mask.empty() || mask[0] != '.')) {
+        return false;
+    }
+    std::size_t m = 0;
+    std::size_t n = 0;
+    std::size_t starAt = std::string_view::npos; // the last * seen in the mask
+    std::size_t starTook = 0;                    // where the name stood at it
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starAt = m++;
+            starTook = n;
+        } else if (m < mask.size() && (mask[m] == '?' || UpCase(mask[m]) == UpCase(name[n]))) {
+            ++m;
+            ++n;
+        } else if (starAt != std::string_view::npos) {
+            m = starAt + 1; // the * takes one byte more
+            n = ++starTook;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') {
+        ++m;
+    }
+    return m == mask.size();
+}
+
+// DOS matching of a search mask, which also lets a mask ending in ".*"
+// take names without an extension.
+bool MaskMatches(std::string_view mask, std::string_view name) {
+    if (Wildcard(mask, name)) {
         return true;
     }
-    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 &&
-        name.find('.') == std::string::npos) {
-        std::string base = mask.substr(0, mask.size() - 2);
-        return fnmatch(base.c_str(), name.c_str(), flags) == 0;
-    }
-    return false;
+    return mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+           name.find('.') == std::string_view::npos &&
+           Wildcard(mask.substr(0, mask.size() - 2), name);
 }
 
 // The DOS attributes of a directory entry.

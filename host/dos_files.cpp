@@ -1,11 +1,12 @@
 #include "host/dos_files.h"
 
+#include "host/decimal.h"
 #include "host/dos_error.h"
 #include "host/dos_paths.h"
+#include "host/letter_case.h"
 #include "host/signals.h"
 #include "host/write_all.h"
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -84,11 +85,12 @@ pid_t WriterOf(const TempPlace& place, const std::string& name) {
         return 0;
     }
     for (char c : rest.substr(dash + 1)) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
+        bool letter = UpCase(c) >= 'A' && UpCase(c) <= 'Z';
+        if (!letter && (c < '0' || c > '9')) {
             return 0;
         }
     }
-    return static_cast<pid_t>(std::atol(rest.c_str()));
+    return static_cast<pid_t>(DecimalNumber(std::string_view(rest).substr(0, dash), 9));
 }
 
 bool ProcessAlive(pid_t pid) {

@@ -1,8 +1,9 @@
 #include "host/dos_paths.h"
 
+#include "host/letter_case.h"
+
 #include <cstdlib>
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -48,7 +49,7 @@ std::string MatchCase(const std::string& dir, const std::string& name, bool& exi
     }
     std::string found = name;
     while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        if (SameIgnoringCase(e->d_name, name)) {
             found = e->d_name;
             exists = true;
             break;

@@ -1,12 +1,13 @@
 #include "host/line_binding.h"
 
+#include "host/decimal.h"
+#include "host/letter_case.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <strings.h>
 #include <unistd.h>
 
 namespace host {
@@ -18,16 +19,8 @@ constexpr std::uint8_t PortCount = 4;
 // The numbers bindings named that were not open at the start; -1: none.
 std::array<int, PortCount> closedAtStart = {-1, -1, -1, -1};
 
-bool StartsWith(const std::string& s, const char* prefix) {
-    return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
-}
-
-int DescriptorNumber(const std::string& digits) {
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos) {
-        return -1;
-    }
-    return std::atoi(digits.c_str());
+int DescriptorNumber(std::string_view digits) {
+    return static_cast<int>(DecimalNumber(digits, 9));
 }
 
 bool IsOpen(int fd) {
@@ -46,11 +39,11 @@ void HoldOnNull(int fd) {
 } // namespace
 
 int BindingDescriptor(const std::string& binding) {
-    if (StartsWith(binding, "fd:")) {
-        return DescriptorNumber(binding.substr(3));
+    if (StartsIgnoringCase(binding, "fd:")) {
+        return DescriptorNumber(std::string_view(binding).substr(3));
     }
-    if (StartsWith(binding, "telnet:")) {
-        return DescriptorNumber(binding.substr(7));
+    if (StartsIgnoringCase(binding, "telnet:")) {
+        return DescriptorNumber(std::string_view(binding).substr(7));
     }
     return -1;
 }
@@ -88,7 +81,7 @@ std::string LineBinding(std::uint8_t port) {
 
 bool StdioLineBound() {
     for (std::uint8_t p = 0; p < PortCount; ++p) {
-        if (strcasecmp(LineBinding(p).c_str(), "stdio") == 0) {
+        if (SameIgnoringCase(LineBinding(p), "stdio")) {
             return true;
         }
     }

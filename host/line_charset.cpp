@@ -1,9 +1,9 @@
 #include "host/line_charset.h"
 
 #include "host/cp437.h"
+#include "host/letter_case.h"
 
 #include <cstdlib>
-#include <strings.h>
 
 namespace host::detail {
 
@@ -48,7 +48,7 @@ void Lead(Utf8Decoder& d, std::uint8_t b) {
 
 bool CallerSpeaksUtf8() {
     const char* v = std::getenv("FOSSIL_CHARSET");
-    return v != nullptr && (strcasecmp(v, "UTF-8") == 0 || strcasecmp(v, "utf8") == 0);
+    return v != nullptr && (SameIgnoringCase(v, "UTF-8") || SameIgnoringCase(v, "utf8"));
 }
 
 std::string_view CallerBytes(bool utf8, std::uint8_t b) {

@@ -16,6 +16,7 @@
 
 #include "host/clock.h"
 #include "host/exit_chain.h"
+#include "host/letter_case.h"
 #include "host/line_binding.h"
 #include "host/line_charset.h"
 #include "host/line_delivery.h"
@@ -30,9 +31,8 @@
 #include "host/waiting.h"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 #include <poll.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,8 +54,10 @@ constexpr std::int64_t DrainPatienceMs = 5000;
 // How often a busy door looks at a tty's modem lines.
 constexpr std::int64_t LookIntervalUs = 1000;
 
-LinePort ports[PortCount];
-LinePort noPort; // a port number past COM4: nothing attached
+// Each made at its first use: a port the door never uses (and its queues,
+// twenty kilobytes) is never touched.
+std::optional<LinePort> ports[PortCount];
+std::optional<LinePort> noPort; // a port number past COM4: nothing attached
 
 // Why the driver cannot serve a binding, on standard error.
 void LineComplaint(const LinePort& port, const char* what) {
@@ -64,17 +66,13 @@ void LineComplaint(const LinePort& port, const char* what) {
     }
     std::string line;
     for (std::uint8_t i = 0; i < PortCount; ++i) {
-        if (&ports[i] == &port) {
+        if (ports[i] && &*ports[i] == &port) {
             line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
         }
     }
     LocalFlush(); // the local copy so far comes first where both are one file
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
-}
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
 void Flush(LinePort& p);
@@ -106,18 +104,18 @@ void Attach(LinePort& p, std::uint8_t index) {
     const std::string& b = p.binding;
     if (b.empty()) {
         p.kind = BindingKind::Nothing;
-    } else if (strcasecmp(b.c_str(), "off") == 0) {
+    } else if (SameIgnoringCase(b, "off")) {
         p.kind = BindingKind::Off;
-    } else if (StartsWith(b, "fd:")) {
+    } else if (StartsIgnoringCase(b, "fd:")) {
         p.kind = BindingKind::Fd;
         AttachDescriptor(p);
-    } else if (StartsWith(b, "telnet:")) {
+    } else if (StartsIgnoringCase(b, "telnet:")) {
         p.kind = BindingKind::Telnet;
         AttachDescriptor(p);
         if (p.carrier) {
             detail::TelnetStart(p);
         }
-    } else if (StartsWith(b, "tcp:")) {
+    } else if (StartsIgnoringCase(b, "tcp:")) {
         p.kind = BindingKind::Tcp;
         int fd = detail::ConnectTcp(b.substr(4));
         p.carrier = detail::AdoptFd(p.in, fd);
@@ -125,7 +123,7 @@ void Attach(LinePort& p, std::uint8_t index) {
         if (!p.carrier) {
             LineComplaint(p, "cannot connect");
         }
-    } else if (strcasecmp(b.c_str(), "stdio") == 0) {
+    } else if (SameIgnoringCase(b, "stdio")) {
         p.kind = BindingKind::Stdio;
         p.carrier = detail::AdoptFd(p.in, STDIN_FILENO) && detail::AdoptFd(p.out, STDOUT_FILENO);
         detail::MakeLineRaw(p.in);
@@ -147,9 +145,15 @@ void JoinTheHost();
 
 LinePort& AttachPort(std::uint8_t index) {
     if (index >= PortCount) {
-        return noPort;
+        if (!noPort) {
+            noPort.emplace();
+        }
+        return *noPort;
     }
-    LinePort& p = ports[index];
+    if (!ports[index]) {
+        ports[index].emplace();
+    }
+    LinePort& p = *ports[index];
     JoinTheHost();
     Attach(p, index);
     Flush(p); // the telnet offers
@@ -158,11 +162,8 @@ LinePort& AttachPort(std::uint8_t index) {
 
 // The door asks for its port before every byte it sends.
 inline LinePort& Port(std::uint8_t index) {
-    if (index < PortCount) {
-        LinePort& p = ports[index];
-        if (p.attached) {
-            return p;
-        }
+    if (index < PortCount && ports[index] && ports[index]->attached) {
+        return *ports[index];
     }
     return AttachPort(index);
 }
@@ -293,8 +294,8 @@ bool LineInitialize(std::uint8_t port) {
 }
 
 void LineDeinitialize(std::uint8_t port) {
-    if (port < PortCount && ports[port].attached) {
-        Drain(ports[port]);
+    if (port < PortCount && ports[port] && ports[port]->attached) {
+        Drain(*ports[port]);
     }
 }
 
@@ -425,10 +426,10 @@ int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
     const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
     for (std::uint8_t i = 0; i < PortCount; ++i) {
-        LinePort& p = ports[i];
-        if (!p.attached || !Served(p)) {
+        if (!ports[i] || !ports[i]->attached || !Served(*ports[i])) {
             continue;
         }
+        LinePort& p = *ports[i];
         bool wasRefused = p.refused;
         std::size_t held = p.output.size();
         Flush(p);
@@ -469,7 +470,7 @@ int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
 
 void LinePollDone(const pollfd* fds, int count) {
     for (int k = 0; k < count; ++k) {
-        LinePort& p = ports[pollEntries[k].port];
+        LinePort& p = *ports[pollEntries[k].port];
         short r = fds[k].revents;
         if (r == 0 || !p.carrier) {
             continue;
@@ -505,8 +506,10 @@ void JoinTheHost() {
 namespace detail {
 
 void LineRelease() {
-    for (LinePort& p : ports) {
-        Detach(p);
+    for (std::optional<LinePort>& p : ports) {
+        if (p) {
+            Detach(*p);
+        }
     }
 }
 } // namespace detail

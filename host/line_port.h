@@ -59,12 +59,12 @@ template <std::size_t N> class ByteRing {
     }
 
   private:
-    // Left as they are: only pushed bytes are read, and the ports' queues
-    // (a hundred kilobytes) stay untouched memory until the line uses them
-    // instead of being cleared at start-up.
-    std::array<std::uint8_t, N> bytes_;
+    // The counts first, where a port's other fields are: making a queue
+    // touches no page of its bytes, which are left as they are (only pushed
+    // bytes are read) and stay untouched memory until the line uses them.
     std::size_t head_ = 0;
     std::size_t count_ = 0;
+    std::array<std::uint8_t, N> bytes_;
 };
 
 enum class BindingKind {
@@ -97,6 +97,9 @@ enum class TelnetInput : std::uint8_t {
 };
 
 struct LinePort {
+    // Made without zeroing it first: its queues' bytes stay untouched.
+    LinePort() {}
+
     bool attached = false;
     BindingKind kind = BindingKind::Nothing;
     std::string binding;
@@ -111,7 +114,7 @@ struct LinePort {
     Utf8Decoder decoder;                // a character the caller has sent part of
     std::int64_t lookedAtUs = -1000000; // when the modem lines were last looked at
     std::int64_t lastSentMs = -1;       // when the kernel took our last byte (SteadyMs)
-    bool refused = false; // the last write-out left bytes the device did not take
+    bool refused = false;               // the last write-out left bytes the device did not take
     ByteRing<4096> input;
     ByteRing<16384> output;
 };

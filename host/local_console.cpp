@@ -45,14 +45,16 @@ struct Console {
     detail::OutputWay way;
     bool terminal = false;
     bool utf8 = false;
-    ConsoleFilter filter;           // on a terminal
-    std::array<char, HeldMax> held; // handed over, not yet written
+    ConsoleFilter filter; // on a terminal
     std::size_t heldFrom = 0;
     std::size_t heldTo = 0;
     bool refused = false; // the last write-out left bytes standard output did not take
     int failed = 0;       // the errno of a write that failed; reported at the next write
     bool given = false;   // given up at the end: everything goes nowhere
     std::int64_t stalledSinceMs = -1;
+    // Handed over, not yet written; last, so that starting the console
+    // touches none of its pages.
+    std::array<char, HeldMax> held;
 };
 
 Console console;

@@ -347,4 +347,13 @@ TEST_F(DosFilesTest, DirectorySearchMatchesAsDosDoes) {
     EXPECT_EQ(FindFirst(P(".hidden"), AttrAnyFile, e), DosOk);
     EXPECT_EQ(FindFirst(P("nothing.*"), AttrAnyFile, e), DosNoMoreFiles);
     EXPECT_EQ(FindFirst(P("nodir/*.*"), AttrAnyFile, e), DosPathNotFound);
+    // ? is one byte, * any run; a leading '.' only matches a '.'; other
+    // bytes, brackets too, are themselves.
+    ASSERT_EQ(FindFirst(P("?xit*o.b?s"), AttrArchive, e), DosOk);
+    EXPECT_EQ(e.Name, "EXITINFO.BBS");
+    EXPECT_EQ(FindFirst(P("*hidden"), AttrAnyFile, e), DosNoMoreFiles);
+    dir.Write("[1].txt", "");
+    dir.Write("1.txt", "");
+    ASSERT_EQ(FindFirst(P("[1].*"), AttrArchive, e), DosOk);
+    EXPECT_EQ(e.Name, "[1].txt");
 }
