@@ -201,6 +201,53 @@ SendFigure TimeToSendMessage(int rounds) {
     return f;
 }
 
+WriteFigure WritesForMessage(bool outBuffered) {
+    WriteFigure f;
+    DoorNode door(outBuffered, true);
+    std::ofstream(door.Dir() + "/gfiles/auto.msg", std::ios::binary) << FullColouredMessage();
+    // Each packet is one write of the door's.
+    struct Side {
+        int fd;
+        std::string bytes;
+        int packets = 0;
+    } sides[2] = {{door.Line(), {}, 0}, {door.Console(), {}, 0}};
+    auto awaitBoth = [&](const std::string& needle) {
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (sides[0].bytes.find(needle) == std::string::npos ||
+               sides[1].bytes.find(needle) == std::string::npos) {
+            pollfd p[2] = {{sides[0].fd, POLLIN, 0}, {sides[1].fd, POLLIN, 0}};
+            if (Clock::now() >= deadline || poll(p, 2, 1000) < 0) {
+                return false;
+            }
+            for (Side& s : sides) {
+                char buf[65536];
+                for (ssize_t n; (n = recv(s.fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;) {
+                    s.bytes.append(buf, static_cast<std::size_t>(n));
+                    ++s.packets;
+                }
+            }
+        }
+        return true;
+    };
+    if (!awaitBoth(MenuPromptEnd)) {
+        return f;
+    }
+    for (Side& s : sides) {
+        s.bytes.clear();
+        s.packets = 0;
+    }
+    char key = 'R';
+    if (write(door.Line(), &key, 1) != 1 || !awaitBoth(PauseEnd)) {
+        return f;
+    }
+    f.lineWrites = sides[0].packets;
+    f.lineBytes = sides[0].bytes.size();
+    f.consoleWrites = sides[1].packets;
+    f.consoleBytes = sides[1].bytes.size();
+    f.ok = true;
+    return f;
+}
+
 long BaselinePeakKiB() {
     int pid = fork();
     if (pid == 0) {

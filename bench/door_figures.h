@@ -1,8 +1,9 @@
 // The figures of `make bench` beyond the idle cost and the key echo: the
 // time from start to the first byte on the line against the sysop screen's
 // pause, a full coloured auto message sent with and without buffering next
-// to the same bytes written raw, and the peak resident memory of a door
-// next to that of an empty C++ program.
+// to the same bytes written raw, the writes it takes to the line and the
+// console, and the peak resident memory of a door next to that of an empty
+// C++ program.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,17 @@ struct SendFigure {
     bool ok = false;
 };
 SendFigure TimeToSendMessage(int rounds);
+
+// The writes the door makes for one full coloured auto message, from the
+// caller's R to the pause prompt, on the line and to the console.
+struct WriteFigure {
+    int lineWrites = 0;
+    std::size_t lineBytes = 0;
+    int consoleWrites = 0;
+    std::size_t consoleBytes = 0;
+    bool ok = false;
+};
+WriteFigure WritesForMessage(bool outBuffered);
 
 // Peak resident size (KiB) of an empty C++ program with the C++ runtime
 // linked in, as the door is; -1 when it cannot be run.

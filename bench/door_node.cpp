@@ -37,7 +37,7 @@ std::string DorInfo() {
 
 } // namespace
 
-DoorNode::DoorNode(bool outBuffered) {
+DoorNode::DoorNode(bool outBuffered, bool packets) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tovri4-bench-XXXXXX").string();
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
@@ -52,8 +52,10 @@ DoorNode::DoorNode(bool outBuffered) {
 
     int sock[2];
     int in[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0 ||
-        pipe2(in, O_CLOEXEC) != 0) {
+    int out[2] = {-1, -1};
+    int type = (packets ? SOCK_SEQPACKET : SOCK_STREAM) | SOCK_CLOEXEC;
+    if (socketpair(AF_UNIX, type, 0, sock) != 0 || pipe2(in, O_CLOEXEC) != 0 ||
+        (packets && socketpair(AF_UNIX, type, 0, out) != 0)) {
         throw std::runtime_error("socketpair failed");
     }
     pid_ = fork();
@@ -61,7 +63,7 @@ DoorNode::DoorNode(bool outBuffered) {
         PinMeasured();
         dup2(in[0], 0);
         int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        dup2(packets ? out[1] : null, 1);
         dup2(null, 2);
         dup2(sock[1], 3);
         if (chdir(dir_.c_str()) != 0) {
@@ -80,6 +82,10 @@ DoorNode::DoorNode(bool outBuffered) {
     }
     close(sock[1]);
     close(in[0]);
+    if (packets) {
+        close(out[1]);
+        console_ = out[0];
+    }
     line_ = sock[0];
     stdin_ = in[1]; // held open: the sysop's keyboard stays quiet
 }
@@ -91,6 +97,9 @@ DoorNode::~DoorNode() {
     }
     if (line_ >= 0) {
         close(line_);
+    }
+    if (console_ >= 0) {
+        close(console_);
     }
     if (stdin_ >= 0) {
         close(stdin_);

@@ -11,8 +11,11 @@ namespace bench {
 
 class DoorNode {
   public:
-    // OUTBUFF=ON when `outBuffered`.
-    explicit DoorNode(bool outBuffered = false);
+    // OUTBUFF=ON when `outBuffered`. With `packets` the line and standard
+    // output are packet sockets, so each write the door makes arrives as
+    // one packet (Console() is the far end of standard output); otherwise
+    // the line is a stream socketpair and standard output /dev/null.
+    explicit DoorNode(bool outBuffered = false, bool packets = false);
     ~DoorNode();
     DoorNode(const DoorNode&) = delete;
     DoorNode& operator=(const DoorNode&) = delete;
@@ -21,6 +24,7 @@ class DoorNode {
     // The node directory (its gfiles directory is `Dir() + "/gfiles"`).
     const std::string& Dir() const { return dir_; }
     int Line() const { return line_; }
+    int Console() const { return console_; }
     // Reads the line until `needle` has arrived after what was read before;
     // false on time-out or when the line closed.
     bool Await(std::string_view needle, std::chrono::milliseconds timeout);
@@ -33,6 +37,7 @@ class DoorNode {
     std::string dir_;
     int pid_ = -1;
     int line_ = -1;
+    int console_ = -1;
     int stdin_ = -1;
     std::string pending_;
 };

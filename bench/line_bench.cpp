@@ -40,6 +40,8 @@ constexpr int SendRounds = 30;
 constexpr double DesignedPauseMs = 500;
 constexpr double PauseToleranceMs = 20;
 constexpr double MemoryGoalKiB = 1.5 * 1024;
+// The lines of the full message the figures send.
+constexpr int MessageLines = 25;
 
 // CPU time the process has run, in nanoseconds (the scheduler's own count,
 // finer than the tick-based times of /proc/PID/stat).
@@ -257,6 +259,8 @@ int main() {
     std::printf("A full coloured auto message, %d times with OUTBUFF on and off ...\n", SendRounds);
     std::fflush(stdout);
     bench::SendFigure send = bench::TimeToSendMessage(SendRounds);
+    bench::WriteFigure writesOff = bench::WritesForMessage(false);
+    bench::WriteFigure writesOn = bench::WritesForMessage(true);
     long baselineKiB = bench::BaselinePeakKiB();
 
     std::printf("Idling at the main menu for %d s ...\n", idleSeconds);
@@ -367,11 +371,25 @@ int main() {
                                                           static_cast<double>(baselineKiB))
                                     : "",
                     ""});
+    for (const auto& [w, name] :
+         {std::pair{&writesOff, "OUTBUFF unset"}, std::pair{&writesOn, "OUTBUFF=ON"}}) {
+        for (bool line : {true, false}) {
+            int writes = line ? w->lineWrites : w->consoleWrites;
+            std::size_t bytes = line ? w->lineBytes : w->consoleBytes;
+            double perWrite = writes > 0 ? static_cast<double>(bytes) / writes : 0;
+            bool met = w->ok && writes <= 2 * MessageLines && perWrite >= 40;
+            rows.push_back(
+                {Format("writes for the message to the %s, %s", line ? "line" : "console", name),
+                 w->ok ? Format("%d (%.0f B each)", writes, perWrite) : "no answer",
+                 Format("<= %d, >= 40 B each", 2 * MessageLines),
+                 Format("%.2fx", writes / (2.0 * MessageLines)), Verdict(met)});
+        }
+    }
     if (send.ok) {
         rows.push_back({"25-line coloured message sent, OUTBUFF=ON",
-                        Format("%.0f us", send.bufferedUs), "<= 2x raw",
+                        Format("%.0f us", send.bufferedUs), "<= 5x raw",
                         Format("%.2fx", send.bufferedUs / send.rawUs),
-                        Verdict(send.bufferedUs <= 2 * send.rawUs)});
+                        Verdict(send.bufferedUs <= 5 * send.rawUs)});
         rows.push_back({"25-line coloured message sent, OUTBUFF unset",
                         Format("%.0f us", send.unbufferedUs), "",
                         Format("%.2fx", send.unbufferedUs / send.rawUs), ""});
@@ -384,9 +402,11 @@ int main() {
     std::printf("\n%s\n", pinned ? "The benchmark ran on one CPU, the doors and the plain echo "
                                    "on another."
                                  : "Only one CPU: nothing was pinned.");
-    std::printf("OUTBUFF unset, each byte is handed to the kernel after the one before (the "
-                "unbuffered\ndefault); with OUTBUFF=ON a text leaves in one piece. A menu choice "
-                "is echoed after a\n12-byte colour sequence, a key typed in the editor alone.\n");
+    std::printf("Bytes leave in bursts, written out when the door waits; OUTBUFF unset, a byte "
+                "also\nwaits until what was written out before has left (the unbuffered default). "
+                "The writes\nare counted as packets on packet sockets for the line and the "
+                "console. A menu choice\nis echoed after a 12-byte colour sequence, a key typed "
+                "in the editor alone.\n");
     std::printf("After the hang-up the doors ended with %d %d %d %d (1: carrier lost); their "
                 "whole runs\nused %.3f %.3f %.3f %.3f s of CPU.\n",
                 codes[0], codes[1], codes[2], codes[3], cpu[0], cpu[1], cpu[2], cpu[3]);

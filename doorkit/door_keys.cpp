@@ -49,8 +49,7 @@ void CheckWatch() {
     if (!CarrierPresent()) {
         EndWith(ExitCode::ExitCarrierLost);
     }
-    host::ClockReading now = host::ReadClock();
-    auto m = static_cast<std::uint16_t>(now.Hour * 60 + now.Minute);
+    auto m = static_cast<std::uint16_t>(host::MinuteOfDay());
     if (m != DoorState.LastMinute) {
         DoorState.LastMinute = m;
         MinuteTick();

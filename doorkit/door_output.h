@@ -18,10 +18,9 @@ void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t
 void DoorNewLine();
 void DoorBackChar(char ch);
 void DoorClearScreen();
-// One byte to the caller. OUTBUFF unset, it waits until everything handed
-// over before it has left the driver; either way it waits while the
-// driver's queue is full. The watch runs in those waits; a dropped carrier
-// ends them, the byte going nowhere.
+// One byte to the caller. OUTBUFF unset, it waits until everything the
+// driver has written out before it has left the driver; either way it
+// waits while the driver's queue is full. The watch runs in those waits.
 void DoorSendChar(char ch);
 
 // The 12-byte ANSI sequence DoorSetColor emits for a colour.

@@ -34,6 +34,10 @@ std::uint8_t FossilReceive() {
     return host::LineReceive(CallerInfo.ComPort);
 }
 
+std::size_t FossilWriteBlock(std::string_view bytes) {
+    return host::LineWriteBlock(CallerInfo.ComPort, bytes);
+}
+
 bool FossilTransmitNoWait(char ch) {
     return host::LineTransmitNoWait(CallerInfo.ComPort, static_cast<std::uint8_t>(ch));
 }

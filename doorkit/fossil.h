@@ -4,7 +4,9 @@
 // waiting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 bool FossilCheck();
 void FossilDeinit();
@@ -15,3 +17,6 @@ bool OutputEmpty();
 std::uint8_t FossilReceive();
 // Queues the byte when the driver has room for it now; whether it did.
 bool FossilTransmitNoWait(char ch);
+// Queues the bytes from the first on as far as the driver has room for
+// them now; how many it queued.
+std::size_t FossilWriteBlock(std::string_view bytes);

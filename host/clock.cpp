@@ -3,39 +3,83 @@
 #include "host/waiting.h"
 
 #include <ctime>
-#include <sys/time.h>
 
 namespace host {
 
 namespace {
+
 ClockSource clockSource = nullptr;
-}
+
+#ifdef CLOCK_REALTIME_COARSE
+constexpr clockid_t TickClock = CLOCK_REALTIME_COARSE;
+#else
+constexpr clockid_t TickClock = CLOCK_REALTIME;
+#endif
+
+} // namespace
 
 void SetClockSource(ClockSource source) {
     clockSource = source;
 }
 
+namespace {
+
+// The local time of the last second read. A busy door reads the clock
+// before and after every text it sends: it is read at the resolution of
+// the system's tick (a few milliseconds, finer than the PC's 55), and
+// turned into local time once a second, as the zone's rules change at a
+// second.
+struct SecondRead {
+    time_t second = -1;
+    ClockReading reading;
+    int minuteOfDay = 0;
+};
+SecondRead lastRead;
+
+const SecondRead& ReadSecond(long& nanoseconds) {
+    timespec ts{};
+    clock_gettime(TickClock, &ts);
+    nanoseconds = ts.tv_nsec;
+    if (ts.tv_sec != lastRead.second) {
+        if (lastRead.second < 0) {
+            tzset(); // TZ as the host set it
+        }
+        time_t now = ts.tv_sec;
+        tm local{};
+        localtime_r(&now, &local);
+        ClockReading& r = lastRead.reading;
+        r.Year = local.tm_year + 1900;
+        r.Month = local.tm_mon + 1;
+        r.Day = local.tm_mday;
+        r.DayOfWeek = local.tm_wday;
+        r.Hour = local.tm_hour;
+        r.Minute = local.tm_min;
+        r.Second = local.tm_sec;
+        lastRead.minuteOfDay = r.Hour * 60 + r.Minute;
+        lastRead.second = now;
+    }
+    return lastRead;
+}
+
+} // namespace
+
 ClockReading ReadClock() {
     if (clockSource != nullptr) {
         return clockSource();
     }
-    static const bool zoneRead = (tzset(), true); // TZ as the host set it
-    (void)zoneRead;
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    time_t now = tv.tv_sec;
-    tm local{};
-    localtime_r(&now, &local);
-    ClockReading r;
-    r.Year = local.tm_year + 1900;
-    r.Month = local.tm_mon + 1;
-    r.Day = local.tm_mday;
-    r.DayOfWeek = local.tm_wday;
-    r.Hour = local.tm_hour;
-    r.Minute = local.tm_min;
-    r.Second = local.tm_sec;
-    r.Hundredths = static_cast<int>(tv.tv_usec / 10000);
+    long nanoseconds = 0;
+    ClockReading r = ReadSecond(nanoseconds).reading;
+    r.Hundredths = static_cast<int>(nanoseconds / 10000000);
     return r;
+}
+
+int MinuteOfDay() {
+    if (clockSource != nullptr) {
+        ClockReading r = clockSource();
+        return r.Hour * 60 + r.Minute;
+    }
+    long nanoseconds = 0;
+    return ReadSecond(nanoseconds).minuteOfDay;
 }
 
 std::int64_t SteadyMs() {

@@ -17,6 +17,8 @@ struct ClockReading {
 };
 
 ClockReading ReadClock();
+// The hour and minute now, as hour * 60 + minute: what the watch reads.
+int MinuteOfDay();
 
 // Milliseconds of a steady clock, for deadlines.
 std::int64_t SteadyMs();

@@ -33,11 +33,13 @@ std::vector<std::string> SplitComponents(std::string_view path) {
     return parts;
 }
 
-// The name in `dir` that equals `name` without regard to case, or `name`.
-std::string MatchCase(const std::string& dir, const std::string& name) {
+// The name in `dir` that equals `name` without regard to case, or `name`;
+// `exists` says whether `dir` holds it.
+std::string MatchCase(const std::string& dir, const std::string& name, bool& exists) {
     std::string probe = detail::JoinPath(dir, name);
     struct stat st {};
-    if (lstat(probe.c_str(), &st) == 0 || name == "." || name == "..") {
+    exists = lstat(probe.c_str(), &st) == 0;
+    if (exists || name == "." || name == "..") {
         return name;
     }
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -48,6 +50,7 @@ std::string MatchCase(const std::string& dir, const std::string& name) {
     while (dirent* e = readdir(d)) {
         if (strcasecmp(e->d_name, name.c_str()) == 0) {
             found = e->d_name;
+            exists = true;
             break;
         }
     }
@@ -82,10 +85,10 @@ std::string HostPath(std::string_view dosPath) {
     std::string path = base;
     bool matching = true;
     for (const std::string& part : SplitComponents(rest)) {
-        std::string name = matching ? MatchCase(path, part) : part;
+        bool exists = false;
+        std::string name = matching ? MatchCase(path, part, exists) : part;
         path = detail::JoinPath(path, name);
-        struct stat st {};
-        if (matching && lstat(path.c_str(), &st) != 0) {
+        if (!exists) {
             matching = false; // below a missing component nothing can match
         }
     }

@@ -1,9 +1,17 @@
 // The built-in FOSSIL-style driver. A port takes its binding from the
 // environment at its first use and keeps it until release. Everything it
 // does on a descriptor is non-blocking: received bytes wait in the port's
-// input queue, bytes to send in its output queue, which drains whenever the
-// door waits (host::WaitForEvents). "Output empty" means nothing of ours is
-// still queued; the kernel's own buffers count as gone.
+// input queue, bytes to send in its output queue.
+//
+// Bytes leave in bursts: what the door hands over gathers in the output
+// queue and is written out, in as few writes as the device takes, when the
+// door waits (host::WaitForEvents: for a key, a delay, the clock, room) and
+// when the queue is full; what the device does not take drains during the
+// waits. "Output empty" means that everything written out has left the door
+// for the kernel or the device: bytes gathered since are not yet the port's.
+// The status is read from the port's own record: no system call, however
+// often the door asks (a tty's modem lines are looked at once a
+// millisecond at most).
 #include "host/line_driver.h"
 
 #include "host/clock.h"
@@ -43,7 +51,7 @@ constexpr int DrainWaitMs = 60000;
 // A far end that takes nothing for this long while the port is released
 // has stopped reading: what is left goes nowhere.
 constexpr std::int64_t DrainPatienceMs = 5000;
-// How often a busy door looks at the line for input.
+// How often a busy door looks at a tty's modem lines.
 constexpr std::int64_t LookIntervalUs = 1000;
 
 LinePort ports[PortCount];
@@ -137,17 +145,26 @@ void Attach(LinePort& p, std::uint8_t index) {
 
 void JoinTheHost();
 
-LinePort& Port(std::uint8_t index) {
+LinePort& AttachPort(std::uint8_t index) {
     if (index >= PortCount) {
         return noPort;
     }
     LinePort& p = ports[index];
-    if (!p.attached) {
-        JoinTheHost();
-        Attach(p, index);
-        Flush(p); // the telnet offers
-    }
+    JoinTheHost();
+    Attach(p, index);
+    Flush(p); // the telnet offers
     return p;
+}
+
+// The door asks for its port before every byte it sends.
+inline LinePort& Port(std::uint8_t index) {
+    if (index < PortCount) {
+        LinePort& p = ports[index];
+        if (p.attached) {
+            return p;
+        }
+    }
+    return AttachPort(index);
 }
 
 bool Served(const LinePort& p) {
@@ -157,20 +174,23 @@ bool Served(const LinePort& p) {
 void Lost(LinePort& p) {
     p.carrier = false;
     p.output.clear(); // nothing will take it now
+    p.refused = false;
 }
 
+// Writes out what the output queue holds, as far as the device takes it.
 void Flush(LinePort& p) {
     while (p.carrier && !p.output.empty()) {
         long n = detail::WriteNow(OutFd(p), p.output.front(), p.output.frontSize());
         if (n < 0) {
             Lost(p);
         } else if (n == 0) {
-            return;
+            break;
         } else {
             p.output.drop(static_cast<std::size_t>(n));
             p.lastSentMs = SteadyMs();
         }
     }
+    p.refused = !p.output.empty();
 }
 
 // Takes what the line has now into the input queue.
@@ -203,22 +223,19 @@ std::int64_t NowUs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-// Sends what is queued and takes what has come. While the door is busy
-// (writing a screen polls the status before every byte) the kernel is asked
-// for input and the modem lines at most once a millisecond; every wait
-// polls the line anyway, so nothing that comes meanwhile is missed.
-void Service(LinePort& p, bool fresh) {
-    if (!Served(p) || !p.carrier) {
+// A tty's carrier is its DCD line. While the door is busy (writing a screen
+// reads the status before every byte) it is looked at once a millisecond at
+// most; a wait wakes at the next minute at the latest to look again.
+[[gnu::noinline]] void LookAtModemLines(LinePort& p) {
+    if (!p.carrier) {
         return;
     }
-    Flush(p);
     std::int64_t now = NowUs();
-    if (!fresh && now - p.lookedAtUs < LookIntervalUs) {
+    if (now - p.lookedAtUs < LookIntervalUs) {
         return;
     }
     p.lookedAtUs = now;
-    Receive(p);
-    if (p.modemLines && p.carrier && !detail::DcdOn(p.in.fd)) {
+    if (!detail::DcdOn(p.in.fd)) {
         Lost(p);
     }
 }
@@ -266,6 +283,7 @@ void Detach(LinePort& p) {
     p.lastSentMs = -1;
     p.input.clear();
     p.output.clear();
+    p.refused = false;
 }
 
 } // namespace
@@ -286,7 +304,9 @@ std::uint16_t LineStatus(std::uint8_t port) {
         // No driver: the port as the BIOS sees it with the call still on.
         return HangupPending() ? LineOutputEmpty : LineCarrier | LineOutputEmpty;
     }
-    Service(p, false);
+    if (p.modemLines) {
+        LookAtModemLines(p);
+    }
     std::uint16_t status = 0;
     // A hang-up signal from the host drops the carrier, as a modem's
     // hang-up does, so the door ends the way a lost call ends.
@@ -296,7 +316,7 @@ std::uint16_t LineStatus(std::uint8_t port) {
     if (!p.input.empty()) {
         status |= LineDataReady;
     }
-    if (p.output.empty()) {
+    if (!p.refused) {
         status |= LineOutputEmpty;
     }
     return status;
@@ -308,7 +328,9 @@ std::uint8_t LineReceive(std::uint8_t port) {
         if (!p.input.empty()) {
             return p.input.pop();
         }
-        Service(p, true);
+        if (Served(p)) {
+            Receive(p);
+        }
         if (!p.input.empty()) {
             continue;
         }
@@ -319,8 +341,11 @@ std::uint8_t LineReceive(std::uint8_t port) {
     }
 }
 
-bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
-    LinePort& p = Port(port);
+namespace {
+
+// Every other case than the common one: a port that sends nowhere, a full
+// queue, telnet, UTF-8.
+[[gnu::noinline]] bool Transmit(LinePort& p, std::uint8_t ch) {
     if (!Served(p) || !p.carrier) {
         return true; // sent bytes go nowhere
     }
@@ -336,8 +361,6 @@ bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
             return false;
         }
     }
-    // The byte goes out at the next status poll or wait, so that bytes
-    // queued together leave together.
     for (char b : bytes) {
         if (p.telnet != nullptr) {
             detail::TelnetSend(p, static_cast<std::uint8_t>(b));
@@ -346,6 +369,39 @@ bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
         }
     }
     return true;
+}
+
+} // namespace
+
+bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
+    LinePort& p = Port(port);
+    // The common case, once for every byte the door sends: the byte as it
+    // is into a queue with room (a carrier is only ever on a served port).
+    // It goes out at the next wait, with what else was queued meanwhile.
+    if (p.carrier && p.telnet == nullptr && !p.utf8 && p.output.room() > 0) {
+        p.output.push(ch);
+        return true;
+    }
+    return Transmit(p, ch);
+}
+
+std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes) {
+    LinePort& p = Port(port);
+    if (!p.carrier) {
+        return bytes.size(); // sent bytes go nowhere
+    }
+    std::size_t n = 0;
+    if (p.telnet == nullptr && !p.utf8) {
+        return p.output.pushSome(bytes.data(), bytes.size());
+    }
+    // A byte may take more than one place: one after another while they fit.
+    std::size_t most = p.telnet != nullptr ? 2 : 1;
+    most *= p.utf8 ? 3 : 1;
+    while (n < bytes.size() && p.output.room() >= most) {
+        (void)Transmit(p, static_cast<std::uint8_t>(bytes[n]));
+        ++n;
+    }
+    return n;
 }
 
 namespace {
@@ -361,9 +417,10 @@ struct PollEntry {
 };
 PollEntry pollEntries[LinePollMax];
 
-// Fills entries for the attached ports. Pending output always asks for
-// POLLOUT, so it drains during every wait; `readyNow` is set when a
-// received byte already waits and the wait must not block.
+// Writes out what each attached port holds and fills its entries. Output
+// the device did not take asks for POLLOUT, so it drains during the wait;
+// `readyNow` is set when a received byte already waits, or when output
+// that the device had refused went on now, and the wait must not block.
 int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
     const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
@@ -372,7 +429,8 @@ int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
         if (!p.attached || !Served(p)) {
             continue;
         }
-        bool hadOutput = !p.output.empty();
+        bool wasRefused = p.refused;
+        std::size_t held = p.output.size();
         Flush(p);
         if (!p.carrier) {
             continue;
@@ -380,9 +438,10 @@ int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
         if (wantInput && !p.input.empty()) {
             readyNow = true;
         }
-        if (hadOutput && p.output.empty()) {
-            // The queue drained just now: a sender waiting for it to empty
-            // must look again instead of sleeping with nothing to wake it.
+        if (wasRefused && p.output.size() < held) {
+            // The device took more just now: a sender waiting for room or
+            // for the queue to empty must look again instead of sleeping
+            // with nothing to wake it.
             readyNow = true;
         }
         bool pending = !p.output.empty();
@@ -417,7 +476,6 @@ void LinePollDone(const pollfd* fds, int count) {
         }
         bool outOnly = pollEntries[k].output && fds[k].fd != p.in.fd;
         if (!outOnly && (r & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
-            p.lookedAtUs = NowUs();
             Receive(p);
         }
         if (r & POLLOUT) {

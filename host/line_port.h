@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 struct telnet_t;
@@ -29,6 +30,19 @@ template <std::size_t N> class ByteRing {
         bytes_[(head_ + count_) % N] = b;
         ++count_;
         return true;
+    }
+    // As many of the bytes as there is room for; how many.
+    std::size_t pushSome(const char* bytes, std::size_t n) {
+        n = n < room() ? n : room();
+        if (n == 0) {
+            return 0;
+        }
+        std::size_t at = (head_ + count_) % N;
+        std::size_t first = n < N - at ? n : N - at;
+        std::memcpy(bytes_.data() + at, bytes, first);
+        std::memcpy(bytes_.data(), bytes + first, n - first);
+        count_ += n;
+        return n;
     }
     std::uint8_t pop() {
         std::uint8_t b = bytes_[head_];
@@ -95,8 +109,9 @@ struct LinePort {
     bool afterCr = false;               // the last data byte received was a CR
     bool utf8 = false;                  // the caller's terminal speaks UTF-8
     Utf8Decoder decoder;                // a character the caller has sent part of
-    std::int64_t lookedAtUs = -1000000; // when the kernel was last asked for input
+    std::int64_t lookedAtUs = -1000000; // when the modem lines were last looked at
     std::int64_t lastSentMs = -1;       // when the kernel took our last byte (SteadyMs)
+    bool refused = false; // the last write-out left bytes the device did not take
     ByteRing<4096> input;
     ByteRing<16384> output;
 };

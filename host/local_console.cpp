@@ -49,8 +49,9 @@ struct Console {
     std::array<char, HeldMax> held; // handed over, not yet written
     std::size_t heldFrom = 0;
     std::size_t heldTo = 0;
-    int failed = 0;     // the errno of a write that failed; reported at the next write
-    bool given = false; // given up at the end: everything goes nowhere
+    bool refused = false; // the last write-out left bytes standard output did not take
+    int failed = 0;       // the errno of a write that failed; reported at the next write
+    bool given = false;   // given up at the end: everything goes nowhere
     std::int64_t stalledSinceMs = -1;
 };
 
@@ -119,12 +120,14 @@ void WriteOut() {
             c.failed = errno;
             DropHeld();
         } else if (n == 0) {
+            c.refused = true;
             return;
         } else {
             c.heldFrom += static_cast<std::size_t>(n);
             c.stalledSinceMs = -1;
         }
     }
+    c.refused = false;
     DropHeld();
 }
 
@@ -206,14 +209,20 @@ void WriteAllHeld() {
     }
 }
 
+// Writes out what the console holds; what standard output does not take
+// waits for POLLOUT. When it had refused bytes and takes some now, a
+// writer waiting for room must look again instead of sleeping.
 int ConsolePollSetup(pollfd* fds, unsigned, bool& readyNow) {
     if (!console.ready || console.fd < 0 || HeldSize() == 0) {
         return 0;
     }
+    bool wasRefused = console.refused;
+    std::size_t held = HeldSize();
     WriteOut();
-    if (HeldSize() == 0) {
-        // Written just now: a writer waiting for room must look again.
+    if (wasRefused && HeldSize() < held) {
         readyNow = true;
+    }
+    if (HeldSize() == 0) {
         return 0;
     }
     fds[0] = pollfd{console.fd, POLLOUT, 0};
@@ -227,7 +236,8 @@ void ConsolePollDone(const pollfd* fds, int count) {
 }
 
 // The last bytes written, and the sysop's terminal gets its own colours
-// back. At the end there is nothing to report a failure to.
+// back. A write that failed ends the program as a failed write of the
+// local copy always does: the exit report was among the last bytes.
 void ConsoleRelease() {
     if (!console.ready || console.fd < 0) {
         return;
@@ -237,6 +247,7 @@ void ConsoleRelease() {
         Hold("\x1b[0m");
         WriteAllHeld();
     }
+    ReportFailure();
 }
 
 const detail::WaitSource ConsoleSource = {1, ConsolePollSetup, ConsolePollDone};
@@ -257,7 +268,11 @@ bool LocalIsUtf8() {
     return Ready().utf8;
 }
 
-bool LocalWriteNoWait(char c) {
+namespace {
+
+// Every other case than the common one: the console not yet looked at, a
+// terminal, a failure, a full hold.
+[[gnu::noinline]] bool HandOn(char c) {
     Console& con = Ready();
     ReportFailure();
     if (con.fd < 0 || con.given) {
@@ -268,9 +283,49 @@ bool LocalWriteNoWait(char c) {
         return false;
     }
     HoldByte(static_cast<std::uint8_t>(c));
-    WriteOut();
-    ReportFailure();
     return true;
+}
+
+} // namespace
+
+bool LocalWriteNoWait(char c) {
+    // The common case, once for every byte of the copy: a byte into a file
+    // or pipe that has room.
+    Console& con = console;
+    if (con.ready && !con.terminal && con.fd >= 0 && con.failed == 0 && !con.given &&
+        con.heldTo < HeldMax) {
+        con.held[con.heldTo++] = c;
+        return true;
+    }
+    return HandOn(c);
+}
+
+std::size_t LocalRoom() {
+    Console& con = console;
+    if (!con.ready || con.failed != 0) {
+        return 0; // the slow way finds out
+    }
+    if (con.fd < 0 || con.given) {
+        return HeldMax;
+    }
+    std::size_t room = HeldMax - con.heldTo;
+    return con.terminal ? room / MostPerByte : room;
+}
+
+std::size_t LocalWriteNoWait(std::string_view bytes) {
+    Console& con = console;
+    std::size_t n = 0;
+    if (con.ready && !con.terminal && con.fd >= 0 && con.failed == 0 && !con.given) {
+        n = std::min(bytes.size(), HeldMax - con.heldTo);
+        if (n > 0) {
+            std::memcpy(con.held.data() + con.heldTo, bytes.data(), n);
+            con.heldTo += n;
+        }
+    }
+    while (n < bytes.size() && LocalWriteNoWait(bytes[n])) {
+        ++n;
+    }
+    return n;
 }
 
 void LocalWrite(char c) {
@@ -305,8 +360,6 @@ void LocalWriteRaw(std::string_view bytes) {
         Hold(bytes.substr(0, n));
         bytes.remove_prefix(n);
     }
-    WriteOut();
-    ReportFailure();
 }
 
 void LocalFlush() {
@@ -325,6 +378,7 @@ void ConsoleRebind() {
     console.fd = STDOUT_FILENO;
     console.terminal = false;
     console.utf8 = false;
+    console.refused = false;
     console.failed = 0;
     console.given = false;
     console.stalledSinceMs = -1;

@@ -17,6 +17,7 @@
 // given up after a short while.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,6 +38,11 @@ void LocalWriteLn(std::string_view bytes);
 // it did; a writer that must keep a watch while it waits (the door kit)
 // waits itself and tries again.
 bool LocalWriteNoWait(char c);
+// The bytes the console takes now for certain, whatever they are.
+std::size_t LocalRoom();
+// Hands on the bytes from the first on as long as each has room now; how
+// many it handed on.
+std::size_t LocalWriteNoWait(std::string_view bytes);
 
 // Terminal control bytes as they stand: no code page conversion and no
 // filter. Nothing goes into a console that is not a terminal.

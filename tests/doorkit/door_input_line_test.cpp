@@ -64,7 +64,8 @@ TEST_F(InputLine, KeysByClass) {
         line.Send(t.keys);
         Str255 got = DoorInputLine(t.mask, t.upper, t.maxLen);
         EXPECT_EQ(got.str(), t.result) << t.name;
-        EXPECT_TRUE(OutputEmpty()) << t.name; // the door's next status poll sends the line end
+        harness::WriteOut(); // the door's next wait writes the echo out
+        EXPECT_TRUE(OutputEmpty()) << t.name;
         EXPECT_EQ(line.TakeCount(t.echo.size()), t.echo) << t.name;
         EXPECT_FALSE(RemoteKeyReady()) << t.name;
     }
@@ -74,6 +75,7 @@ TEST_F(InputLine, TheLongestLineHolds254Characters) {
     const std::string typed(254, 'q');
     line.Send(typed + "r\r");
     EXPECT_EQ(DoorInputLine("", 0, 254).str(), typed);
+    harness::WriteOut();
     EXPECT_TRUE(OutputEmpty());
     EXPECT_EQ(line.TakeCount(257), typed + "\a\r\n");
 }
@@ -83,6 +85,7 @@ TEST_F(InputLine, ABellReachesTheCallerButNotTheLocalCopy) {
     line.Send("abc\r");
     EXPECT_EQ(DoorInputLine("", 0, 2).str(), "ab");
     EXPECT_EQ(local.Take(), "ab\r\n");
+    harness::WriteOut();
     EXPECT_TRUE(OutputEmpty());
     EXPECT_EQ(line.TakeCount(5), "ab\a\r\n");
 }

@@ -56,6 +56,7 @@ TEST_F(Watch, InLocalModeNothingIsChecked) {
 
 TEST_F(Watch, ALostCarrierEndsWithOneBeforeTheClockIsRead) {
     line.HangUp();
+    host::WaitForEvents(0, 1000); // where the door sees the hang-up
     EXPECT_EXIT(
         {
             CallerInfo.TimeLeft = 1; // the time limit would end it with 2
@@ -104,6 +105,7 @@ TEST_F(Watch, TheIdleCountdownRingsOnceThenThriceAndEndsWithThree) {
             }
             FakeClock::StandAt(9, 9);
             CheckWatch(); // the warning
+            harness::WriteOut();
             if (!OutputEmpty() || line.Take() != "\a" || DoorState.IdleCount != 1) {
                 _exit(9);
             }

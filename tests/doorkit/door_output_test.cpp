@@ -12,6 +12,7 @@
 #include "host/waiting.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/fake_clock.h"
+#include "tests/harness/socket_line.h"
 #include "tests/harness/std_capture.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,7 @@ class RemoteOutputTest : public DoorOutputTest {
     // What has reached the caller since the last call: at least `atLeast`
     // bytes, or whatever came within a generous time.
     std::string Line(std::size_t atLeast) {
+        harness::WriteOut(); // as the door's next wait does
         while (!OutputEmpty()) {
             host::WaitForEvents(0, 100);
         }

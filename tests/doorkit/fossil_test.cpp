@@ -4,6 +4,8 @@
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "doorkit/kit_start.h"
+#include "host/waiting.h"
+#include "tests/doorkit/key_test_support.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +34,15 @@ TEST_F(Fossil, ThePortComesFromTheCallerRecord) {
     EXPECT_TRUE(OutputEmpty());
     EXPECT_FALSE(RemoteKeyReady());
     line.Send("k");
-    for (int i = 0; i < 100 && !RemoteKeyReady(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!RemoteKeyReady()) {
+        host::WaitForEvents(host::WaitLine, 1000); // where bytes that come are taken
     }
     EXPECT_EQ(FossilReceive(), 'k');
     DoorSendChar('\xff');
-    EXPECT_TRUE(OutputEmpty()); // the status poll sends it
-    EXPECT_EQ(line.Take(), "\xff");
+    EXPECT_EQ(line.Take(100), ""); // gathered ...
+    harness::WriteOut();
+    EXPECT_TRUE(OutputEmpty());
+    EXPECT_EQ(line.Take(), "\xff"); // ... and written out at the next wait
     FossilDeinit();
     FossilDeinit();
     EXPECT_FALSE(DoorState.FossilPresent);
@@ -52,16 +56,55 @@ TEST_F(Fossil, OffDoesNotAnswer) {
     harness::UnbindAll();
 }
 
-TEST_F(Fossil, BufferedSendingQueuesWithoutWaiting) {
-    SocketLine line;
-    DoorState.OutBuffered = true;
-    ASSERT_TRUE(FossilCheck());
-    for (char c : std::string("hello")) {
-        DoorSendChar(c);
+// Bytes sent gather in the driver and go out together at the next wait,
+// OUTBUFF set or not.
+TEST_F(Fossil, SentBytesGoOutTogetherAtTheNextWait) {
+    for (bool buffered : {false, true}) {
+        SocketLine line;
+        DoorState.OutBuffered = buffered;
+        ASSERT_TRUE(FossilCheck());
+        for (char c : std::string("hello")) {
+            DoorSendChar(c);
+        }
+        EXPECT_TRUE(OutputEmpty());
+        EXPECT_EQ(line.Take(100), ""); // gathered ...
+        harness::WriteOut();
+        EXPECT_EQ(line.Take(), "hello"); // ... and gone together
     }
-    EXPECT_EQ(line.Take(100), ""); // queued together ...
-    EXPECT_TRUE(OutputEmpty());
-    EXPECT_EQ(line.Take(), "hello"); // ... and gone together at the next status poll
+}
+
+// A caller slower than the door: with OUTBUFF unset, a byte waits until
+// what the last write-out left has gone; with OUTBUFF=ON it is queued.
+class SlowCaller : public keytest::RemoteCall {};
+
+TEST_F(SlowCaller, UnbufferedBytesWaitForWhatWasWrittenOutBefore) {
+    for (bool buffered : {true, false}) {
+        SocketLine slow;
+        int small = 4096;
+        setsockopt(slow.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        ASSERT_TRUE(FossilCheck());
+        DoorState.OutBuffered = buffered;
+        std::size_t sent = 0;
+        while (OutputEmpty()) { // until a write-out leaves bytes behind
+            DoorSendChar('x');
+            harness::WriteOut();
+            ++sent;
+            ASSERT_LT(sent, 1000000u);
+        }
+        std::string got;
+        std::thread caller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            got = slow.TakeCount(sent + 1);
+        });
+        DoorSendChar('y');
+        EXPECT_EQ(OutputEmpty(), !buffered) << (buffered ? "queued behind" : "waited");
+        harness::WriteOut();
+        while (!OutputEmpty()) {
+            host::WaitForEvents(0, 1000);
+        }
+        caller.join();
+        EXPECT_EQ(got, std::string(sent, 'x') + "y");
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/harness/child.h"
 
+#include "host/exit_chain.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -231,6 +233,7 @@ ChildRun RunInChild(const std::function<void()>& body, const std::string& dir,
     Child child = StartBody(setup, [&] {
         signal(SIGPIPE, SIG_IGN);
         body();
+        host::FinishHost(); // what the piece handed over written, as at an end
     });
     close(in[0]);
     close(out[1]);

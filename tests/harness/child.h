@@ -99,7 +99,8 @@ Child StartProgram(const ChildSetup& setup, const std::string& program,
 // holding `keys`, standard output (the local copy and the exit report) and
 // standard error captured, its own current directory `dir` and its own exit
 // chain, SIGPIPE ignored. It ends through the chain, or with `Returned` when
-// the piece returns; 60 seconds at the most.
+// the piece returns (after the host's releases, as at any end, which write
+// out what it handed over); 60 seconds at the most.
 struct ChildRun {
     int code = -1; // the exit code; -1 on time-out
     std::string out;

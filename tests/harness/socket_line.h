@@ -27,15 +27,21 @@ inline void Bind(int port, const std::string& value) {
     setenv(var.c_str(), value.c_str(), 1);
 }
 
+// What the door has handed over goes out, as it does whenever the door
+// waits: a wait of no time.
+inline void WriteOut() {
+    host::WaitForEvents(0, 0);
+}
+
 // Hands the bytes to the port, waiting while its queue is full, and writes
-// them out as a wait does.
+// them out.
 inline void Transmit(std::uint8_t port, std::string_view bytes) {
     for (char c : bytes) {
         while (!host::LineTransmitNoWait(port, static_cast<std::uint8_t>(c))) {
             host::WaitForEvents(0, 1000);
         }
     }
-    host::WaitForEvents(0, 0);
+    WriteOut();
 }
 
 class SocketLine {

@@ -18,6 +18,8 @@ namespace harness {
 
 // What the program writes to standard output, as the local console. The test
 // framework's own printing goes on to the real standard output meanwhile.
+// The console gathers what it is handed until the door waits; taking the
+// copy, and moving standard output back, write it out first.
 class CapturedStdout {
   public:
     CapturedStdout() {
@@ -26,6 +28,7 @@ class CapturedStdout {
             throw std::runtime_error("memfd_create failed");
         }
         std::fflush(stdout);
+        host::LocalFlush();
         saved_ = dup(STDOUT_FILENO);
         framework_ = stdout;
         stdout = fdopen(dup(saved_), "w");
@@ -42,6 +45,7 @@ class CapturedStdout {
     // Standard output back as it was (before test failures are printed).
     void Restore() {
         if (saved_ >= 0) {
+            host::LocalFlush();
             std::fclose(stdout);
             stdout = framework_;
             dup2(saved_, STDOUT_FILENO);
@@ -52,6 +56,9 @@ class CapturedStdout {
     }
     // Everything written since the last Take.
     std::string Take() {
+        if (saved_ >= 0) {
+            host::LocalFlush();
+        }
         std::string out;
         char buf[4096];
         for (ssize_t n; (n = pread(capture_, buf, sizeof buf, taken_)) > 0; taken_ += n) {

@@ -183,6 +183,7 @@ TEST_F(LineFd, AWriteToAGonePeerIsALostCarrier) {
     shutdown(line.Peer(), SHUT_RD); // the caller takes nothing more
     for (int i = 0; i < 100 && (LineStatus(0) & LineCarrier); ++i) {
         EXPECT_TRUE(LineTransmitNoWait(0, 'x'));
+        harness::WriteOut();
     }
     EXPECT_EQ(LineStatus(0) & StatusBits, LineOutputEmpty);
 }
@@ -226,8 +227,9 @@ TEST_F(LineFd, AWaitThatDrainsTheQueueEndsAtOnce) {
     setsockopt(line.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     ASSERT_TRUE(LineInitialize(0));
     std::size_t sent = 0;
-    while (LineStatus(0) & LineOutputEmpty) { // until the kernel takes no more
+    while (LineStatus(0) & LineOutputEmpty) { // until a write-out leaves bytes
         EXPECT_TRUE(LineTransmitNoWait(0, 'x'));
+        harness::WriteOut();
         ++sent;
         ASSERT_LT(sent, 1000000u);
     }

@@ -120,6 +120,7 @@ TEST(LocalConsoleDeathTest, AClosedStandardOutputIsARunTimeError) {
         signal(SIGPIPE, SIG_IGN);
         host::ConsoleRebind();
         host::LocalWrite("lost");
+        host::LocalFlush(); // written out, as at the next wait
     };
     EXPECT_EXIT(write(), testing::ExitedWithCode(101), "Runtime error 101 at 12:");
     auto bind = [] {

@@ -101,6 +101,7 @@ class TerminalChild : public ::testing::Environment {
         }
         dup2(std::atoi(fd), STDOUT_FILENO);
         DrawOnTerminal();
+        host::LocalFlush(); // what a program's end writes out
         _exit(0);
     }
 };
