@@ -1,5 +1,7 @@
 #include "host/console_filter.h"
 
+#include "host/decimal.h"
+
 namespace host {
 
 namespace {
@@ -19,25 +21,10 @@ bool Cancels(std::uint8_t b) {
     return b == Can || b == Sub;
 }
 
-// A number of one to three digits and nothing else.
-int ModeNumber(std::string_view digits) {
-    if (digits.empty() || digits.size() > 3) {
-        return -1;
-    }
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return -1;
-        }
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
 // The modes a PC's driver sets and resets: ESC[=N for its screen modes and
 // line wrap, ESC[?7 for line wrap alone.
 bool DriverMode(char marker, std::string_view digits) {
-    int n = ModeNumber(digits);
+    long n = DecimalNumber(digits, 3);
     if (marker == '?') {
         return n == 7;
     }
@@ -88,21 +75,31 @@ std::string_view ConsoleFilter::Take(std::uint8_t b) {
         return Escaped(b);
     }
     // The end of ESC and its intermediates.
-    if (b == Esc) {
-        state_ = State::Escape;
-        return {};
-    }
-    if (Cancels(b)) {
-        state_ = State::Text;
-        return One(b);
-    }
-    if (Control(b)) {
-        return One(b); // acted on inside the sequence
+    if (std::string_view passed; InSequenceControl(b, passed)) {
+        return passed;
     }
     if (b != Del) {
         state_ = State::Text; // the final byte, dropped with the rest
     }
     return {};
+}
+
+bool ConsoleFilter::InSequenceControl(std::uint8_t b, std::string_view& passed) {
+    passed = {};
+    if (b == Esc) {
+        state_ = State::Escape; // a new sequence, the pending one dropped
+        return true;
+    }
+    if (Cancels(b)) {
+        state_ = State::Text;
+        passed = One(b);
+        return true;
+    }
+    if (Control(b)) {
+        passed = One(b); // acted on inside the sequence
+        return true;
+    }
+    return false;
 }
 
 std::string_view ConsoleFilter::Escaped(std::uint8_t b) {
@@ -132,15 +129,11 @@ std::string_view ConsoleFilter::Escaped(std::uint8_t b) {
         state_ = State::Intermediate;
         return {};
     }
-    if (b == Esc || b == Del) {
+    if (b == Del) {
         return {};
     }
-    if (Cancels(b)) {
-        state_ = State::Text;
-        return One(b);
-    }
-    if (Control(b)) {
-        return One(b);
+    if (std::string_view passed; InSequenceControl(b, passed)) {
+        return passed;
     }
     state_ = State::Text; // ESC and its one byte, dropped
     return {};
@@ -168,16 +161,8 @@ std::string_view ConsoleFilter::InCsi(std::uint8_t b) {
     if (b >= 0x40 && b <= 0x7E) {
         return CsiEnds(b);
     }
-    if (b == Esc) {
-        state_ = State::Escape;
-        return {};
-    }
-    if (Cancels(b)) {
-        state_ = State::Text;
-        return One(b);
-    }
-    if (Control(b)) {
-        return One(b);
+    if (std::string_view passed; InSequenceControl(b, passed)) {
+        return passed;
     }
     if (b != Del) {
         passes_ = false; // a byte no sequence holds

@@ -52,6 +52,9 @@ class ConsoleFilter {
     std::string_view InCsi(std::uint8_t b);
     std::string_view CsiEnds(std::uint8_t final);
     std::string_view One(std::uint8_t b);
+    // ESC, CAN, SUB and the other control bytes inside a sequence; false
+    // for any other byte.
+    bool InSequenceControl(std::uint8_t b, std::string_view& passed);
 
     State state_ = State::Text;
     bool bellEnds_ = false; // an OSC, which BEL ends as well as ST

@@ -493,12 +493,8 @@ const detail::WaitSource LineSource = {LinePollMax, LinePollSetup, LinePollDone}
 // At the first port's attachment the line joins the waits and the host's
 // releases.
 void JoinTheHost() {
-    static bool joined = false;
-    if (!joined) {
-        joined = true;
-        detail::SetWaitSource(detail::WaitSlot::Line, LineSource);
-        detail::SetRelease(detail::Release::Line, detail::LineRelease);
-    }
+    detail::JoinTheHost(detail::WaitSlot::Line, LineSource, detail::Release::Line,
+                        detail::LineRelease);
 }
 
 } // namespace

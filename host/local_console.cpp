@@ -256,12 +256,8 @@ const detail::WaitSource ConsoleSource = {1, ConsolePollSetup, ConsolePollDone};
 
 // At its first use the console joins the waits and the host's releases.
 void JoinTheHost() {
-    static bool joined = false;
-    if (!joined) {
-        joined = true;
-        detail::SetWaitSource(detail::WaitSlot::Console, ConsoleSource);
-        detail::SetRelease(detail::Release::Console, ConsoleRelease);
-    }
+    detail::JoinTheHost(detail::WaitSlot::Console, ConsoleSource, detail::Release::Console,
+                        ConsoleRelease);
 }
 
 } // namespace

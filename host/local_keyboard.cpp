@@ -192,12 +192,8 @@ const detail::WaitSource KeyboardSource = {1, KeyboardPollSetup, KeyboardPollDon
 
 // At its first use the keyboard joins the waits and the host's releases.
 void JoinTheHost() {
-    static bool joined = false;
-    if (!joined) {
-        joined = true;
-        detail::SetWaitSource(detail::WaitSlot::Keyboard, KeyboardSource);
-        detail::SetRelease(detail::Release::Keyboard, KeyboardRelease);
-    }
+    detail::JoinTheHost(detail::WaitSlot::Keyboard, KeyboardSource, detail::Release::Keyboard,
+                        KeyboardRelease);
 }
 
 } // namespace

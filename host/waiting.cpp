@@ -34,6 +34,11 @@ void SetWaitSource(WaitSlot slot, const WaitSource& source) {
         std::abort(); // a source larger than the poll: a fault of the host itself
     }
 }
+void JoinTheHost(WaitSlot slot, const WaitSource& source, Release which, void (*release)()) {
+    SetWaitSource(slot, source);
+    SetRelease(which, release);
+}
+
 } // namespace detail
 
 void WaitForEvents(unsigned what, int timeoutMs) {

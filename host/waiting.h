@@ -2,6 +2,8 @@
 // keyboard and the signal pipe, so a wait costs no CPU.
 #pragma once
 
+#include "host/exit_chain.h"
+
 struct pollfd;
 
 namespace host {
@@ -36,6 +38,10 @@ struct WaitSource {
 // the signal pipe.
 enum class WaitSlot { Line, Keyboard, Console };
 void SetWaitSource(WaitSlot slot, const WaitSource& source);
+
+// A part of the host that the waits watch and the end releases joins both
+// at its first use (joining again changes nothing).
+void JoinTheHost(WaitSlot slot, const WaitSource& source, Release which, void (*release)());
 
 } // namespace detail
 
