@@ -36,15 +36,11 @@ struct SecondRead {
 };
 SecondRead lastRead;
 
-const SecondRead& ReadSecond(long& nanoseconds) {
-    timespec ts{};
-    clock_gettime(TickClock, &ts);
-    nanoseconds = ts.tv_nsec;
-    if (ts.tv_sec != lastRead.second) {
+const SecondRead& SecondOf(time_t now) {
+    if (now != lastRead.second) {
         if (lastRead.second < 0) {
             tzset(); // TZ as the host set it
         }
-        time_t now = ts.tv_sec;
         tm local{};
         localtime_r(&now, &local);
         ClockReading& r = lastRead.reading;
@@ -67,9 +63,10 @@ ClockReading ReadClock() {
     if (clockSource != nullptr) {
         return clockSource();
     }
-    long nanoseconds = 0;
-    ClockReading r = ReadSecond(nanoseconds).reading;
-    r.Hundredths = static_cast<int>(nanoseconds / 10000000);
+    timespec ts{};
+    clock_gettime(TickClock, &ts);
+    ClockReading r = SecondOf(ts.tv_sec).reading;
+    r.Hundredths = static_cast<int>(ts.tv_nsec / 10000000);
     return r;
 }
 
@@ -78,8 +75,8 @@ int MinuteOfDay() {
         ClockReading r = clockSource();
         return r.Hour * 60 + r.Minute;
     }
-    long nanoseconds = 0;
-    return ReadSecond(nanoseconds).minuteOfDay;
+    // The second is all the minute needs, and the cheapest clock to read.
+    return SecondOf(std::time(nullptr)).minuteOfDay;
 }
 
 std::int64_t SteadyMs() {

@@ -83,14 +83,24 @@ std::string HostPath(std::string_view dosPath) {
         base = "/";
     }
     bool trailingSlash = !rest.empty() && (rest.back() == '/' || rest.back() == '\\');
+    std::vector<std::string> parts = SplitComponents(rest);
+    std::string spelled = base;
+    for (const std::string& part : parts) {
+        spelled = detail::JoinPath(spelled, part);
+    }
     std::string path = base;
-    bool matching = true;
-    for (const std::string& part : SplitComponents(rest)) {
-        bool exists = false;
-        std::string name = matching ? MatchCase(path, part, exists) : part;
-        path = detail::JoinPath(path, name);
-        if (!exists) {
-            matching = false; // below a missing component nothing can match
+    struct stat st {};
+    if (lstat(spelled.empty() ? "." : spelled.c_str(), &st) == 0) {
+        path = spelled; // there as spelled: nothing to match
+    } else {
+        bool matching = true;
+        for (const std::string& part : parts) {
+            bool exists = false;
+            std::string name = matching ? MatchCase(path, part, exists) : part;
+            path = detail::JoinPath(path, name);
+            if (!exists) {
+                matching = false; // below a missing component nothing can match
+            }
         }
     }
     if (path.empty()) {
