@@ -100,7 +100,6 @@ struct LinePort {
     // Made without zeroing it first: its queues' bytes stay untouched.
     LinePort() {}
 
-    bool attached = false;
     BindingKind kind = BindingKind::Nothing;
     std::string binding;
     LineFd in;
