@@ -97,6 +97,20 @@ void SendBoth(std::string_view bytes) {
     }
 }
 
+// A new colour is set with the watch run before it.
+[[gnu::noinline]] void ChangeColor(std::uint8_t background, std::uint8_t foreground,
+                                   std::uint8_t blink) {
+    DoorState.CurrentColor = ColorAttr{background, foreground, blink};
+    CheckWatch();
+    DoorSetColor(background, foreground, blink);
+}
+
+bool ColorDiffers(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
+    const ColorAttr& current = DoorState.CurrentColor;
+    return foreground != current.Foreground || background != current.Background ||
+           blink != current.Blink;
+}
+
 // The text and, asked for, the line end, cut to 255 together: a 254-byte
 // text keeps its CR only. The watch runs before and after, and before a
 // colour change.
@@ -104,22 +118,25 @@ void Output(std::string_view text, bool crLf, std::uint8_t background, std::uint
             std::uint8_t blink) {
     text = text.substr(0, Str255::Capacity);
     CheckWatch();
-    ColorAttr& current = DoorState.CurrentColor;
-    if (foreground != current.Foreground || background != current.Background ||
-        blink != current.Blink) {
-        current = ColorAttr{background, foreground, blink};
-        CheckWatch();
-        DoorSetColor(background, foreground, blink);
+    if (ColorDiffers(background, foreground, blink)) {
+        ChangeColor(background, foreground, blink);
     }
-    if (text.size() == 1) {
-        SendByte(text[0]); // the viewer's call, once for every byte it shows
-    } else {
-        SendBoth(text);
-    }
+    SendBoth(text);
     if (crLf) {
         static constexpr char crLfBytes[] = {Cr, Lf};
         SendBoth(std::string_view(crLfBytes, 2).substr(0, Str255::Capacity - text.size()));
     }
+    CheckWatch();
+}
+
+// The same for one byte without a line end: the viewer's call, once for
+// every byte it shows.
+void OutputByte(char c, std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
+    CheckWatch();
+    if (ColorDiffers(background, foreground, blink)) {
+        ChangeColor(background, foreground, blink);
+    }
+    SendByte(c);
     CheckWatch();
 }
 
@@ -152,8 +169,18 @@ Text<12> AnsiColorText(std::uint8_t background, std::uint8_t foreground, std::ui
     }
     // ESC [ 0 ; bright ; 3 fg ; 4 bg m, or blinking ESC [ bright ; 5 ; 3 fg ; 4 bg m:
     // always twelve bytes.
-    char seq[12] = {Esc, '[', '0', ';', bright, ';', '3', AnsiColorMap[foreground & 7],
-                    ';', '4', AnsiColorMap[background & 7], 'm'};
+    char seq[12] = {Esc,
+                    '[',
+                    '0',
+                    ';',
+                    bright,
+                    ';',
+                    '3',
+                    AnsiColorMap[foreground & 7],
+                    ';',
+                    '4',
+                    AnsiColorMap[background & 7],
+                    'm'};
     if (blink == 1) {
         seq[2] = bright;
         seq[4] = '5';
@@ -176,6 +203,10 @@ void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t backg
 
 void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                std::string_view text) {
+    if (text.size() == 1) {
+        OutputByte(text[0], background, foreground, blink);
+        return;
+    }
     Output(text, false, background, foreground, blink);
 }
 

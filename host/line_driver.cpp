@@ -299,20 +299,32 @@ void LineDeinitialize(std::uint8_t port) {
     }
 }
 
-std::uint16_t LineStatus(std::uint8_t port) {
-    LinePort& p = Port(port);
+namespace {
+
+// A hang-up signal from the host drops the carrier, as a modem's hang-up
+// does, so the door ends the way a lost call ends. A port with no driver
+// is as the BIOS sees it with the call still on.
+bool CarrierOf(LinePort& p) {
     if (p.kind == BindingKind::Off) {
-        // No driver: the port as the BIOS sees it with the call still on.
-        return HangupPending() ? LineOutputEmpty : LineCarrier | LineOutputEmpty;
+        return !HangupPending();
     }
     if (p.modemLines) {
         LookAtModemLines(p);
     }
-    std::uint16_t status = 0;
-    // A hang-up signal from the host drops the carrier, as a modem's
-    // hang-up does, so the door ends the way a lost call ends.
-    if (p.carrier && !HangupPending()) {
-        status |= LineCarrier;
+    return p.carrier && !HangupPending();
+}
+
+} // namespace
+
+bool LineCarrierDetect(std::uint8_t port) {
+    return CarrierOf(Port(port));
+}
+
+std::uint16_t LineStatus(std::uint8_t port) {
+    LinePort& p = Port(port);
+    std::uint16_t status = CarrierOf(p) ? LineCarrier : 0;
+    if (p.kind == BindingKind::Off) {
+        return status | LineOutputEmpty;
     }
     if (!p.input.empty()) {
         status |= LineDataReady;
