@@ -32,6 +32,20 @@ bool ReadyToQueue() {
     return (status & host::LineOutputEmpty) != 0 || (status & host::LineCarrier) == 0;
 }
 
+// DoorSendChar's work, in line where the door sends most of its bytes.
+// Unless OUTBUFF is set, each byte waits until everything written out
+// before it has left the driver: bytes leave in bursts, written out when
+// the door waits or the driver's queue is full, and nothing is held back
+// across a wait. The wait wakes when the line takes bytes or hangs up.
+inline void SendChar(char ch) {
+    while (!ReadyToQueue()) {
+        WaitForOutputRoom();
+    }
+    while (!FossilTransmitNoWait(ch)) {
+        WaitForOutputRoom();
+    }
+}
+
 // The copy of a run the console has room for, without BEL when the bell
 // is to sound at the caller's end only.
 void CopyRun(std::string_view run, bool skipBell) {
@@ -71,7 +85,7 @@ void LocalCopy(std::string_view bytes) {
 // One byte to the caller (remote mode) and then to the local copy.
 void SendByte(char c) {
     if (!CallerInfo.LocalMode) {
-        DoorSendChar(c);
+        SendChar(c);
         if (c == Bel) {
             return; // the bell sounds at the caller's end only
         }
@@ -79,16 +93,20 @@ void SendByte(char c) {
     LocalCopy(c);
 }
 
+// Whether the bytes may hold a BEL (a colour sequence holds none, and its
+// copy is not searched for one).
+enum class Bell { Maybe, None };
+
 // Each byte to the caller (remote mode) and then to the local copy. When
 // the console has room for them all, the bytes the driver queues at once go
 // to each side in one hand-over, the same as byte by byte, as nothing is
 // written out meanwhile; the rest go byte by byte.
-void SendBoth(std::string_view bytes) {
+void SendBoth(std::string_view bytes, Bell bell = Bell::Maybe) {
     if (bytes.size() > 1 && host::LocalRoom() >= bytes.size()) {
         const bool remote = !CallerInfo.LocalMode;
         if (!remote || ReadyToQueue()) {
             std::size_t queued = remote ? FossilWriteBlock(bytes) : bytes.size();
-            CopyRun(bytes.substr(0, queued), remote);
+            CopyRun(bytes.substr(0, queued), remote && bell == Bell::Maybe);
             bytes.remove_prefix(queued);
         }
     }
@@ -143,22 +161,7 @@ void OutputByte(char c, std::uint8_t background, std::uint8_t foreground, std::u
 } // namespace
 
 void DoorSendChar(char ch) {
-    if (!DoorState.OutBuffered) {
-        // Each byte waits until everything written out before it has left
-        // the driver: bytes leave in bursts, written out when the door waits
-        // or the driver's queue is full, and nothing is held back across a
-        // wait. The wait wakes when the line takes bytes or hangs up.
-        for (;;) {
-            std::uint16_t status = FossilStatus();
-            if ((status & host::LineOutputEmpty) != 0 || (status & host::LineCarrier) == 0) {
-                break;
-            }
-            WaitForOutputRoom();
-        }
-    }
-    while (!FossilTransmitNoWait(ch)) {
-        WaitForOutputRoom();
-    }
+    SendChar(ch);
 }
 
 Text<12> AnsiColorText(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
@@ -189,11 +192,10 @@ Text<12> AnsiColorText(std::uint8_t background, std::uint8_t foreground, std::ui
 }
 
 void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
-    Text<12> seq = AnsiColorText(background, foreground, blink);
     if (!GraphicsOn()) {
         return;
     }
-    SendBoth(seq.view());
+    SendBoth(AnsiColorText(background, foreground, blink).view(), Bell::None);
 }
 
 void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,

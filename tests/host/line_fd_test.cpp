@@ -162,6 +162,28 @@ TEST_F(LineFd, HangUpDropsTheCarrierAndLaterBytesGoNowhere) {
     EXPECT_EQ(LineReceive(0), 0);
 }
 
+// The watch asks for the carrier alone: it answers as the status word's
+// bit does, whatever the port is bound to and after a hang-up.
+TEST_F(LineFd, TheCarrierAloneAnswersAsTheStatusWordDoes) {
+    detail::LineRelease();
+    SocketLine line(1); // COM2; COM1 stays unset
+    harness::Bind(2, "off");
+    auto carrier = [](std::uint8_t port) {
+        bool alone = LineCarrierDetect(port);
+        EXPECT_EQ(alone, (LineStatus(port) & LineCarrier) != 0) << int(port);
+        return alone;
+    };
+    EXPECT_FALSE(carrier(0));
+    EXPECT_TRUE(carrier(1));
+    EXPECT_TRUE(carrier(2)); // no driver: the call is still on
+    line.HangUp();
+    for (int i = 0; i < 20 && carrier(1); ++i) {
+        WaitForEvents(WaitLine, 1000);
+    }
+    EXPECT_FALSE(carrier(1));
+    EXPECT_TRUE(carrier(2));
+}
+
 TEST_F(LineFd, AWaitForTheLineEndsAtTheHangUp) {
     SocketLine line;
     ASSERT_TRUE(LineInitialize(0));
