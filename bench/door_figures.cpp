@@ -171,23 +171,32 @@ SendFigure TimeToSendMessage(int rounds) {
         }
         d->Pending().clear();
     }
-    std::vector<double> on, off;
+    // A first round of each gives the bytes the raw writer sends and warms
+    // both doors; then each round measures the three one after another, so
+    // that the reference sees the same machine as the doors.
     std::string bytes;
+    double us = 0;
+    for (DoorNode* d : {&unbuffered, &buffered}) {
+        if (!ReadRound(*d, us, bytes)) {
+            return f;
+        }
+    }
+    RawWriter raw(bytes);
+    if (raw.Round(bytes.size()) < 0) {
+        return f;
+    }
+    std::vector<double> on, off, plain;
+    std::string again;
     for (int i = 0; i < rounds; ++i) {
-        double us = 0;
-        if (!ReadRound(buffered, us, bytes)) {
+        if (!ReadRound(buffered, us, again)) {
             return f;
         }
         on.push_back(us);
-        if (!ReadRound(unbuffered, us, bytes)) {
+        if (!ReadRound(unbuffered, us, again)) {
             return f;
         }
         off.push_back(us);
-    }
-    RawWriter raw(bytes);
-    std::vector<double> plain;
-    for (int i = 0; i < rounds; ++i) {
-        double us = raw.Round(bytes.size());
+        us = raw.Round(bytes.size());
         if (us < 0) {
             return f;
         }

@@ -21,7 +21,7 @@ StartFigure TimeToFirstLineByte(int runs);
 
 // Microseconds from the caller's R to the viewer's last byte (the pause
 // prompt), medians over the rounds; `rawUs` for the same bytes written by a
-// plain process in one write.
+// plain process in one write, measured in each round right after the doors.
 struct SendFigure {
     double bufferedUs = 0;
     double unbufferedUs = 0;

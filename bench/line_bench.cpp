@@ -35,7 +35,7 @@ constexpr int Blocks = 20;
 constexpr int RoundsPerBlock = 100;
 constexpr int WarmUpRounds = 50;
 constexpr int StartRuns = 10;
-constexpr int SendRounds = 30;
+constexpr int SendRounds = 101;
 // The sysop screen stays for half a second before the line hears a byte.
 constexpr double DesignedPauseMs = 500;
 constexpr double PauseToleranceMs = 20;
@@ -256,7 +256,9 @@ int main() {
     std::printf("Start to the first byte on the line, %d runs ...\n", StartRuns);
     std::fflush(stdout);
     bench::StartFigure start = bench::TimeToFirstLineByte(StartRuns);
-    std::printf("A full coloured auto message, %d times with OUTBUFF on and off ...\n", SendRounds);
+    std::printf(
+        "A full coloured auto message, %d times with OUTBUFF on and off and raw, interleaved ...\n",
+        SendRounds);
     std::fflush(stdout);
     bench::SendFigure send = bench::TimeToSendMessage(SendRounds);
     bench::WriteFigure writesOff = bench::WritesForMessage(false);

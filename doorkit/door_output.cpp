@@ -68,26 +68,76 @@ void LocalCopy(std::string_view bytes) {
     }
 }
 
+// One byte to the caller (remote mode) and then to the local copy.
+void SendByte(char c) {
+    if (!CallerInfo.LocalMode) {
+        DoorSendChar(c);
+        if (c == Bel) {
+            return; // the bell sounds at the caller's end only
+        }
+    }
+    LocalCopy(c);
+}
+
 // Each byte to the caller (remote mode) and then to the local copy. When
 // the console has room for them all, the bytes the driver queues at once go
 // to each side in one hand-over, the same as byte by byte, as nothing is
 // written out meanwhile; the rest go byte by byte.
 void SendBoth(std::string_view bytes) {
-    const bool remote = !CallerInfo.LocalMode;
-    if (bytes.size() > 1 && host::LocalRoom() >= bytes.size() && (!remote || ReadyToQueue())) {
-        std::size_t queued = remote ? FossilWriteBlock(bytes) : bytes.size();
-        CopyRun(bytes.substr(0, queued), remote);
-        bytes.remove_prefix(queued);
+    if (bytes.size() > 1 && host::LocalRoom() >= bytes.size()) {
+        const bool remote = !CallerInfo.LocalMode;
+        if (!remote || ReadyToQueue()) {
+            std::size_t queued = remote ? FossilWriteBlock(bytes) : bytes.size();
+            CopyRun(bytes.substr(0, queued), remote);
+            bytes.remove_prefix(queued);
+        }
     }
     for (char c : bytes) {
-        if (remote) {
-            DoorSendChar(c);
-            if (c == Bel) {
-                continue; // the bell sounds at the caller's end only
-            }
-        }
-        LocalCopy(c);
+        SendByte(c);
     }
+}
+
+// A new colour is set with the watch run before it.
+[[gnu::noinline]] void ChangeColor(std::uint8_t background, std::uint8_t foreground,
+                                   std::uint8_t blink) {
+    DoorState.CurrentColor = ColorAttr{background, foreground, blink};
+    CheckWatch();
+    DoorSetColor(background, foreground, blink);
+}
+
+bool ColorDiffers(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
+    const ColorAttr& current = DoorState.CurrentColor;
+    return foreground != current.Foreground || background != current.Background ||
+           blink != current.Blink;
+}
+
+// The text and, asked for, the line end, cut to 255 together: a 254-byte
+// text keeps its CR only. The watch runs before and after, and before a
+// colour change.
+void Output(std::string_view text, bool crLf, std::uint8_t background, std::uint8_t foreground,
+            std::uint8_t blink) {
+    text = text.substr(0, Str255::Capacity);
+    CheckWatch();
+    if (ColorDiffers(background, foreground, blink)) {
+        ChangeColor(background, foreground, blink);
+    }
+    SendBoth(text);
+    if (crLf) {
+        static constexpr char crLfBytes[] = {Cr, Lf};
+        SendBoth(std::string_view(crLfBytes, 2).substr(0, Str255::Capacity - text.size()));
+    }
+    CheckWatch();
+}
+
+// The same for one byte without a line end: the viewer's call, once for
+// every byte it shows.
+void OutputByte(char c, std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
+    CheckWatch();
+    if (ColorDiffers(background, foreground, blink)) {
+        ChangeColor(background, foreground, blink);
+    }
+    SendByte(c);
+    CheckWatch();
 }
 
 } // namespace
@@ -117,22 +167,25 @@ Text<12> AnsiColorText(std::uint8_t background, std::uint8_t foreground, std::ui
         foreground = static_cast<std::uint8_t>(foreground - 8);
         bright = '1';
     }
-    Text<12> seq;
-    seq += Esc;
-    seq += '[';
+    // ESC [ 0 ; bright ; 3 fg ; 4 bg m, or blinking ESC [ bright ; 5 ; 3 fg ; 4 bg m:
+    // always twelve bytes.
+    char seq[12] = {Esc,
+                    '[',
+                    '0',
+                    ';',
+                    bright,
+                    ';',
+                    '3',
+                    AnsiColorMap[foreground & 7],
+                    ';',
+                    '4',
+                    AnsiColorMap[background & 7],
+                    'm'};
     if (blink == 1) {
-        seq += bright;
-        seq += ";5";
-    } else {
-        seq += "0;";
-        seq += bright;
+        seq[2] = bright;
+        seq[4] = '5';
     }
-    seq += ";3";
-    seq += AnsiColorMap[foreground & 7];
-    seq += ";4";
-    seq += AnsiColorMap[background & 7];
-    seq += 'm';
-    return seq;
+    return Text<12>(std::string_view(seq, sizeof seq));
 }
 
 void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
@@ -145,35 +198,21 @@ void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t
 
 void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,
                 std::uint8_t foreground, std::uint8_t blink) {
-    // The text and the line end, cut to 255 together: a 254-byte text
-    // keeps its CR only. (Read in place: one call per byte is common.)
-    text = text.substr(0, Str255::Capacity);
-    std::string_view end;
-    if (mode.substr(0, 5) == "CrLf") {
-        static constexpr char crLf[] = {Cr, Lf};
-        end = std::string_view(crLf, 2).substr(0, Str255::Capacity - text.size());
-    }
-    CheckWatch();
-    ColorAttr& current = DoorState.CurrentColor;
-    if (foreground != current.Foreground || background != current.Background ||
-        blink != current.Blink) {
-        current = ColorAttr{background, foreground, blink};
-        CheckWatch();
-        DoorSetColor(background, foreground, blink);
-    }
-    SendBoth(text);
-    SendBoth(end);
-    CheckWatch();
+    Output(text, mode.substr(0, 5) == "CrLf", background, foreground, blink);
 }
 
 void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                std::string_view text) {
-    DoorOutput(text, "NoCrLf", background, foreground, blink);
+    if (text.size() == 1) {
+        OutputByte(text[0], background, foreground, blink);
+        return;
+    }
+    Output(text, false, background, foreground, blink);
 }
 
 void DoorWriteLn(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                  std::string_view text) {
-    DoorOutput(text, "CrLf", background, foreground, blink);
+    Output(text, true, background, foreground, blink);
 }
 
 void DoorNewLine() {

@@ -23,7 +23,7 @@ bool RemoteKeyReady() {
 }
 
 bool CarrierPresent() {
-    return (FossilStatus() & host::LineCarrier) != 0;
+    return host::LineCarrierDetect(CallerInfo.ComPort);
 }
 
 bool OutputEmpty() {

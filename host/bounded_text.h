@@ -45,12 +45,9 @@ template <std::size_t N> class Text {
         return *this;
     }
     constexpr Text& append(std::string_view s) {
-        for (char c : s) {
-            if (len_ == N) {
-                break;
-            }
-            bytes_[len_++] = c;
-        }
+        std::size_t n = std::min(s.size(), N - len_);
+        std::copy_n(s.data(), n, bytes_.data() + len_);
+        len_ = static_cast<std::uint8_t>(len_ + n);
         return *this;
     }
     constexpr Text& operator+=(std::string_view s) { return append(s); }

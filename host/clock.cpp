@@ -36,23 +36,27 @@ struct SecondRead {
 };
 SecondRead lastRead;
 
+[[gnu::noinline]] void ReadLocalTime(time_t now) {
+    if (lastRead.second < 0) {
+        tzset(); // TZ as the host set it
+    }
+    tm local{};
+    localtime_r(&now, &local);
+    ClockReading& r = lastRead.reading;
+    r.Year = local.tm_year + 1900;
+    r.Month = local.tm_mon + 1;
+    r.Day = local.tm_mday;
+    r.DayOfWeek = local.tm_wday;
+    r.Hour = local.tm_hour;
+    r.Minute = local.tm_min;
+    r.Second = local.tm_sec;
+    lastRead.minuteOfDay = r.Hour * 60 + r.Minute;
+    lastRead.second = now;
+}
+
 const SecondRead& SecondOf(time_t now) {
     if (now != lastRead.second) {
-        if (lastRead.second < 0) {
-            tzset(); // TZ as the host set it
-        }
-        tm local{};
-        localtime_r(&now, &local);
-        ClockReading& r = lastRead.reading;
-        r.Year = local.tm_year + 1900;
-        r.Month = local.tm_mon + 1;
-        r.Day = local.tm_mday;
-        r.DayOfWeek = local.tm_wday;
-        r.Hour = local.tm_hour;
-        r.Minute = local.tm_min;
-        r.Second = local.tm_sec;
-        lastRead.minuteOfDay = r.Hour * 60 + r.Minute;
-        lastRead.second = now;
+        ReadLocalTime(now);
     }
     return lastRead;
 }

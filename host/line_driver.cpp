@@ -58,6 +58,9 @@ constexpr std::int64_t LookIntervalUs = 1000;
 // twenty kilobytes) is never touched.
 std::optional<LinePort> ports[PortCount];
 std::optional<LinePort> noPort; // a port number past COM4: nothing attached
+// The attached ports by number, from their first use to their release: the
+// door looks its port up before every byte it sends.
+LinePort* attachedPorts[PortCount] = {};
 
 // Why the driver cannot serve a binding, on standard error.
 void LineComplaint(const LinePort& port, const char* what) {
@@ -98,7 +101,6 @@ void AttachDescriptor(LinePort& p) {
 }
 
 void Attach(LinePort& p, std::uint8_t index) {
-    p.attached = true;
     p.binding = LineBinding(index);
     p.utf8 = detail::CallerSpeaksUtf8();
     const std::string& b = p.binding;
@@ -154,6 +156,7 @@ LinePort& AttachPort(std::uint8_t index) {
         ports[index].emplace();
     }
     LinePort& p = *ports[index];
+    attachedPorts[index] = &p;
     JoinTheHost();
     Attach(p, index);
     Flush(p); // the telnet offers
@@ -162,8 +165,8 @@ LinePort& AttachPort(std::uint8_t index) {
 
 // The door asks for its port before every byte it sends.
 inline LinePort& Port(std::uint8_t index) {
-    if (index < PortCount && ports[index] && ports[index]->attached) {
-        return *ports[index];
+    if (index < PortCount && attachedPorts[index] != nullptr) {
+        return *attachedPorts[index];
     }
     return AttachPort(index);
 }
@@ -265,14 +268,11 @@ void Drain(LinePort& p) {
 }
 
 void Detach(LinePort& p) {
-    if (p.attached) {
-        Drain(p);
-        detail::DeliverLastBytes(p, OutFd(p));
-        detail::TelnetStop(p);
-        detail::ReleaseFd(p.in);
-        detail::ReleaseFd(p.out);
-    }
-    p.attached = false;
+    Drain(p);
+    detail::DeliverLastBytes(p, OutFd(p));
+    detail::TelnetStop(p);
+    detail::ReleaseFd(p.in);
+    detail::ReleaseFd(p.out);
     p.kind = BindingKind::Nothing;
     p.binding.clear();
     p.carrier = false;
@@ -294,25 +294,37 @@ bool LineInitialize(std::uint8_t port) {
 }
 
 void LineDeinitialize(std::uint8_t port) {
-    if (port < PortCount && ports[port] && ports[port]->attached) {
-        Drain(*ports[port]);
+    if (port < PortCount && attachedPorts[port] != nullptr) {
+        Drain(*attachedPorts[port]);
     }
 }
 
-std::uint16_t LineStatus(std::uint8_t port) {
-    LinePort& p = Port(port);
+namespace {
+
+// A hang-up signal from the host drops the carrier, as a modem's hang-up
+// does, so the door ends the way a lost call ends. A port with no driver
+// is as the BIOS sees it with the call still on.
+bool CarrierOf(LinePort& p) {
     if (p.kind == BindingKind::Off) {
-        // No driver: the port as the BIOS sees it with the call still on.
-        return HangupPending() ? LineOutputEmpty : LineCarrier | LineOutputEmpty;
+        return !HangupPending();
     }
     if (p.modemLines) {
         LookAtModemLines(p);
     }
-    std::uint16_t status = 0;
-    // A hang-up signal from the host drops the carrier, as a modem's
-    // hang-up does, so the door ends the way a lost call ends.
-    if (p.carrier && !HangupPending()) {
-        status |= LineCarrier;
+    return p.carrier && !HangupPending();
+}
+
+} // namespace
+
+bool LineCarrierDetect(std::uint8_t port) {
+    return CarrierOf(Port(port));
+}
+
+std::uint16_t LineStatus(std::uint8_t port) {
+    LinePort& p = Port(port);
+    std::uint16_t status = CarrierOf(p) ? LineCarrier : 0;
+    if (p.kind == BindingKind::Off) {
+        return status | LineOutputEmpty;
     }
     if (!p.input.empty()) {
         status |= LineDataReady;
@@ -426,10 +438,10 @@ int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
     const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
     for (std::uint8_t i = 0; i < PortCount; ++i) {
-        if (!ports[i] || !ports[i]->attached || !Served(*ports[i])) {
+        if (attachedPorts[i] == nullptr || !Served(*attachedPorts[i])) {
             continue;
         }
-        LinePort& p = *ports[i];
+        LinePort& p = *attachedPorts[i];
         bool wasRefused = p.refused;
         std::size_t held = p.output.size();
         Flush(p);
@@ -502,9 +514,10 @@ void JoinTheHost() {
 namespace detail {
 
 void LineRelease() {
-    for (std::optional<LinePort>& p : ports) {
-        if (p) {
-            Detach(*p);
+    for (LinePort*& p : attachedPorts) {
+        if (p != nullptr) {
+            Detach(*p); // still attached while its output drains
+            p = nullptr;
         }
     }
 }

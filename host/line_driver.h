@@ -21,6 +21,9 @@ bool LineInitialize(std::uint8_t port);
 void LineDeinitialize(std::uint8_t port);
 // Function 03h: the status word.
 std::uint16_t LineStatus(std::uint8_t port);
+// The carrier bit of the status word alone, as cheaply as it can be read:
+// the door's watch asks for it before and after every text it sends.
+bool LineCarrierDetect(std::uint8_t port);
 // Function 02h: waits until a byte has arrived.
 std::uint8_t LineReceive(std::uint8_t port);
 // Function 0Bh, transmit without waiting: queues the byte when the queue

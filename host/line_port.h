@@ -40,7 +40,9 @@ template <std::size_t N> class ByteRing {
         std::size_t at = (head_ + count_) % N;
         std::size_t first = n < N - at ? n : N - at;
         std::memcpy(bytes_.data() + at, bytes, first);
-        std::memcpy(bytes_.data(), bytes + first, n - first);
+        if (first < n) {
+            std::memcpy(bytes_.data(), bytes + first, n - first); // round the end
+        }
         count_ += n;
         return n;
     }
@@ -100,7 +102,6 @@ struct LinePort {
     // Made without zeroing it first: its queues' bytes stay untouched.
     LinePort() {}
 
-    bool attached = false;
     BindingKind kind = BindingKind::Nothing;
     std::string binding;
     LineFd in;

@@ -64,8 +64,8 @@ int TextReader::ReadLine(Str255& line) {
         if (b < 0 || b == CtrlZ) {
             return DosOk; // the Ctrl-Z stays: it ends the file for good
         }
-        Advance();
         if (b == Cr) {
+            Advance();
             (void)Peek(b); // its error is error_, returned here
             if (b == Lf) {
                 Advance();
@@ -73,10 +73,23 @@ int TextReader::ReadLine(Str255& line) {
             return error_;
         }
         if (b == Lf && rule_ == LineRule::AnyLineEnd) {
+            Advance();
             return DosOk;
         }
-        line.push_back(static_cast<char>(b)); // past 255 the rest is skipped
+        // The bytes up to the next one that ends the line or the file, at
+        // once; past 255 the rest is skipped.
+        const char* bytes = inMemory_ ? memory_.data() : buffer_.data();
+        std::size_t end = pos_ + 1;
+        while (end < len_ && !EndsLine(static_cast<unsigned char>(bytes[end]))) {
+            ++end;
+        }
+        line.append(std::string_view(bytes + pos_, end - pos_));
+        pos_ = end;
     }
+}
+
+bool TextReader::EndsLine(int b) const {
+    return b == Cr || b == CtrlZ || (b == Lf && rule_ == LineRule::AnyLineEnd);
 }
 
 int ReadFirstLine(std::string_view name, LineRule rule, Str255& line, RunOp* failedOp) {

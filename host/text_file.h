@@ -35,6 +35,7 @@ class TextReader {
   private:
     [[nodiscard]] int Peek(int& byte); // -1 at the end
     void Advance() { ++pos_; }
+    bool EndsLine(int byte) const;
 
     DosFile file_;
     LineRule rule_ = LineRule::CrOnly;
