@@ -1,11 +1,12 @@
 // tcp:HOST:PORT: the door connects to a host that bridges the caller there.
 #include "host/line_tcp.h"
 
+#include "host/decimal.h"
+#include "host/line_host_names.h"
 #include "host/signals.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -32,12 +33,12 @@ bool SplitHostPort(const std::string& hostPort, std::string& hostName, std::stri
     return !hostName.empty();
 }
 
-int TryConnect(const addrinfo& a) {
-    int fd = socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.ai_protocol);
+int TryConnect(const HostAddress& a) {
+    int fd = socket(a.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return -1;
     }
-    if (connect(fd, a.ai_addr, a.ai_addrlen) == 0) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0) {
         return fd;
     }
     if (errno != EINPROGRESS) {
@@ -65,18 +66,17 @@ int ConnectTcp(const std::string& hostPort) {
     if (!SplitHostPort(hostPort, hostName, port)) {
         return -1;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(hostName.c_str(), port.c_str(), &hints, &found) != 0) {
+    long number = DecimalNumber(port, 5);
+    if (number < 1 || number > 65535) {
         return -1;
     }
     int fd = -1;
-    for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-        fd = TryConnect(*a);
+    for (const HostAddress& a : AddressesOf(hostName, static_cast<in_port_t>(number))) {
+        fd = TryConnect(a);
+        if (fd >= 0) {
+            break;
+        }
     }
-    freeaddrinfo(found);
     if (fd >= 0) {
         // Keys and echoes are single bytes: send each at once.
         int one = 1;

@@ -5,6 +5,7 @@
 #include "host/cp437.h"
 #include "host/dos_error.h"
 #include "host/exit_chain.h"
+#include "host/letter_case.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
 #include "host/waiting.h"
@@ -13,10 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -68,14 +68,32 @@ bool SameFile(int a, int b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The character set of the locale in force (LC_ALL, else LC_CTYPE, else
+// LANG) is UTF-8, read from its name ("C.UTF-8", "en_GB.utf8@euro"): what
+// the sysop's terminal shows is the name's promise, whether or not the
+// locale's files are installed, and reading them would cost the door a
+// locale's worth of memory.
 bool Utf8Locale() {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (loc == static_cast<locale_t>(nullptr)) {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(var);
+        if (name != nullptr && *name != '\0') {
+            break;
+        }
+    }
+    std::string_view locale = name != nullptr ? name : "";
+    locale = locale.substr(0, locale.find('@'));
+    std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) {
         return false;
     }
-    bool utf8 = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
-    freelocale(loc);
-    return utf8;
+    std::string letters;
+    for (char c : locale.substr(dot + 1)) {
+        if (c != '-' && c != '_') {
+            letters += c;
+        }
+    }
+    return SameIgnoringCase(letters, "utf8");
 }
 
 // What the console writes for a byte: on a UTF-8 terminal its code page

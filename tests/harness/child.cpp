@@ -186,9 +186,13 @@ Child StartBody(const ChildSetup& setup, const std::function<void()>& body) {
     return Child(Fork(plan, body), setup.ownGroup);
 }
 
-Child StartProgram(const ChildSetup& setup, const std::string& program,
+Child StartProgram(const ChildSetup& setup, const std::string& asked,
                    const std::vector<std::string>& args,
                    const std::map<std::string, std::string>& env) {
+    // The statically linked door takes no preloaded library (the fake clock).
+    const std::string program = asked == TOVRI_DOOR_PATH && env.count("LD_PRELOAD") != 0
+                                    ? TOVRI_PRELOADABLE_DOOR_PATH
+                                    : asked;
     std::vector<std::string> argStrings = {program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -82,6 +82,21 @@ TEST(LocalConsole, AUtf8TerminalShowsCodePage437AsUnicode) {
         << harness::Visible(screen);
 }
 
+TEST(LocalConsole, TheLocaleNamesTheTerminalsCharacterSet) {
+    // The name's character set decides, installed or not.
+    struct Case {
+        const char* locale;
+        bool utf8;
+    } cases[] = {{"C.UTF-8", true},     {"en_GB.utf8@euro", true},
+                 {"xx_YY.Utf-8", true}, {"de_DE.ISO-8859-1", false},
+                 {"C", false},          {"POSIX", false},
+                 {"en_US", false},      {"utf8", false}};
+    for (const Case& c : cases) {
+        std::string screen = AtTerminal(c.locale, [] { host::LocalWrite("\xC4"); });
+        EXPECT_EQ(screen, std::string(c.utf8 ? "─" : "\xC4") + "\x1b[0m") << c.locale;
+    }
+}
+
 TEST(LocalConsole, OtherTerminalsGetTheBytes) {
     std::string screen = AtTerminal("C", [] { host::LocalWrite("\xC4\x01\x1b[2J"); });
     // A terminal's clear is followed by the home a PC's ANSI driver does.

@@ -1,0 +1,28 @@
+// The addresses a tcp: binding's HOST names, found without the C library's
+// name services: the door is linked statically, and those would load shared
+// modules of the C library at run time. A bridging host is local: an
+// address, `localhost`, or a name the sysop put in the hosts file.
+#pragma once
+
+#include <netinet/in.h>
+#include <string_view>
+#include <sys/socket.h>
+#include <vector>
+
+namespace host::detail {
+
+struct HostAddress {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+
+// The addresses of `name` with `port` in the lines of a hosts file, in the
+// order the file gives them; an address spelled out is itself.
+std::vector<HostAddress> AddressesIn(std::string_view hostsText, std::string_view name,
+                                     in_port_t port);
+
+// The same for the system's hosts file; `localhost` is the loopback
+// addresses when the file does not name it.
+std::vector<HostAddress> AddressesOf(std::string_view name, in_port_t port);
+
+} // namespace host::detail
