@@ -14,11 +14,17 @@ bool GraphicsOn() {
     return CallerInfo.Graphics;
 }
 
+// The wait for room, kept out of the roads that seldom take it so that
+// they stay short.
+[[gnu::cold, gnu::noinline]] void AwaitRoom() {
+    WaitForOutputRoom();
+}
+
 // One byte of the local copy; while the console takes nothing the wait
 // keeps the watch.
 void LocalCopy(char c) {
     while (!host::LocalWriteNoWait(c)) {
-        WaitForOutputRoom();
+        AwaitRoom();
     }
 }
 
@@ -39,10 +45,10 @@ bool ReadyToQueue() {
 // across a wait. The wait wakes when the line takes bytes or hangs up.
 inline void SendChar(char ch) {
     while (!ReadyToQueue()) {
-        WaitForOutputRoom();
+        AwaitRoom();
     }
     while (!FossilTransmitNoWait(ch)) {
-        WaitForOutputRoom();
+        AwaitRoom();
     }
 }
 

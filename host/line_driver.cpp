@@ -386,16 +386,26 @@ namespace {
 
 } // namespace
 
+namespace {
+
+[[gnu::noinline]] bool TransmitTo(std::uint8_t port, std::uint8_t ch) {
+    return Transmit(Port(port), ch);
+}
+
+} // namespace
+
 bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
-    LinePort& p = Port(port);
     // The common case, once for every byte the door sends: the byte as it
-    // is into a queue with room (a carrier is only ever on a served port).
-    // It goes out at the next wait, with what else was queued meanwhile.
-    if (p.carrier && p.telnet == nullptr && !p.utf8 && p.output.room() > 0) {
-        p.output.push(ch);
+    // is into an attached port's queue with room (a carrier is only ever on
+    // a served port). It goes out at the next wait, with what else was
+    // queued meanwhile. Everything else takes the long way, which needs a
+    // frame of its own.
+    LinePort* p = port < PortCount ? attachedPorts[port] : nullptr;
+    if (p != nullptr && p->carrier && p->telnet == nullptr && !p->utf8 && p->output.room() > 0) {
+        p->output.push(ch);
         return true;
     }
-    return Transmit(p, ch);
+    return TransmitTo(port, ch);
 }
 
 std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes) {
