@@ -42,17 +42,31 @@ std::uint8_t ReadLocalKey() {
 
 } // namespace
 
+namespace {
+
+// What the watch seldom finds, apart from the check itself: the check runs
+// before and after every text the door sends, and stays short.
+[[gnu::cold, gnu::noinline]] void CarrierGone() {
+    EndWith(ExitCode::ExitCarrierLost);
+}
+
+[[gnu::cold, gnu::noinline]] void NewMinute(std::uint16_t minute) {
+    DoorState.LastMinute = minute;
+    MinuteTick();
+}
+
+} // namespace
+
 void CheckWatch() {
     if (CallerInfo.LocalMode) {
         return;
     }
     if (!CarrierPresent()) {
-        EndWith(ExitCode::ExitCarrierLost);
+        CarrierGone();
     }
     auto m = static_cast<std::uint16_t>(host::MinuteOfDay());
     if (m != DoorState.LastMinute) {
-        DoorState.LastMinute = m;
-        MinuteTick();
+        NewMinute(m);
     }
 }
 
