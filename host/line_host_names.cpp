@@ -17,6 +17,22 @@ constexpr const char* HostsFile = "/etc/hosts";
 // Blocking lists make hosts files of megabytes; a bridge's name is near the top.
 constexpr std::size_t HostsFileLimit = 1 << 20;
 
+// `spelled` as an address of `family`, written into `out` as the socket
+// address `Sock`, whose address and port fields are given.
+template <typename Sock, typename Addr>
+bool SpelledIn(int family, const char* spelled, in_port_t port, HostAddress& out, Addr Sock::*addr,
+               in_port_t Sock::*sockPort) {
+    out = HostAddress{};
+    auto& sock = reinterpret_cast<Sock&>(out.address);
+    if (inet_pton(family, spelled, &(sock.*addr)) != 1) {
+        return false;
+    }
+    out.address.ss_family = static_cast<sa_family_t>(family);
+    sock.*sockPort = htons(port);
+    out.length = sizeof(Sock);
+    return true;
+}
+
 // `text` as an IPv4 or IPv6 address (without a zone) with the port.
 bool SpelledAddress(std::string_view text, in_port_t port, HostAddress& out) {
     char spelled[INET6_ADDRSTRLEN + 1];
@@ -25,23 +41,9 @@ bool SpelledAddress(std::string_view text, in_port_t port, HostAddress& out) {
     }
     std::memcpy(spelled, text.data(), text.size());
     spelled[text.size()] = '\0';
-    out = HostAddress{};
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&out.address);
-    if (inet_pton(AF_INET, spelled, &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        out.length = sizeof(sockaddr_in);
-        return true;
-    }
-    out = HostAddress{};
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&out.address);
-    if (inet_pton(AF_INET6, spelled, &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        out.length = sizeof(sockaddr_in6);
-        return true;
-    }
-    return false;
+    return SpelledIn(AF_INET, spelled, port, out, &sockaddr_in::sin_addr, &sockaddr_in::sin_port) ||
+           SpelledIn(AF_INET6, spelled, port, out, &sockaddr_in6::sin6_addr,
+                     &sockaddr_in6::sin6_port);
 }
 
 bool IsBlank(char c) {
