@@ -408,23 +408,32 @@ bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
     return TransmitTo(port, ch);
 }
 
-std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes) {
-    LinePort& p = Port(port);
-    if (!p.carrier) {
-        return bytes.size(); // sent bytes go nowhere
-    }
-    std::size_t n = 0;
-    if (p.telnet == nullptr && !p.utf8) {
-        return p.output.pushSome(bytes.data(), bytes.size());
-    }
-    // A byte may take more than one place: one after another while they fit.
+namespace {
+
+// Telnet and UTF-8, where a byte may take more than one place: one after
+// another while they fit.
+[[gnu::noinline]] std::size_t WriteEachByte(LinePort& p, std::string_view bytes) {
     std::size_t most = p.telnet != nullptr ? 2 : 1;
     most *= p.utf8 ? 3 : 1;
+    std::size_t n = 0;
     while (n < bytes.size() && p.output.room() >= most) {
         (void)Transmit(p, static_cast<std::uint8_t>(bytes[n]));
         ++n;
     }
     return n;
+}
+
+} // namespace
+
+std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes) {
+    LinePort& p = Port(port);
+    if (!p.carrier) {
+        return bytes.size(); // sent bytes go nowhere
+    }
+    if (p.telnet == nullptr && !p.utf8) {
+        return p.output.pushSome(bytes.data(), bytes.size());
+    }
+    return WriteEachByte(p, bytes);
 }
 
 namespace {
