@@ -65,7 +65,7 @@ TEST(LeadingNumber, Table) {
 struct ReplaceCase {
     const char* name;
     std::string target;
-    std::string spec;
+    std::string answer;
     std::string result;
     bool tooLong = false;
 };
@@ -80,7 +80,7 @@ TEST_P(ReplaceTextTable, Result) {
     const ReplaceCase& tc = GetParam();
     LocalSession s;
     Str255 target(tc.target);
-    std::string out = s.Run([&] { ReplaceText(target, tc.spec); });
+    std::string out = s.Run([&] { ReplaceText(target, tc.answer); });
     EXPECT_EQ(Visible(target.view()), Visible(tc.result));
     EXPECT_EQ(Visible(out), Visible(tc.tooLong ? "Line would be too long\r\n" : ""));
 }
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"TooLong", Long80 + Hard, "x/0123456789x" + Hard, Long80 + Hard, true},
         ReplaceCase{"NinetyFits", Long80 + Hard, "x/012345678x" + Hard,
                     "012345678x" + std::string(79, 'x') + Hard},
-        // Without a slash the whole spec counts as newstr for the limit.
+        // Without a slash the whole answer counts as newstr for the limit.
         ReplaceCase{"NoSlashStillTooLong", Long80 + Hard, "0123456789a" + Hard, Long80 + Hard,
                     true},
         // An oldstr longer than the line is simply not found.

@@ -62,10 +62,10 @@ EditorCase Substitute() {
 EditorCase Update() {
     const std::string line = "abc xabc" + Hard;
     const std::string edited = " xabc" + Hard;
-    auto update = [](const std::string& before, const std::string& spec,
+    auto update = [](const std::string& before, const std::string& answer,
                      const std::string& afterwards) {
         return MenuPrompt + "U\r\n\r\nLine number to update (1-1)? 1\r\n\r\n" + Shown(before) +
-               "\r\nFormat: oldstr/newstr\r\nUpdate: " + spec + "\r\n\r\n" + Shown(afterwards) +
+               "\r\nFormat: oldstr/newstr\r\nUpdate: " + answer + "\r\n\r\n" + Shown(afterwards) +
                "\r\n\r\n";
     };
     return {"UpdateWithLoneAndDoubleSlash",
