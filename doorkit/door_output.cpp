@@ -145,22 +145,15 @@ void Output(std::string_view text, bool crLf, std::uint8_t background, std::uint
     if (ColorDiffers(background, foreground, blink)) {
         ChangeColor(background, foreground, blink);
     }
-    SendBoth(text);
+    if (text.size() == 1) {
+        SendByte(text[0]); // the viewer's call, once for every byte it shows
+    } else {
+        SendBoth(text);
+    }
     if (crLf) {
         static constexpr char crLfBytes[] = {Cr, Lf};
         SendBoth(std::string_view(crLfBytes, 2).substr(0, Str255::Capacity - text.size()));
     }
-    CheckWatch();
-}
-
-// The same for one byte without a line end: the viewer's call, once for
-// every byte it shows.
-void OutputByte(char c, std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
-    CheckWatch();
-    if (ColorDiffers(background, foreground, blink)) {
-        ChangeColor(background, foreground, blink);
-    }
-    SendByte(c);
     CheckWatch();
 }
 
@@ -211,10 +204,6 @@ void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t backg
 
 void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                std::string_view text) {
-    if (text.size() == 1) {
-        OutputByte(text[0], background, foreground, blink);
-        return;
-    }
     Output(text, false, background, foreground, blink);
 }
 
