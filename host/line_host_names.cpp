@@ -107,6 +107,10 @@ std::vector<HostAddress> AddressesIn(std::string_view hostsText, std::string_vie
 }
 
 std::vector<HostAddress> AddressesOf(std::string_view name, in_port_t port) {
+    // An address spelled out needs no hosts file.
+    if (HostAddress a; SpelledAddress(name, port, a)) {
+        return {a};
+    }
     std::vector<HostAddress> found = AddressesIn(HostsFileText(), name, port);
     if (found.empty() && SameIgnoringCase(name, "localhost")) {
         found = AddressesIn("127.0.0.1 localhost\n::1 localhost\n", name, port);
