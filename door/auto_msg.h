@@ -4,7 +4,7 @@
 #pragma once
 
 #include "doorkit/door_state.h"
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <array>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "door/msg_line.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
-#include "host/dos_error.h"
-#include "host/text_file.h"
+#include "host/base/dos_error.h"
+#include "host/base/text_file.h"
 
 void ReadAutoMessage() {
     ReadGfilesPath();

@@ -6,9 +6,9 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
 #include "doorkit/door_io.h"
-#include "host/clock.h"
-#include "host/dos_error.h"
-#include "host/dos_files.h"
+#include "host/base/clock.h"
+#include "host/base/dos_error.h"
+#include "host/base/dos_files.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The save of a new auto message, replacing auto.msg in the gfiles directory.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <span>
 #include <string_view>

@@ -5,9 +5,9 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
 #include "doorkit/door_io.h"
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/local_console.h"
+#include "host/base/dos_error.h"
+#include "host/base/dos_files.h"
+#include "host/base/local_console.h"
 
 #include <string>
 

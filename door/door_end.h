@@ -2,7 +2,7 @@
 // that runs at every termination, and the texts of the exit reasons.
 #pragma once
 
-#include "host/exit_chain.h"
+#include "host/base/exit_chain.h"
 
 #include <cstdint>
 

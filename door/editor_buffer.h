@@ -2,7 +2,7 @@
 // flags of the editor loop's current pass, and the edits on whole lines.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "door/msg_line.h"
 #include "door/say.h"
 #include "doorkit/door_io.h"
-#include "host/letter_case.h"
+#include "host/codec/letter_case.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // is written.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 // Runs the command whose word the first three bytes of a typed line spell
 // (letters in either case); a line that spells none is message text.

@@ -1,7 +1,7 @@
 // Line entry: the keys of a typed line, colour codes and word wrap.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <array>
 

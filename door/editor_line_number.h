@@ -1,7 +1,7 @@
 // The line-number prompts of the editor's commands and their answers.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <cstdint>
 #include <string_view>

@@ -2,7 +2,7 @@
 // menu's U).
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "door/handoff_files.h"
 
-#include "host/dos_error.h"
-#include "host/text_file.h"
+#include "host/base/dos_error.h"
+#include "host/base/text_file.h"
 
 Str255 GfilesPath;
 Str255 UserNumber;

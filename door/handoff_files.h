@@ -2,7 +2,7 @@
 // number, each the first line of its file, read afresh by every reader.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 extern Str255 GfilesPath;
 extern Str255 UserNumber;

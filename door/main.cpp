@@ -1,8 +1,8 @@
 // tovri4: the auto-message door.
 #include "door/main_menu.h"
 #include "doorkit/kit_start.h"
-#include "host/host_start.h"
-#include "host/line_binding.h"
+#include "host/base/host_start.h"
+#include "host/line/line_binding.h"
 
 int main() {
     // The descriptors the line is bound to, before any of the door's own.

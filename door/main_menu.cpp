@@ -7,8 +7,8 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_io.h"
 #include "doorkit/drop_file.h"
-#include "host/exit_chain.h"
-#include "host/local_console.h"
+#include "host/base/exit_chain.h"
+#include "host/base/local_console.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main module's text and key helpers, used throughout the door.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <cstdint>
 #include <string_view>

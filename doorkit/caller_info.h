@@ -2,7 +2,7 @@
 // instance, filled by the drop-file loader at start-up.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <array>
 #include <cstdint>

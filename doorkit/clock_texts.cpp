@@ -1,6 +1,6 @@
 #include "doorkit/clock_texts.h"
 
-#include "host/clock.h"
+#include "host/base/clock.h"
 
 #include <string>
 

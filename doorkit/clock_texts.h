@@ -3,7 +3,7 @@
 // DateText with their TwoDigits.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "doorkit/direct_video.h"
 
-#include "host/clock.h"
-#include "host/local_console.h"
-#include "host/text_screen.h"
+#include "host/base/clock.h"
+#include "host/base/local_console.h"
+#include "host/base/text_screen.h"
 
 #include <array>
 

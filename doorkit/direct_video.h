@@ -2,7 +2,7 @@
 // text screen, frames, filled boxes and the exploding box.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <cstdint>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include "doorkit/door_keys.h"
 #include "doorkit/door_output.h"
 #include "doorkit/door_state.h"
-#include "host/letter_case.h"
+#include "host/codec/letter_case.h"
 
 namespace {
 

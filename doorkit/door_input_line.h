@@ -1,7 +1,7 @@
 // Line input with echo, and the proper-case text operation.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <cstdint>
 #include <string_view>

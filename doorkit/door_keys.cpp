@@ -4,9 +4,9 @@
 #include "doorkit/door_state.h"
 #include "doorkit/exit_codes.h"
 #include "doorkit/fossil.h"
-#include "host/clock.h"
-#include "host/local_keyboard.h"
-#include "host/waiting.h"
+#include "host/base/clock.h"
+#include "host/base/local_keyboard.h"
+#include "host/base/waiting.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // copy, to the standard output, with ANSI colour when the caller has it.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <cstdint>
 #include <string_view>

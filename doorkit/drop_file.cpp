@@ -4,9 +4,9 @@
 #include "doorkit/exit_codes.h"
 #include "doorkit/exitinfo.h"
 #include "doorkit/sysop_info.h"
-#include "host/dos_dirs.h"
-#include "host/dos_error.h"
-#include "host/text_file.h"
+#include "host/base/dos_dirs.h"
+#include "host/base/dos_error.h"
+#include "host/base/text_file.h"
 
 #include <array>
 #include <string>

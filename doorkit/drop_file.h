@@ -1,7 +1,7 @@
 // The drop files: DORINFOn.DEF and EXITINFO.BBS.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "doorkit/exit_codes.h"
 
-#include "host/exit_chain.h"
+#include "host/base/exit_chain.h"
 
 void EndWith(ExitCode code) {
     host::Halt(static_cast<int>(code));

@@ -3,10 +3,10 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
 #include "doorkit/exit_codes.h"
-#include "host/dos_dirs.h"
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/local_console.h"
+#include "host/base/dos_dirs.h"
+#include "host/base/dos_error.h"
+#include "host/base/dos_files.h"
+#include "host/base/local_console.h"
 
 #include <algorithm>
 #include <array>

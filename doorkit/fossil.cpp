@@ -2,7 +2,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
-#include "host/line_driver.h"
+#include "host/line/line_driver.h"
 
 bool FossilCheck() {
     DoorState.FossilPresent = host::LineInitialize(CallerInfo.ComPort);

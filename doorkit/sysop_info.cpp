@@ -3,8 +3,8 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/direct_video.h"
 #include "doorkit/door_state.h"
-#include "host/clock.h"
-#include "host/text_screen.h"
+#include "host/base/clock.h"
+#include "host/base/text_screen.h"
 
 #include <string>
 

@@ -7,8 +7,8 @@
 #include "door/msg_line.h"
 #include "doorkit/caller_info.h"
 #include "fuzz/fuzz_support.h"
-#include "host/dos_error.h"
-#include "host/text_file.h"
+#include "host/base/dos_error.h"
+#include "host/base/text_file.h"
 
 namespace {
 

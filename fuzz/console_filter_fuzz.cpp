@@ -4,7 +4,7 @@
 // sequence goes ahead of it, as a terminal acts on it there); and text
 // without ESC passes as it is.
 #include "fuzz/fuzz_support.h"
-#include "host/console_filter.h"
+#include "host/codec/console_filter.h"
 
 #include <string>
 #include <string_view>

@@ -11,7 +11,7 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
 #include "fuzz/fuzz_support.h"
-#include "host/local_keyboard.h"
+#include "host/base/local_keyboard.h"
 
 #include <unistd.h>
 #include <vector>

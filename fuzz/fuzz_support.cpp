@@ -1,8 +1,8 @@
 #include "fuzz/fuzz_support.h"
 
 #include "doorkit/kit_start.h"
-#include "host/exit_chain.h"
-#include "host/local_console.h"
+#include "host/base/exit_chain.h"
+#include "host/base/local_console.h"
 
 #include <cstdio>
 #include <cstdlib>

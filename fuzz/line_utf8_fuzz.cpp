@@ -11,8 +11,8 @@
 // send, in two reads; the second half bytes of code page 437 the caller's
 // terminal got from the door and sends back.
 #include "fuzz/fuzz_support.h"
-#include "host/cp437.h"
-#include "host/line_charset.h"
+#include "host/codec/cp437.h"
+#include "host/line/line_charset.h"
 
 #include <iconv.h>
 #include <string>

@@ -6,8 +6,8 @@
 // The input is split at its middle: the first half is what the client
 // sends, the second the data the door sends.
 #include "fuzz/fuzz_support.h"
-#include "host/line_port.h"
-#include "host/line_telnet.h"
+#include "host/line/line_port.h"
+#include "host/line/line_telnet.h"
 
 #include <libtelnet.h>
 #include <string>

@@ -1,11 +1,11 @@
 #include "installer/console_keys.h"
 
-#include "host/dos_error.h"
-#include "host/exit_chain.h"
-#include "host/letter_case.h"
-#include "host/local_console.h"
-#include "host/local_keyboard.h"
-#include "host/waiting.h"
+#include "host/base/dos_error.h"
+#include "host/base/exit_chain.h"
+#include "host/codec/letter_case.h"
+#include "host/base/local_console.h"
+#include "host/base/local_keyboard.h"
+#include "host/base/waiting.h"
 
 #include <cstdint>
 #include <string>

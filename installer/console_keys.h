@@ -5,7 +5,7 @@
 // input ended stops the installer with a report naming what it waited for.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <string_view>
 

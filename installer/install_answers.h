@@ -2,7 +2,7 @@
 // are made from them.
 #pragma once
 
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 
 #include <string>
 #include <string_view>

@@ -3,10 +3,10 @@
 #include "installer/install_answers.h"
 #include "installer/launcher.h"
 
-#include "host/dos_error.h"
-#include "host/dos_files.h"
-#include "host/dos_paths.h"
-#include "host/exit_chain.h"
+#include "host/base/dos_error.h"
+#include "host/base/dos_files.h"
+#include "host/base/dos_paths.h"
+#include "host/base/exit_chain.h"
 
 #include <string_view>
 

@@ -5,11 +5,11 @@
 #include "installer/install_files.h"
 #include "installer/program_dir.h"
 
-#include "host/clock.h"
-#include "host/exit_chain.h"
-#include "host/letter_case.h"
-#include "host/local_console.h"
-#include "host/text_screen.h"
+#include "host/base/clock.h"
+#include "host/base/exit_chain.h"
+#include "host/codec/letter_case.h"
+#include "host/base/local_console.h"
+#include "host/base/text_screen.h"
 
 #include <string_view>
 

@@ -3,9 +3,9 @@
 #include "installer/install_answers.h"
 #include "installer/shell_quote.h"
 
-#include "host/dos_dirs.h"
-#include "host/dos_error.h"
-#include "host/dos_paths.h"
+#include "host/base/dos_dirs.h"
+#include "host/base/dos_error.h"
+#include "host/base/dos_paths.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // tovri4-install: writes TOVRI.BAT, tovri.sh and tovri4.cfg for the door.
-#include "host/host_start.h"
+#include "host/base/host_start.h"
 #include "installer/installer.h"
 
 int main() {

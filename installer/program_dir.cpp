@@ -2,9 +2,9 @@
 
 #include "installer/install_answers.h"
 
-#include "host/dos_dirs.h"
-#include "host/dos_error.h"
-#include "host/local_console.h"
+#include "host/base/dos_dirs.h"
+#include "host/base/dos_error.h"
+#include "host/base/local_console.h"
 
 void CreateProgramDir(std::string_view dir) {
     std::string path = FullPath(Answers.ProgramDrive, dir);

@@ -5,8 +5,8 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
-#include "host/exit_chain.h"
-#include "host/local_console.h"
+#include "host/base/exit_chain.h"
+#include "host/base/local_console.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
 #include "tests/harness/fake_clock.h"

@@ -8,7 +8,7 @@
 #include "door/editor_line_number.h"
 #include "door/editor_menu.h"
 #include "door/editor_replace.h"
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 #include "tests/door/editor_session.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/editor_texts.h"

@@ -5,7 +5,7 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_output.h"
 #include "doorkit/door_state.h"
-#include "host/bounded_text.h"
+#include "host/codec/bounded_text.h"
 #include "tests/door/editor_session.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/editor_texts.h"

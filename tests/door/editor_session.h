@@ -10,7 +10,7 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"
-#include "host/local_keyboard.h"
+#include "host/base/local_keyboard.h"
 #include "tests/harness/std_capture.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/kit_start.h"
-#include "host/dos_dirs.h"
-#include "host/exit_chain.h"
+#include "host/base/dos_dirs.h"
+#include "host/base/exit_chain.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/exitinfo_records.h"
 

@@ -4,7 +4,7 @@
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "doorkit/kit_start.h"
-#include "host/waiting.h"
+#include "host/base/waiting.h"
 #include "tests/doorkit/key_test_support.h"
 #include "tests/harness/socket_line.h"
 

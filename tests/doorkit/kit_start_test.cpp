@@ -3,7 +3,7 @@
 #include "doorkit/clock_texts.h"
 #include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"
-#include "host/exit_chain.h"
+#include "host/base/exit_chain.h"
 #include "tests/harness/fake_clock.h"
 
 #include <cstdlib>

@@ -5,9 +5,9 @@
 #include "doorkit/drop_file.h"
 #include "doorkit/kit_start.h"
 #include "doorkit/sysop_info.h"
-#include "host/clock.h"
-#include "host/local_console.h"
-#include "host/text_screen.h"
+#include "host/base/clock.h"
+#include "host/base/local_console.h"
+#include "host/base/text_screen.h"
 #include "tests/harness/caller_harness.h"
 
 #include <gtest/gtest.h>

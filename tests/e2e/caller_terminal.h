@@ -5,7 +5,7 @@
 // the door's negotiation and sends Enter as CR NUL, as telnet clients do.
 #pragma once
 
-#include "host/cp437.h"
+#include "host/codec/cp437.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/vterm_screen.h"
 

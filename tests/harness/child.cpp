@@ -1,6 +1,6 @@
 #include "tests/harness/child.h"
 
-#include "host/exit_chain.h"
+#include "host/base/exit_chain.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // faster than the real one.
 #pragma once
 
-#include "host/clock.h"
+#include "host/base/clock.h"
 
 #include <map>
 #include <string>

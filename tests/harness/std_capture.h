@@ -3,8 +3,8 @@
 // the sysop's keys typed into a pipe.
 #pragma once
 
-#include "host/local_console.h"
-#include "host/local_keyboard.h"
+#include "host/base/local_console.h"
+#include "host/base/local_keyboard.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "tests/harness/vterm_screen.h"
 
-#include "host/cp437.h"
+#include "host/codec/cp437.h"
 
 #include <vterm.h>
 

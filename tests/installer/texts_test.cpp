@@ -1,5 +1,5 @@
 // The installer's text helpers: upper case on screen, words for the shell.
-#include "host/letter_case.h"
+#include "host/codec/letter_case.h"
 #include "installer/shell_quote.h"
 
 #include <gtest/gtest.h>

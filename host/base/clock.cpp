@@ -1,0 +1,103 @@
+#include "host/base/clock.h"
+
+#include "host/base/waiting.h"
+
+#include <ctime>
+
+namespace host {
+
+namespace {
+
+ClockSource clockSource = nullptr;
+
+#ifdef CLOCK_REALTIME_COARSE
+constexpr clockid_t TickClock = CLOCK_REALTIME_COARSE;
+#else
+constexpr clockid_t TickClock = CLOCK_REALTIME;
+#endif
+
+} // namespace
+
+void SetClockSource(ClockSource source) {
+    clockSource = source;
+}
+
+namespace {
+
+// The local time of the last second read. A busy door reads the clock
+// before and after every text it sends: it is read at the resolution of
+// the system's tick (a few milliseconds, finer than the PC's 55), and
+// turned into local time once a second, as the zone's rules change at a
+// second.
+struct SecondRead {
+    time_t second = -1;
+    ClockReading reading;
+    int minuteOfDay = 0;
+};
+SecondRead lastRead;
+
+[[gnu::noinline]] void ReadLocalTime(time_t now) {
+    if (lastRead.second < 0) {
+        tzset(); // TZ as the host set it
+    }
+    tm local{};
+    localtime_r(&now, &local);
+    ClockReading& r = lastRead.reading;
+    r.Year = local.tm_year + 1900;
+    r.Month = local.tm_mon + 1;
+    r.Day = local.tm_mday;
+    r.DayOfWeek = local.tm_wday;
+    r.Hour = local.tm_hour;
+    r.Minute = local.tm_min;
+    r.Second = local.tm_sec;
+    lastRead.minuteOfDay = r.Hour * 60 + r.Minute;
+    lastRead.second = now;
+}
+
+const SecondRead& SecondOf(time_t now) {
+    if (now != lastRead.second) {
+        ReadLocalTime(now);
+    }
+    return lastRead;
+}
+
+} // namespace
+
+ClockReading ReadClock() {
+    if (clockSource != nullptr) {
+        return clockSource();
+    }
+    timespec ts{};
+    clock_gettime(TickClock, &ts);
+    ClockReading r = SecondOf(ts.tv_sec).reading;
+    r.Hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+    return r;
+}
+
+int MinuteOfDay() {
+    if (clockSource != nullptr) {
+        ClockReading r = clockSource();
+        return r.Hour * 60 + r.Minute;
+    }
+    // The second is all the minute needs, and the cheapest clock to read.
+    return SecondOf(std::time(nullptr)).minuteOfDay;
+}
+
+std::int64_t SteadyMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void Delay(unsigned ms) {
+    std::int64_t deadline = SteadyMs() + ms;
+    for (;;) {
+        std::int64_t left = deadline - SteadyMs();
+        if (left <= 0) {
+            return;
+        }
+        WaitForEvents(0, static_cast<int>(left));
+    }
+}
+
+} // namespace host

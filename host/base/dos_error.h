@@ -1,0 +1,37 @@
+// DOS error numbers, as exit codes of run-time errors.
+#pragma once
+
+#include "host/base/exit_chain.h"
+
+#include <source_location>
+#include <string_view>
+
+namespace host {
+
+enum DosError : int {
+    DosOk = 0,
+    DosFileNotFound = 2,
+    DosPathNotFound = 3,
+    DosTooManyOpenFiles = 4,
+    DosAccessDenied = 5,
+    DosInvalidHandle = 6,
+    DosInvalidDrive = 15,
+    DosNoMoreFiles = 18,
+    DosReadPastEnd = 100,
+    DosDiskWriteError = 101,
+    DosFileNotOpen = 103,
+    DosNotOpenForInput = 104,
+    DosNotOpenForOutput = 105,
+};
+
+// The DOS error number for errno after a failed call on `hostPath`.
+// ENOENT is 2 when the file's directory exists and 3 when it does not.
+[[nodiscard]] int DosErrorFromErrno(int err, const char* hostPath = nullptr);
+
+// Operations of the host's DOS services return a DOS error number (0 for
+// success), as DOS calls tested by the caller do; this turns a failure
+// into a run-time error, for the calls that are not tested.
+void Check(int dosError, RunOp op, std::string_view name,
+           std::source_location where = std::source_location::current());
+
+} // namespace host

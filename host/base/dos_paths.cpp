@@ -1,0 +1,115 @@
+#include "host/base/dos_paths.h"
+
+#include "host/codec/letter_case.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::vector<std::string> SplitComponents(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty()) {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+// The name in `dir` that equals `name` without regard to case, or `name`;
+// `exists` says whether `dir` holds it.
+std::string MatchCase(const std::string& dir, const std::string& name, bool& exists) {
+    std::string probe = detail::JoinPath(dir, name);
+    struct stat st {};
+    exists = lstat(probe.c_str(), &st) == 0;
+    if (exists || name == "." || name == "..") {
+        return name;
+    }
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) {
+        return name;
+    }
+    std::string found = name;
+    while (dirent* e = readdir(d)) {
+        if (SameIgnoringCase(e->d_name, name)) {
+            found = e->d_name;
+            exists = true;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+} // namespace
+
+namespace detail {
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) {
+        return name;
+    }
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+} // namespace detail
+
+std::string HostPath(std::string_view dosPath) {
+    std::string base;
+    std::string_view rest = dosPath;
+    if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
+        char letter = static_cast<char>(rest[0] & ~0x20);
+        std::string var = std::string("DOS_DRIVE_") + letter;
+        const char* mapped = std::getenv(var.c_str());
+        base = (mapped != nullptr && *mapped != '\0') ? mapped : "/";
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
+        base = "/";
+    }
+    bool trailingSlash = !rest.empty() && (rest.back() == '/' || rest.back() == '\\');
+    std::vector<std::string> parts = SplitComponents(rest);
+    std::string spelled = base;
+    for (const std::string& part : parts) {
+        spelled = detail::JoinPath(spelled, part);
+    }
+    std::string path = base;
+    struct stat st {};
+    if (lstat(spelled.empty() ? "." : spelled.c_str(), &st) == 0) {
+        path = spelled; // there as spelled: nothing to match
+    } else {
+        bool matching = true;
+        for (const std::string& part : parts) {
+            bool exists = false;
+            std::string name = matching ? MatchCase(path, part, exists) : part;
+            path = detail::JoinPath(path, name);
+            if (!exists) {
+                matching = false; // below a missing component nothing can match
+            }
+        }
+    }
+    if (path.empty()) {
+        path = ".";
+    }
+    if (trailingSlash && path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+} // namespace host

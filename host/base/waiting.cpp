@@ -1,0 +1,82 @@
+#include "host/base/waiting.h"
+
+#include "host/base/signals.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <poll.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+constexpr int SlotCount = 3;
+// Entries for all sources and the signal pipe.
+constexpr int MaxEntries = 16;
+
+const detail::WaitSource* sources[SlotCount] = {nullptr, nullptr, nullptr};
+
+int EntriesTaken() {
+    int n = 1; // the signal pipe
+    for (const detail::WaitSource* s : sources) {
+        n += s != nullptr ? s->MaxEntries : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+namespace detail {
+void SetWaitSource(WaitSlot slot, const WaitSource& source) {
+    sources[static_cast<std::size_t>(slot)] = &source;
+    if (EntriesTaken() > MaxEntries) {
+        std::abort(); // a source larger than the poll: a fault of the host itself
+    }
+}
+void JoinTheHost(WaitSlot slot, const WaitSource& source, Release which, void (*release)()) {
+    SetWaitSource(slot, source);
+    SetRelease(which, release);
+}
+
+} // namespace detail
+
+void WaitForEvents(unsigned what, int timeoutMs) {
+    CheckHangup();
+    pollfd fds[MaxEntries]{};
+    bool readyNow = false;
+    int first[SlotCount] = {};
+    int count[SlotCount] = {};
+    int n = 0;
+    for (int s = 0; s < SlotCount; ++s) {
+        first[s] = n;
+        if (sources[s] != nullptr) {
+            count[s] = sources[s]->Setup(fds + n, what, readyNow);
+            n += count[s];
+        }
+    }
+    int sigAt = -1;
+    if (int fd = detail::SignalPollFd(); fd >= 0) {
+        fds[n].fd = fd;
+        fds[n].events = POLLIN;
+        sigAt = n++;
+    }
+    int r = poll(fds, static_cast<nfds_t>(n), readyNow ? 0 : timeoutMs);
+    if (r < 0) {
+        CheckHangup();
+        return; // EINTR: the caller looks again
+    }
+    if (sigAt >= 0 && (fds[sigAt].revents & POLLIN)) {
+        char drain[16];
+        while (read(fds[sigAt].fd, drain, sizeof drain) > 0) {
+        }
+    }
+    for (int s = 0; s < SlotCount; ++s) {
+        if (sources[s] != nullptr) {
+            sources[s]->Done(fds + first[s], count[s]);
+        }
+    }
+    CheckHangup();
+}
+
+} // namespace host

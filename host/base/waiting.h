@@ -1,0 +1,48 @@
+// The one place where the program blocks: poll on the line, the local
+// keyboard and the signal pipe, so a wait costs no CPU.
+#pragma once
+
+#include "host/base/exit_chain.h"
+
+struct pollfd;
+
+namespace host {
+
+enum WaitFlags : unsigned {
+    WaitLine = 1,     // the line has a byte (or hung up)
+    WaitKeyboard = 2, // the local keyboard has a key
+};
+
+// Blocks until one of the events in `what` may have happened, a hang-up
+// signal came (which ends the program as a lost carrier) or `timeoutMs`
+// passed (-1: no limit). Before it blocks, everything handed to the line
+// and the local console is written as far as they take it; the rest
+// drains meanwhile, and each output that takes more ends the wait, as
+// does a hang-up of the line. It may return early; callers check their
+// condition and wait again.
+void WaitForEvents(unsigned what, int timeoutMs);
+
+namespace detail {
+
+// A part of the host that the poll watches, from its first use on: it
+// fills up to MaxEntries entries for its descriptors and the events in
+// `what` (setting `readyNow` when something already waits and the wait
+// must not block), and takes what the poll found.
+struct WaitSource {
+    int MaxEntries;
+    int (*Setup)(pollfd* fds, unsigned what, bool& readyNow);
+    void (*Done)(const pollfd* fds, int count);
+};
+
+// The line's entries come first, then the keyboard's, the console's, and
+// the signal pipe.
+enum class WaitSlot { Line, Keyboard, Console };
+void SetWaitSource(WaitSlot slot, const WaitSource& source);
+
+// A part of the host that the waits watch and the end releases joins both
+// at its first use (joining again changes nothing).
+void JoinTheHost(WaitSlot slot, const WaitSource& source, Release which, void (*release)());
+
+} // namespace detail
+
+} // namespace host

@@ -1,0 +1,545 @@
+// The built-in FOSSIL-style driver. A port takes its binding from the
+// environment at its first use and keeps it until release. Everything it
+// does on a descriptor is non-blocking: received bytes wait in the port's
+// input queue, bytes to send in its output queue.
+//
+// Bytes leave in bursts: what the door hands over gathers in the output
+// queue and is written out, in as few writes as the device takes, when the
+// door waits (host::WaitForEvents: for a key, a delay, the clock, room) and
+// when the queue is full; what the device does not take drains during the
+// waits. "Output empty" means that everything written out has left the door
+// for the kernel or the device: bytes gathered since are not yet the port's.
+// The status is read from the port's own record: no system call, however
+// often the door asks (a tty's modem lines are looked at once a
+// millisecond at most).
+#include "host/line/line_driver.h"
+
+#include "host/base/clock.h"
+#include "host/base/exit_chain.h"
+#include "host/codec/letter_case.h"
+#include "host/line/line_binding.h"
+#include "host/line/line_charset.h"
+#include "host/line/line_delivery.h"
+#include "host/line/line_fd.h"
+#include "host/line/line_input.h"
+#include "host/line/line_port.h"
+#include "host/line/line_tcp.h"
+#include "host/line/line_telnet.h"
+#include "host/line/line_tty.h"
+#include "host/base/local_console.h"
+#include "host/base/signals.h"
+#include "host/base/waiting.h"
+
+#include <algorithm>
+#include <optional>
+#include <poll.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+using detail::BindingKind;
+using detail::LineFd;
+using detail::LinePort;
+
+constexpr std::uint8_t PortCount = 4;
+// While output cannot drain, a wait still ends this often to look again.
+constexpr int DrainWaitMs = 60000;
+// A far end that takes nothing for this long while the port is released
+// has stopped reading: what is left goes nowhere.
+constexpr std::int64_t DrainPatienceMs = 5000;
+// How often a busy door looks at a tty's modem lines.
+constexpr std::int64_t LookIntervalUs = 1000;
+
+// Each made at its first use: a port the door never uses (and its queues,
+// twenty kilobytes) is never touched.
+std::optional<LinePort> ports[PortCount];
+std::optional<LinePort> noPort; // a port number past COM4: nothing attached
+// The attached ports by number, from their first use to their release: the
+// door looks its port up before every byte it sends.
+LinePort* attachedPorts[PortCount] = {};
+
+// Why the driver cannot serve a binding, on standard error.
+void LineComplaint(const LinePort& port, const char* what) {
+    if (StdioLineBound()) {
+        return; // standard error is the local console then
+    }
+    std::string line;
+    for (std::uint8_t i = 0; i < PortCount; ++i) {
+        if (ports[i] && &*ports[i] == &port) {
+            line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
+        }
+    }
+    LocalFlush(); // the local copy so far comes first where both are one file
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+}
+
+void Flush(LinePort& p);
+
+LineFd& OutFd(LinePort& p) {
+    return p.kind == BindingKind::Stdio ? p.out : p.in;
+}
+
+bool SameTerminal(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+// fd:N and telnet:N: the descriptor the host handed over, which must have
+// been open when the door started (a number held since then is none).
+void AttachDescriptor(LinePort& p) {
+    int fd = BindingDescriptor(p.binding);
+    p.carrier = !BoundDescriptorWasClosed(fd) && detail::AdoptFd(p.in, fd);
+    if (!p.carrier) {
+        LineComplaint(p, "not an open descriptor");
+    }
+}
+
+void Attach(LinePort& p, std::uint8_t index) {
+    p.binding = LineBinding(index);
+    p.utf8 = detail::CallerSpeaksUtf8();
+    const std::string& b = p.binding;
+    if (b.empty()) {
+        p.kind = BindingKind::Nothing;
+    } else if (SameIgnoringCase(b, "off")) {
+        p.kind = BindingKind::Off;
+    } else if (StartsIgnoringCase(b, "fd:")) {
+        p.kind = BindingKind::Fd;
+        AttachDescriptor(p);
+    } else if (StartsIgnoringCase(b, "telnet:")) {
+        p.kind = BindingKind::Telnet;
+        AttachDescriptor(p);
+        if (p.carrier) {
+            detail::TelnetStart(p);
+        }
+    } else if (StartsIgnoringCase(b, "tcp:")) {
+        p.kind = BindingKind::Tcp;
+        int fd = detail::ConnectTcp(b.substr(4));
+        p.carrier = detail::AdoptFd(p.in, fd);
+        p.in.owned = p.carrier;
+        if (!p.carrier) {
+            LineComplaint(p, "cannot connect");
+        }
+    } else if (SameIgnoringCase(b, "stdio")) {
+        p.kind = BindingKind::Stdio;
+        p.carrier = detail::AdoptFd(p.in, STDIN_FILENO) && detail::AdoptFd(p.out, STDOUT_FILENO);
+        detail::MakeLineRaw(p.in);
+        if (isatty(STDOUT_FILENO) == 1 && !SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+            detail::MakeLineRaw(p.out);
+        }
+    } else {
+        p.kind = BindingKind::Tty;
+        const char* why = detail::OpenTtyPath(p.in, b);
+        p.carrier = why == nullptr;
+        if (!p.carrier) {
+            LineComplaint(p, why);
+        }
+        p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
+    }
+}
+
+void JoinTheHost();
+
+LinePort& AttachPort(std::uint8_t index) {
+    if (index >= PortCount) {
+        if (!noPort) {
+            noPort.emplace();
+        }
+        return *noPort;
+    }
+    if (!ports[index]) {
+        ports[index].emplace();
+    }
+    LinePort& p = *ports[index];
+    attachedPorts[index] = &p;
+    JoinTheHost();
+    Attach(p, index);
+    Flush(p); // the telnet offers
+    return p;
+}
+
+// The door asks for its port before every byte it sends.
+inline LinePort& Port(std::uint8_t index) {
+    if (index < PortCount && attachedPorts[index] != nullptr) {
+        return *attachedPorts[index];
+    }
+    return AttachPort(index);
+}
+
+bool Served(const LinePort& p) {
+    return p.kind != BindingKind::Nothing && p.kind != BindingKind::Off;
+}
+
+void Lost(LinePort& p) {
+    p.carrier = false;
+    p.output.clear(); // nothing will take it now
+    p.refused = false;
+}
+
+// Writes out what the output queue holds, as far as the device takes it.
+void Flush(LinePort& p) {
+    while (p.carrier && !p.output.empty()) {
+        long n = detail::WriteNow(OutFd(p), p.output.front(), p.output.frontSize());
+        if (n < 0) {
+            Lost(p);
+        } else if (n == 0) {
+            break;
+        } else {
+            p.output.drop(static_cast<std::size_t>(n));
+            p.lastSentMs = SteadyMs();
+        }
+    }
+    p.refused = !p.output.empty();
+}
+
+// Takes what the line has now into the input queue.
+void Receive(LinePort& p) {
+    if (!p.carrier || p.input.room() == 0) {
+        return;
+    }
+    std::uint8_t buf[4096];
+    // A byte read gives at most one byte of input (telnet and UTF-8 take
+    // several for one), so this always fits.
+    std::size_t want = std::min(sizeof buf, p.input.room());
+    long n = detail::ReadNow(p.in, buf, want);
+    if (n < 0) {
+        Lost(p);
+        return;
+    }
+    if (p.telnet != nullptr) {
+        detail::TelnetReceived(p, buf, static_cast<std::size_t>(n));
+        Flush(p); // answers to the client's negotiation
+    } else {
+        for (long i = 0; i < n; ++i) {
+            detail::TakeInput(p, buf[i]);
+        }
+    }
+}
+
+std::int64_t NowUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// A tty's carrier is its DCD line. While the door is busy (writing a screen
+// reads the status before every byte) it is looked at once a millisecond at
+// most; a wait wakes at the next minute at the latest to look again.
+[[gnu::noinline]] void LookAtModemLines(LinePort& p) {
+    if (!p.carrier) {
+        return;
+    }
+    std::int64_t now = NowUs();
+    if (now - p.lookedAtUs < LookIntervalUs) {
+        return;
+    }
+    p.lookedAtUs = now;
+    if (!detail::DcdOn(p.in.fd)) {
+        Lost(p);
+    }
+}
+
+// Waits until the output queue is empty or can never drain: the carrier is
+// gone, a hang-up signal came, or the far end has taken nothing for a while.
+void Drain(LinePort& p) {
+    std::size_t left = p.output.size();
+    std::int64_t since = SteadyMs();
+    for (;;) {
+        Flush(p);
+        if (!p.carrier || p.output.empty() || HangupPending()) {
+            return;
+        }
+        if (p.output.size() < left) {
+            left = p.output.size();
+            since = SteadyMs();
+        }
+        std::int64_t patience = since + DrainPatienceMs - SteadyMs();
+        if (patience <= 0) {
+            p.output.clear();
+            return;
+        }
+        WaitForEvents(0, static_cast<int>(std::min<std::int64_t>(patience, DrainWaitMs)));
+    }
+}
+
+void Detach(LinePort& p) {
+    Drain(p);
+    detail::DeliverLastBytes(p, OutFd(p));
+    detail::TelnetStop(p);
+    detail::ReleaseFd(p.in);
+    detail::ReleaseFd(p.out);
+    p.kind = BindingKind::Nothing;
+    p.binding.clear();
+    p.carrier = false;
+    p.modemLines = false;
+    p.afterCr = false;
+    p.utf8 = false;
+    p.decoder = detail::Utf8Decoder{};
+    p.lookedAtUs = -1000000;
+    p.lastSentMs = -1;
+    p.input.clear();
+    p.output.clear();
+    p.refused = false;
+}
+
+} // namespace
+
+bool LineInitialize(std::uint8_t port) {
+    return Port(port).kind != BindingKind::Off;
+}
+
+void LineDeinitialize(std::uint8_t port) {
+    if (port < PortCount && attachedPorts[port] != nullptr) {
+        Drain(*attachedPorts[port]);
+    }
+}
+
+namespace {
+
+// A hang-up signal from the host drops the carrier, as a modem's hang-up
+// does, so the door ends the way a lost call ends. A port with no driver
+// is as the BIOS sees it with the call still on.
+bool CarrierOf(LinePort& p) {
+    if (p.kind == BindingKind::Off) {
+        return !HangupPending();
+    }
+    if (p.modemLines) {
+        LookAtModemLines(p);
+    }
+    return p.carrier && !HangupPending();
+}
+
+} // namespace
+
+bool LineCarrierDetect(std::uint8_t port) {
+    return CarrierOf(Port(port));
+}
+
+std::uint16_t LineStatus(std::uint8_t port) {
+    LinePort& p = Port(port);
+    std::uint16_t status = CarrierOf(p) ? LineCarrier : 0;
+    if (p.kind == BindingKind::Off) {
+        return status | LineOutputEmpty;
+    }
+    if (!p.input.empty()) {
+        status |= LineDataReady;
+    }
+    if (!p.refused) {
+        status |= LineOutputEmpty;
+    }
+    return status;
+}
+
+std::uint8_t LineReceive(std::uint8_t port) {
+    LinePort& p = Port(port);
+    for (;;) {
+        if (!p.input.empty()) {
+            return p.input.pop();
+        }
+        if (Served(p)) {
+            Receive(p);
+        }
+        if (!p.input.empty()) {
+            continue;
+        }
+        if (!Served(p) || !p.carrier) {
+            return 0; // nothing will ever arrive
+        }
+        WaitForEvents(WaitLine, -1);
+    }
+}
+
+namespace {
+
+// Every other case than the common one: a port that sends nowhere, a full
+// queue, telnet, UTF-8.
+[[gnu::noinline]] bool Transmit(LinePort& p, std::uint8_t ch) {
+    if (!Served(p) || !p.carrier) {
+        return true; // sent bytes go nowhere
+    }
+    std::string_view bytes = detail::CallerBytes(p.utf8, ch);
+    // A telnet 255 goes out doubled.
+    std::size_t need = bytes.size() * (p.telnet != nullptr ? 2 : 1);
+    if (p.output.room() < need) {
+        Flush(p); // a full queue goes out at once
+        if (!p.carrier) {
+            return true;
+        }
+        if (p.output.room() < need) {
+            return false;
+        }
+    }
+    for (char b : bytes) {
+        if (p.telnet != nullptr) {
+            detail::TelnetSend(p, static_cast<std::uint8_t>(b));
+        } else {
+            p.output.push(static_cast<std::uint8_t>(b));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+[[gnu::noinline]] bool TransmitTo(std::uint8_t port, std::uint8_t ch) {
+    return Transmit(Port(port), ch);
+}
+
+} // namespace
+
+bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
+    // The common case, once for every byte the door sends: the byte as it
+    // is into an attached port's queue with room (a carrier is only ever on
+    // a served port). It goes out at the next wait, with what else was
+    // queued meanwhile. Everything else takes the long way, which needs a
+    // frame of its own.
+    LinePort* p = port < PortCount ? attachedPorts[port] : nullptr;
+    if (p != nullptr && p->carrier && p->telnet == nullptr && !p->utf8 && p->output.room() > 0) {
+        p->output.push(ch);
+        return true;
+    }
+    return TransmitTo(port, ch);
+}
+
+namespace {
+
+// Telnet and UTF-8, where a byte may take more than one place: one after
+// another while they fit.
+[[gnu::noinline]] std::size_t WriteEachByte(LinePort& p, std::string_view bytes) {
+    std::size_t most = p.telnet != nullptr ? 2 : 1;
+    most *= p.utf8 ? 3 : 1;
+    std::size_t n = 0;
+    while (n < bytes.size() && p.output.room() >= most) {
+        (void)Transmit(p, static_cast<std::uint8_t>(bytes[n]));
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes) {
+    LinePort& p = Port(port);
+    if (!p.carrier) {
+        return bytes.size(); // sent bytes go nowhere
+    }
+    if (p.telnet == nullptr && !p.utf8) {
+        return p.output.pushSome(bytes.data(), bytes.size());
+    }
+    return WriteEachByte(p, bytes);
+}
+
+namespace {
+
+// The most entries the line adds to a wait's poll: four ports, two
+// descriptors each.
+constexpr int LinePollMax = 8;
+
+// Which port and direction each entry of the last poll belongs to.
+struct PollEntry {
+    std::uint8_t port;
+    bool output;
+};
+PollEntry pollEntries[LinePollMax];
+
+// Writes out what each attached port holds and fills its entries. Output
+// the device did not take asks for POLLOUT, so it drains during the wait;
+// `readyNow` is set when a received byte already waits, or when output
+// that the device had refused went on now, and the wait must not block.
+int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
+    const bool wantInput = (what & WaitLine) != 0;
+    int n = 0;
+    for (std::uint8_t i = 0; i < PortCount; ++i) {
+        if (attachedPorts[i] == nullptr || !Served(*attachedPorts[i])) {
+            continue;
+        }
+        LinePort& p = *attachedPorts[i];
+        bool wasRefused = p.refused;
+        std::size_t held = p.output.size();
+        Flush(p);
+        if (!p.carrier) {
+            continue;
+        }
+        if (wantInput && !p.input.empty()) {
+            readyNow = true;
+        }
+        if (wasRefused && p.output.size() < held) {
+            // The device took more just now: a sender waiting for room or
+            // for the queue to empty must look again instead of sleeping
+            // with nothing to wake it.
+            readyNow = true;
+        }
+        bool pending = !p.output.empty();
+        // Every wait watches for the hang-up: a socket's end of input, or
+        // the hang-up any other descriptor reports unasked.
+        short inEvents = p.in.socket ? POLLRDHUP : 0;
+        if (wantInput && p.input.room() > 0) {
+            inEvents |= POLLIN;
+        }
+        bool sameFd = &OutFd(p) == &p.in;
+        if (pending && sameFd) {
+            inEvents |= POLLOUT;
+        }
+        fds[n] = pollfd{p.in.fd, inEvents, 0};
+        pollEntries[n] = PollEntry{i, pending && sameFd};
+        ++n;
+        if (pending && !sameFd) {
+            fds[n] = pollfd{p.out.fd, POLLOUT, 0};
+            pollEntries[n] = PollEntry{i, true};
+            ++n;
+        }
+    }
+    return n;
+}
+
+void LinePollDone(const pollfd* fds, int count) {
+    for (int k = 0; k < count; ++k) {
+        LinePort& p = *ports[pollEntries[k].port];
+        short r = fds[k].revents;
+        if (r == 0 || !p.carrier) {
+            continue;
+        }
+        bool outOnly = pollEntries[k].output && fds[k].fd != p.in.fd;
+        if (!outOnly && (r & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
+            Receive(p);
+        }
+        if (r & POLLOUT) {
+            Flush(p);
+        }
+        if (r & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) {
+            Lost(p);
+        }
+    }
+}
+
+const detail::WaitSource LineSource = {LinePollMax, LinePollSetup, LinePollDone};
+
+// At the first port's attachment the line joins the waits and the host's
+// releases.
+void JoinTheHost() {
+    detail::JoinTheHost(detail::WaitSlot::Line, LineSource, detail::Release::Line,
+                        detail::LineRelease);
+}
+
+} // namespace
+
+namespace detail {
+
+void LineRelease() {
+    for (LinePort*& p : attachedPorts) {
+        if (p != nullptr) {
+            Detach(*p); // still attached while its output drains
+            p = nullptr;
+        }
+    }
+}
+} // namespace detail
+
+} // namespace host

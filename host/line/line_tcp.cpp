@@ -1,0 +1,88 @@
+// tcp:HOST:PORT: the door connects to a host that bridges the caller there.
+#include "host/line/line_tcp.h"
+
+#include "host/codec/decimal.h"
+#include "host/line/line_host_names.h"
+#include "host/base/signals.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace host::detail {
+
+namespace {
+
+// A bridge that does not answer within this time is not there.
+constexpr int ConnectTimeoutMs = 10000;
+
+bool SplitHostPort(const std::string& hostPort, std::string& hostName, std::string& port) {
+    std::string::size_type colon = hostPort.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == hostPort.size()) {
+        return false;
+    }
+    hostName = hostPort.substr(0, colon);
+    port = hostPort.substr(colon + 1);
+    if (hostName.size() >= 2 && hostName.front() == '[' && hostName.back() == ']') {
+        hostName = hostName.substr(1, hostName.size() - 2);
+    }
+    return !hostName.empty();
+}
+
+int TryConnect(const HostAddress& a) {
+    int fd = socket(a.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0) {
+        return fd;
+    }
+    if (errno != EINPROGRESS) {
+        close(fd);
+        return -1;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    int r;
+    do {
+        r = poll(&p, 1, ConnectTimeoutMs);
+    } while (r < 0 && errno == EINTR && !HangupPending());
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (r <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int ConnectTcp(const std::string& hostPort) {
+    std::string hostName, port;
+    if (!SplitHostPort(hostPort, hostName, port)) {
+        return -1;
+    }
+    long number = DecimalNumber(port, 5);
+    if (number < 1 || number > 65535) {
+        return -1;
+    }
+    int fd = -1;
+    for (const HostAddress& a : AddressesOf(hostName, static_cast<in_port_t>(number))) {
+        fd = TryConnect(a);
+        if (fd >= 0) {
+            break;
+        }
+    }
+    if (fd >= 0) {
+        // Keys and echoes are single bytes: send each at once.
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    return fd;
+}
+
+} // namespace host::detail

@@ -1,0 +1,359 @@
+// DOS file services on the host: error numbers from real failures, names
+// found whatever their case, drive letters mapped, files replaced whole.
+#include "host/base/dos_dirs.h"
+#include "host/base/dos_error.h"
+#include "host/base/dos_files.h"
+#include "host/base/dos_paths.h"
+
+#include "tests/harness/caller_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace host;
+
+namespace {
+
+class DosFilesTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir.MakeDir("sub");
+        dir.Write("afile", "abc");
+    }
+    std::string P(std::string_view name) const { return dir / name; }
+
+    harness::NodeDir dir;
+};
+
+// Sets an environment variable for one test.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            hadOld_ = true;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (hadOld_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+} // namespace
+
+TEST_F(DosFilesTest, FailedOperationsGiveDosErrorNumbers) {
+    struct Case {
+        const char* what;
+        std::function<int()> op;
+        int dosError;
+    };
+    ASSERT_EQ(mkfifo(P("fifo").c_str(), 0644), 0);
+    DosFile f;
+    char buf[16];
+    const Case cases[] = {
+        {"open a missing file", [&] { return f.OpenRead(P("missing.txt")); }, DosFileNotFound},
+        {"open in a missing directory", [&] { return f.OpenRead(P("nodir/x.txt")); },
+         DosPathNotFound},
+        {"create in a missing directory", [&] { return f.Create(P("nodir/x.txt")); },
+         DosPathNotFound},
+        {"append in a missing directory", [&] { return f.OpenAppend(P("nodir/x.txt")); },
+         DosPathNotFound},
+        {"a file as a directory", [&] { return f.OpenRead(P("afile/x.txt")); }, DosPathNotFound},
+        {"open a directory", [&] { return f.OpenRead(P("sub")); }, DosAccessDenied},
+        {"create over a directory", [&] { return f.Create(P("sub")); }, DosAccessDenied},
+        {"delete a missing file", [&] { return DeleteFile(P("missing.txt")); }, DosFileNotFound},
+        {"delete in a missing directory", [&] { return DeleteFile(P("nodir/x")); },
+         DosPathNotFound},
+        {"delete a directory", [&] { return DeleteFile(P("sub")); }, DosAccessDenied},
+        {"make an existing directory", [&] { return MakeDir(P("sub")); }, DosAccessDenied},
+        {"make a directory in a missing one", [&] { return MakeDir(P("nodir/x")); },
+         DosPathNotFound},
+        {"change to a missing directory", [&] { return ChangeDir(P("nodir")); }, DosPathNotFound},
+        {"replace in a missing directory", [&] { return ReplaceFile(P("nodir/x"), "data"); },
+         DosPathNotFound},
+        {"append once in a missing directory", [&] { return AppendOnce(P("nodir/x"), "data"); },
+         DosPathNotFound},
+        {"read past the end",
+         [&] {
+             (void)f.OpenRead(P("afile"));
+             return f.ReadExact(buf, sizeof buf);
+         },
+         DosReadPastEnd},
+        // Only regular files are files; the open of the others never waits.
+        {"open a device", [&] { return f.OpenAppend("/dev/full"); }, DosAccessDenied},
+        {"append once to a device", [&] { return AppendOnce("/dev/full", "data"); },
+         DosAccessDenied},
+        {"open a FIFO nobody writes", [&] { return f.OpenRead(P("fifo")); }, DosAccessDenied},
+        {"open a FIFO nobody reads", [&] { return f.OpenAppend(P("fifo")); }, DosAccessDenied},
+        {"replace a FIFO", [&] { return ReplaceFile(P("fifo"), "data"); }, DosAccessDenied},
+        {"write to a file open for reading",
+         [&] {
+             (void)f.OpenRead(P("afile"));
+             return f.Write("data");
+         },
+         DosNotOpenForOutput},
+        {"read a file open for appending",
+         [&] {
+             (void)f.OpenAppend(P("afile"));
+             std::size_t got = 0;
+             return f.Read(buf, sizeof buf, got);
+         },
+         DosNotOpenForInput},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.op(), c.dosError) << c.what;
+        (void)f.Close();
+    }
+    EXPECT_EQ(dir.Read("afile"), "abc");
+}
+
+namespace {
+
+// Root writes where others may not; the checks run as nobody then.
+void DropRoot() {
+    if (geteuid() == 0 &&
+        (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
+        _exit(99);
+    }
+}
+
+void Tell(const std::string& s) {
+    ssize_t ignored = write(STDERR_FILENO, s.data(), s.size());
+    (void)ignored;
+}
+
+} // namespace
+
+TEST_F(DosFilesTest, ReadOnlyPlacesGiveAccessDenied) {
+    dir.MakeDir("ro");
+    dir.Write("ro/old.txt", "old");
+    chmod(dir.Path().c_str(), 0755);
+    chmod(P("ro/old.txt").c_str(), 0444);
+    chmod(P("ro").c_str(), 0555);
+    auto attempt = [&] {
+        DropRoot();
+        DosFile f;
+        Tell(std::to_string(f.Create(P("ro/new.txt"))) + " ");
+        Tell(std::to_string(f.OpenReadWrite(P("ro/old.txt"))) + " ");
+        Tell(std::to_string(ReplaceFile(P("ro/old.txt"), "new")) + " ");
+        Tell(std::to_string(DeleteFile(P("ro/old.txt"))) + " ");
+        Tell(std::to_string(MakeDir(P("ro/d"))));
+        std::exit(0);
+    };
+    EXPECT_EXIT(attempt(), testing::ExitedWithCode(0), "^5 5 5 5 5$");
+    EXPECT_EQ(dir.Read("ro/old.txt"), "old");
+    EXPECT_EQ(dir.List("ro"), "old.txt\n");
+    // Untested, the same failure ends the program with the number.
+    auto create = [&] {
+        DropRoot();
+        DosFile f;
+        Check(f.Create(P("ro/auto.msg")), RunOp::Create, "auto.msg");
+    };
+    EXPECT_EXIT(create(), testing::ExitedWithCode(5), "Runtime error 5 at 2:[0-9]+: auto.msg");
+}
+
+TEST_F(DosFilesTest, AnUntestedFailureEndsAsRunTimeErrorWithItsNumber) {
+    auto openRead = [](const std::string& name) {
+        DosFile f;
+        Check(f.OpenRead(name), RunOp::Open, name);
+    };
+    EXPECT_EXIT(openRead(P("missing.txt")), testing::ExitedWithCode(2),
+                "Runtime error 2 at 1:[0-9]+: .*missing.txt");
+    EXPECT_EXIT(openRead(P("nodir/x.txt")), testing::ExitedWithCode(3),
+                "Runtime error 3 at 1:[0-9]+: .*nodir/x.txt");
+    EXPECT_EXIT(Check(AppendOnce(P("nodir/sysop.log"), "line\r\n"), RunOp::Append, "sysop.log"),
+                testing::ExitedWithCode(3), "Runtime error 3 at 6:");
+}
+
+TEST_F(DosFilesTest, NamesAreFoundWhateverTheirCase) {
+    dir.MakeDir("GFiles");
+    dir.Write("DORINFO1.DEF", "dorinfo");
+    dir.Write("GFiles/Auto.Msg", "message");
+    DosFile f;
+    ASSERT_EQ(f.OpenRead(P("dorinfo1.def")), DosOk);
+    EXPECT_EQ(f.HostName(), P("DORINFO1.DEF"));
+    char buf[7];
+    EXPECT_EQ(f.ReadExact(buf, 7), DosOk);
+    EXPECT_EQ(std::string(buf, 7), "dorinfo");
+    (void)f.Close();
+
+    // Directories on the way too, with DOS separators.
+    EXPECT_EQ(HostPath(P("gfiles\\AUTO.MSG")), P("GFiles/Auto.Msg"));
+    EXPECT_EQ(HostPath(P("GFILES\\")), P("GFiles/"));
+    // A name that is not there keeps its spelling below what was found.
+    EXPECT_EQ(HostPath(P("gfiles\\sysop.log")), P("GFiles/sysop.log"));
+    EXPECT_EQ(HostPath(P("nodir\\Sub\\x")), P("nodir/Sub/x"));
+}
+
+TEST_F(DosFilesTest, AnExactNameWinsOverOneInAnotherCase) {
+    dir.Write("auto.msg", "lower");
+    dir.Write("AUTO.MSG", "upper");
+    EXPECT_EQ(HostPath(P("auto.msg")), P("auto.msg"));
+    EXPECT_EQ(HostPath(P("AUTO.MSG")), P("AUTO.MSG"));
+}
+
+TEST_F(DosFilesTest, ANewFileIsCreatedWithTheNameAsSpelled) {
+    DosFile f;
+    ASSERT_EQ(f.Create(P("sub/New.Msg")), DosOk);
+    EXPECT_EQ(f.Write("x"), DosOk);
+    EXPECT_EQ(f.Close(), DosOk);
+    EXPECT_EQ(dir.List("sub"), "New.Msg\n");
+    // Created again under another case, the one file is replaced.
+    ASSERT_EQ(f.Create(P("SUB/new.msg")), DosOk);
+    (void)f.Close();
+    EXPECT_EQ(dir.List("sub"), "New.Msg\n");
+    EXPECT_EQ(dir.Read("sub/New.Msg"), "");
+}
+
+TEST_F(DosFilesTest, BareNamesAreLookedForInTheCurrentDirectory) {
+    dir.Write("TOVRI4.CFG", "C:\\BBS\\GFILES\\\r\n");
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    DosFile f;
+    int err = f.OpenRead("tovri4.cfg");
+    std::string host = f.HostName();
+    (void)f.Close();
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_EQ(err, DosOk);
+    EXPECT_EQ(host, "TOVRI4.CFG");
+}
+
+TEST_F(DosFilesTest, DriveLettersStandForTheirDirectories) {
+    dir.MakeDir("bbs/gfiles");
+    ScopedEnv c("DOS_DRIVE_C", dir.Path());
+    unsetenv("DOS_DRIVE_Q");
+    struct Case {
+        const char* dosPath;
+        std::string hostPath;
+    };
+    const Case cases[] = {
+        {"C:\\BBS\\GFILES\\", P("bbs/gfiles/")},
+        {"c:\\bbs\\gfiles\\auto.msg", P("bbs/gfiles/auto.msg")},
+        {"C:\\", dir.Path() + "/"},
+        {"C:BBS", P("bbs")},
+        {"C:\\BBS\\NEW\\", P("bbs/NEW/")},
+        // An unset drive stands for the root.
+        {"Q:\\", "/"},
+        {"Q:\\NoSuchDir\\x.txt", "/NoSuchDir/x.txt"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(HostPath(k.dosPath), k.hostPath) << k.dosPath;
+    }
+    // Without a drive letter a path is a host path, absolute or relative.
+    EXPECT_EQ(HostPath(dir.Path() + "/BBS/GFiles"), P("bbs/gfiles"));
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    std::string relative = HostPath("BBS\\GFILES\\auto.msg");
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_EQ(relative, "bbs/gfiles/auto.msg");
+
+    // The mapped drive opens files.
+    dir.Write("bbs/gfiles/AUTO.MSG", "msg");
+    DosFile f;
+    EXPECT_EQ(f.OpenRead("C:\\BBS\\gfiles\\auto.msg"), DosOk);
+}
+
+TEST_F(DosFilesTest, ReplacedFilesAreWhole) {
+    dir.Write("auto.msg", "old message");
+    chmod(P("auto.msg").c_str(), 0640);
+    EXPECT_EQ(ReplaceFile(P("AUTO.MSG"), "new"), DosOk);
+    EXPECT_EQ(dir.Read("auto.msg"), "new");
+    EXPECT_EQ(dir.List(), "afile\nauto.msg\nsub\n"); // no temporary file left
+    struct stat st {};
+    ASSERT_EQ(stat(P("auto.msg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // A file that is not there yet is created.
+    EXPECT_EQ(ReplaceFile(P("sub/exitinfo.bbs"), std::string(476, '\0')), DosOk);
+    EXPECT_EQ(dir.Read("sub/exitinfo.bbs"), std::string(476, '\0'));
+}
+
+// A replacement removes the temporary files of its own name whose writer
+// is gone (nobody holds their lock and their process has ended), and no
+// other: not one still locked, not one whose writer's process lives, not a
+// name of another pattern or another file, not what is no regular file.
+TEST_F(DosFilesTest, ReplaceFileRemovesTheTemporaryFilesOfGoneWriters) {
+    harness::Child ended = harness::StartBody({}, [] {});
+    ended.Wait(std::chrono::seconds(10));
+    const std::string gone = std::to_string(ended.Pid());
+    const std::string self = std::to_string(getpid());
+    const std::string leftover = ".auto.msg." + gone + "-Ab12Cd";
+    const std::string kept[] = {
+        ".auto.msg." + gone + "-L0cked", ".auto.msg." + self + "-Unl0ck",     ".auto.msg.Ab12Cd",
+        ".auto.msg." + gone + "-Ab1",    ".exitinfo.bbs." + gone + "-Ab12Cd",
+    };
+    dir.Write(leftover, "half a message");
+    for (const std::string& name : kept) {
+        dir.Write(name, "");
+    }
+    const std::string fifo = ".auto.msg." + gone + "-F1f0ab";
+    ASSERT_EQ(mkfifo(P(fifo).c_str(), 0644), 0);
+    int held = open(P(kept[0]).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(ReplaceFile(P("auto.msg"), "new"), DosOk);
+    close(held);
+    EXPECT_EQ(dir.Read("auto.msg"), "new");
+    EXPECT_FALSE(dir.Exists(leftover));
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(dir.Exists(name)) << name;
+    }
+    EXPECT_TRUE(dir.Exists(fifo));
+}
+
+TEST_F(DosFilesTest, AppendOnceAddsToTheEndOrCreates) {
+    EXPECT_EQ(AppendOnce(P("sysop.log"), "one\r\n"), DosOk);
+    EXPECT_EQ(AppendOnce(P("SYSOP.LOG"), "two\r\n"), DosOk);
+    EXPECT_EQ(dir.Read("sysop.log"), "one\r\ntwo\r\n");
+}
+
+TEST_F(DosFilesTest, DirectorySearchMatchesAsDosDoes) {
+    dir.Write("EXITINFO.BBS", std::string(644, 'x'));
+    dir.Write(".hidden", "");
+    FoundEntry e;
+    ASSERT_EQ(FindFirst(P("exitinfo.bbs"), AttrArchive, e), DosOk);
+    EXPECT_EQ(e.Name, "EXITINFO.BBS");
+    EXPECT_EQ(e.Size, 644u);
+    EXPECT_EQ(e.Attr & AttrDirectory, 0);
+    ASSERT_EQ(FindFirst(P("*.bbs"), AttrArchive, e), DosOk);
+    EXPECT_EQ(e.Name, "EXITINFO.BBS");
+    // "*.*" takes names without an extension as well.
+    ASSERT_EQ(FindFirst(P("af*.*"), AttrArchive, e), DosOk);
+    EXPECT_EQ(e.Name, "afile");
+    // Directories and hidden entries only when asked for.
+    EXPECT_EQ(FindFirst(P("sub"), AttrArchive, e), DosNoMoreFiles);
+    ASSERT_EQ(FindFirst(P("SUB"), AttrAnyFile, e), DosOk);
+    EXPECT_NE(e.Attr & AttrDirectory, 0);
+    EXPECT_EQ(FindFirst(P(".hidden"), AttrArchive, e), DosNoMoreFiles);
+    EXPECT_EQ(FindFirst(P(".hidden"), AttrAnyFile, e), DosOk);
+    EXPECT_EQ(FindFirst(P("nothing.*"), AttrAnyFile, e), DosNoMoreFiles);
+    EXPECT_EQ(FindFirst(P("nodir/*.*"), AttrAnyFile, e), DosPathNotFound);
+    // ? is one byte, * any run; a leading '.' only matches a '.'; other
+    // bytes, brackets too, are themselves.
+    ASSERT_EQ(FindFirst(P("?xit*o.b?s"), AttrArchive, e), DosOk);
+    EXPECT_EQ(e.Name, "EXITINFO.BBS");
+    EXPECT_EQ(FindFirst(P("*hidden"), AttrAnyFile, e), DosNoMoreFiles);
+    dir.Write("[1].txt", "");
+    dir.Write("1.txt", "");
+    ASSERT_EQ(FindFirst(P("[1].*"), AttrArchive, e), DosOk);
+    EXPECT_EQ(e.Name, "[1].txt");
+}

@@ -1,0 +1,105 @@
+// The caller's UTF-8 read back to code page 437: whole characters, those
+// split between reads, characters code page 437 lacks and broken sequences.
+#include "host/line/line_charset.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using host::detail::DecodeUtf8;
+using host::detail::Utf8Decoder;
+
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    std::string utf8;
+    std::string cp437;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Decode(Utf8Decoder& d, std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        int b = DecodeUtf8(d, static_cast<std::uint8_t>(c));
+        if (b >= 0) {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
+}
+
+class Utf8Decoding : public testing::TestWithParam<DecodeCase> {};
+
+} // namespace
+
+TEST_P(Utf8Decoding, GivesTheCodePageBytes) {
+    const DecodeCase& c = GetParam();
+    Utf8Decoder whole;
+    EXPECT_EQ(Decode(whole, c.utf8), c.cp437);
+    // Split after every byte, with a fresh call for each piece.
+    Utf8Decoder split;
+    std::string out;
+    for (char b : c.utf8) {
+        out += Decode(split, std::string(1, b));
+    }
+    EXPECT_EQ(out, c.cp437);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Utf8Decoding,
+    testing::Values(
+        DecodeCase{"Ascii", std::string("ab\r\0\x1b[A\x7f", 8), std::string("ab\r\0\x1b[A\x7f", 8)},
+        DecodeCase{"TwoBytes", "caf\xC3\xA9 \xC2\xA0", "caf\x82 \xFF"},
+        DecodeCase{"ThreeBytes", "\xE2\x94\x80\xE2\x95\x94\xE2\x96\x91", "\xC4\xC9\xB0"},
+        DecodeCase{"OutsideCodePage437",
+                   "a\xE2\x82\xAC"
+                   "b\xF0\x9F\x98\x80"
+                   "c\xC2\x80",
+                   "abc"},
+        DecodeCase{"ThePicturesAreNotCharacters", "\xE2\x98\xBA!", "!"},
+        DecodeCase{"StrayContinuationBytes",
+                   "\x80\xBF"
+                   "a\xA9",
+                   "a"},
+        DecodeCase{"CutShortByAscii", "\xC3\r\xE2\x94x", "\rx"},
+        DecodeCase{"CutShortByALead", "\xE2\xC3\xA9", "\x82"},
+        DecodeCase{"OverlongForms", "\xC0\xAF\xC1\xBF\xE0\x80\xAF\xF0\x80\x80\xAFz", "z"},
+        DecodeCase{"SurrogatesAndPastTheLast",
+                   "\xED\xA0\x80\xF4\x90\x80\x80\xF5\xFF"
+                   "y",
+                   "y"}),
+    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+
+TEST(CallerCharset, TakenFromFossilCharset) {
+    struct {
+        const char* value;
+        bool utf8;
+    } cases[] = {{nullptr, false}, {"", false},     {"CP437", false}, {"cp437", false},
+                 {"UTF-8", true},  {"utf-8", true}, {"Utf8", true},   {"UTF8 ", false}};
+    for (const auto& c : cases) {
+        if (c.value == nullptr) {
+            unsetenv("FOSSIL_CHARSET");
+        } else {
+            setenv("FOSSIL_CHARSET", c.value, 1);
+        }
+        EXPECT_EQ(host::detail::CallerSpeaksUtf8(), c.utf8) << (c.value ? c.value : "unset");
+    }
+    unsetenv("FOSSIL_CHARSET");
+}
+
+TEST(CallerCharset, TheDoorsBytesAsTheCallerGetsThem) {
+    using host::detail::CallerBytes;
+    EXPECT_EQ(CallerBytes(false, 0xC4), "\xC4");
+    EXPECT_EQ(CallerBytes(false, 0x01), "\x01");
+    EXPECT_EQ(CallerBytes(true, 0xC4), "─");
+    EXPECT_EQ(CallerBytes(true, 0x01), "☺");
+    EXPECT_EQ(CallerBytes(true, 0xFF), "\xC2\xA0");
+    EXPECT_EQ(CallerBytes(true, '\r'), "\r");
+    EXPECT_EQ(CallerBytes(true, 27), "\x1b");
+    EXPECT_EQ(CallerBytes(true, 'A'), "A");
+}

@@ -1,0 +1,186 @@
+// tcp:HOST:PORT in process: the door connects to a listening bridge.
+#include "host/line/line_driver.h"
+#include "host/line/line_host_names.h"
+#include "host/base/waiting.h"
+#include "tests/harness/socket_line.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace host;
+
+namespace {
+
+// A bridge on a free local port.
+class Bridge {
+  public:
+    Bridge() {
+        listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listen_, 1);
+        socklen_t len = sizeof a;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~Bridge() {
+        Close(peer_);
+        Close(listen_);
+    }
+    int Port() const { return port_; }
+    bool Accept() {
+        pollfd p{listen_, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) {
+            return false;
+        }
+        peer_ = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        return peer_ >= 0;
+    }
+    int Peer() const { return peer_; }
+    void ClosePeer() { Close(peer_); }
+    void CloseListener() { Close(listen_); }
+
+  private:
+    static void Close(int& fd) {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    int listen_ = -1;
+    int peer_ = -1;
+    int port_ = 0;
+};
+
+class LineTcp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        detail::LineRelease();
+        harness::UnbindAll();
+    }
+    void TearDown() override {
+        detail::LineRelease();
+        harness::UnbindAll();
+    }
+};
+
+TEST_F(LineTcp, TheDoorConnectsAndBytesPassBothWays) {
+    Bridge bridge;
+    harness::Bind(0, "tcp:127.0.0.1:" + std::to_string(bridge.Port()));
+    // The door connects when the port is first used; the kernel completes
+    // the handshake on the listening socket before it is accepted.
+    ASSERT_TRUE(LineInitialize(0));
+    ASSERT_TRUE(bridge.Accept());
+    EXPECT_TRUE(LineStatus(0) & LineCarrier);
+    harness::Transmit(0, std::string("hi\xff\r\n", 5));
+    char buf[16];
+    ssize_t n = 0;
+    for (int i = 0; i < 50 && n < 5; ++i) {
+        pollfd p{bridge.Peer(), POLLIN, 0};
+        poll(&p, 1, 100);
+        ssize_t got =
+            recv(bridge.Peer(), buf + n, sizeof buf - static_cast<size_t>(n), MSG_DONTWAIT);
+        if (got > 0) {
+            n += got;
+        }
+    }
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), std::string("hi\xff\r\n", 5));
+    send(bridge.Peer(), "k\xff", 2, MSG_NOSIGNAL);
+    std::string got;
+    for (int i = 0; i < 50 && got.size() < 2; ++i) {
+        WaitForEvents(WaitLine, 100);
+        while (LineStatus(0) & LineDataReady) {
+            got += static_cast<char>(LineReceive(0));
+        }
+    }
+    EXPECT_EQ(got, "k\xff");
+}
+
+TEST_F(LineTcp, TheBridgeClosingIsALostCarrier) {
+    Bridge bridge;
+    harness::Bind(0, "tcp:localhost:" + std::to_string(bridge.Port()));
+    ASSERT_TRUE(LineInitialize(0));
+    ASSERT_TRUE(bridge.Accept());
+    bridge.ClosePeer();
+    // A TCP peer's close shows only as POLLRDHUP and a read of 0.
+    for (int i = 0; i < 50 && (LineStatus(0) & LineCarrier); ++i) {
+        WaitForEvents(WaitLine, 100);
+    }
+    EXPECT_EQ(LineStatus(0) & (LineCarrier | LineDataReady), 0);
+}
+
+TEST_F(LineTcp, AFailedConnectAnswersWithoutCarrier) {
+    int port = 0;
+    {
+        Bridge gone;
+        port = gone.Port();
+    }
+    for (std::string value :
+         {"tcp:127.0.0.1:" + std::to_string(port), std::string("tcp:nohost"),
+          std::string("tcp::23"), std::string("tcp:127.0.0.1:0"),
+          std::string("tcp:127.0.0.1:65536"), std::string("tcp:127.0.0.1:telnet"),
+          std::string("tcp:no.such.name.invalid:23")}) {
+        harness::Bind(0, value);
+        EXPECT_TRUE(LineInitialize(0)) << value;
+        EXPECT_EQ(LineStatus(0) & LineCarrier, 0) << value;
+        detail::LineRelease();
+    }
+}
+
+// What HOST names, as text: each address found, in order.
+std::vector<std::string> Found(std::string_view hosts, std::string_view name) {
+    std::vector<std::string> texts;
+    for (const detail::HostAddress& a : detail::AddressesIn(hosts, name, 2323)) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* bytes = a.address.ss_family == AF_INET
+                                ? static_cast<const void*>(
+                                      &reinterpret_cast<const sockaddr_in*>(&a.address)->sin_addr)
+                                : &reinterpret_cast<const sockaddr_in6*>(&a.address)->sin6_addr;
+        inet_ntop(a.address.ss_family, bytes, text, sizeof text);
+        std::uint16_t port = a.address.ss_family == AF_INET
+                                 ? reinterpret_cast<const sockaddr_in*>(&a.address)->sin_port
+                                 : reinterpret_cast<const sockaddr_in6*>(&a.address)->sin6_port;
+        texts.push_back(std::string(text) + (ntohs(port) == 2323 ? "" : " (wrong port)"));
+    }
+    return texts;
+}
+
+TEST(HostNames, AnAddressOrANameOfTheHostsFile) {
+    const std::string hosts = "# the board's hosts\n"
+                              "127.0.0.1\tlocalhost\n"
+                              "::1 localhost ip6-localhost # loopback\n"
+                              "  10.0.0.7   bridge  Bridge.example\r\n"
+                              "not-an-address bogus\n"
+                              "#10.0.0.9 bridge\n"
+                              "10.0.0.8 bridge";
+    struct Case {
+        const char* name;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"10.1.2.3", {"10.1.2.3"}},
+        {"::1", {"::1"}},
+        {"localhost", {"127.0.0.1", "::1"}},
+        {"BRIDGE.example", {"10.0.0.7"}},
+        {"bridge", {"10.0.0.7", "10.0.0.8"}},
+        {"bogus", {}},
+        {"loopback", {}},
+        {"10.0.0", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Found(hosts, c.name), c.found) << c.name;
+    }
+    // Without the hosts file's word for it, localhost is the loopback.
+    EXPECT_FALSE(detail::AddressesOf("localhost", 23).empty());
+}
+
+} // namespace
