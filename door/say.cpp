@@ -1,8 +1,8 @@
 #include "door/say.h"
 
 #include "doorkit/door_io.h"
-#include "host/codec/letter_case.h"
 #include "host/base/local_console.h"
+#include "host/codec/letter_case.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 #include "doorkit/door_keys.h"
 #include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
-#include "host/line/line_driver.h"
 #include "host/base/local_console.h"
 #include "host/codec/pc_colors.h"
+#include "host/line/line_driver.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "doorkit/door_state.h"
 #include "doorkit/exitinfo.h"
 #include "doorkit/fossil.h"
-#include "host/codec/bounded_text.h"
 #include "host/base/exit_chain.h"
-#include "host/codec/letter_case.h"
 #include "host/base/local_console.h"
+#include "host/codec/bounded_text.h"
+#include "host/codec/letter_case.h"
 
 #include <cstdlib>
 

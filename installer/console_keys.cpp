@@ -2,10 +2,10 @@
 
 #include "host/base/dos_error.h"
 #include "host/base/exit_chain.h"
-#include "host/codec/letter_case.h"
 #include "host/base/local_console.h"
 #include "host/base/local_keyboard.h"
 #include "host/base/waiting.h"
+#include "host/codec/letter_case.h"
 
 #include <cstdint>
 #include <string>

@@ -7,9 +7,9 @@
 
 #include "host/base/clock.h"
 #include "host/base/exit_chain.h"
-#include "host/codec/letter_case.h"
 #include "host/base/local_console.h"
 #include "host/base/text_screen.h"
+#include "host/codec/letter_case.h"
 
 #include <string_view>
 

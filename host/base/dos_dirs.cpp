@@ -1,8 +1,8 @@
 #include "host/base/dos_dirs.h"
 
-#include "host/codec/bounded_text.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
+#include "host/codec/bounded_text.h"
 #include "host/codec/letter_case.h"
 
 #include <cerrno>

@@ -1,11 +1,11 @@
 #include "host/base/dos_files.h"
 
-#include "host/codec/decimal.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
-#include "host/codec/letter_case.h"
 #include "host/base/signals.h"
 #include "host/base/write_all.h"
+#include "host/codec/decimal.h"
+#include "host/codec/letter_case.h"
 
 #include <cerrno>
 #include <csignal>

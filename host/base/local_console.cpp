@@ -1,15 +1,15 @@
 #include "host/base/local_console.h"
 
 #include "host/base/clock.h"
-#include "host/codec/console_filter.h"
-#include "host/codec/cp437.h"
 #include "host/base/dos_error.h"
 #include "host/base/exit_chain.h"
-#include "host/codec/letter_case.h"
 #include "host/base/signals.h"
 #include "host/base/standard_streams.h"
 #include "host/base/waiting.h"
 #include "host/base/write_all.h"
+#include "host/codec/console_filter.h"
+#include "host/codec/cp437.h"
+#include "host/codec/letter_case.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // Text files read line by line.
 #pragma once
 
-#include "host/codec/bounded_text.h"
 #include "host/base/dos_files.h"
 #include "host/base/exit_chain.h"
+#include "host/codec/bounded_text.h"
 
 #include <array>
 #include <cstddef>

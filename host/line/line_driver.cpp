@@ -16,6 +16,9 @@
 
 #include "host/base/clock.h"
 #include "host/base/exit_chain.h"
+#include "host/base/local_console.h"
+#include "host/base/signals.h"
+#include "host/base/waiting.h"
 #include "host/codec/letter_case.h"
 #include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
@@ -26,9 +29,6 @@
 #include "host/line/line_tcp.h"
 #include "host/line/line_telnet.h"
 #include "host/line/line_tty.h"
-#include "host/base/local_console.h"
-#include "host/base/signals.h"
-#include "host/base/waiting.h"
 
 #include <algorithm>
 #include <optional>

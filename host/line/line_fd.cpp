@@ -4,8 +4,8 @@
 // O_NONBLOCK on it each call asks poll first.
 #include "host/line/line_fd.h"
 
-#include "host/line/line_tty.h"
 #include "host/base/write_all.h"
+#include "host/line/line_tty.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 // tcp:HOST:PORT: the door connects to a host that bridges the caller there.
 #include "host/line/line_tcp.h"
 
+#include "host/base/signals.h"
 #include "host/codec/decimal.h"
 #include "host/line/line_host_names.h"
-#include "host/base/signals.h"
 
 #include <cerrno>
 #include <fcntl.h>

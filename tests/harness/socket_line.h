@@ -2,8 +2,8 @@
 // FOSSIL_COMn=fd:N (or telnet:N), the other end played by the test.
 #pragma once
 
-#include "host/line/line_driver.h"
 #include "host/base/waiting.h"
+#include "host/line/line_driver.h"
 #include "tests/harness/child.h"
 
 #include <cerrno>

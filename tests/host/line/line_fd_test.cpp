@@ -1,7 +1,7 @@
 // The line driver on unset, off and fd:N bindings, in process, with the
 // test playing the caller on the other end of a socketpair.
-#include "host/line/line_driver.h"
 #include "host/base/waiting.h"
+#include "host/line/line_driver.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>

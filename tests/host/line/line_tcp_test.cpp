@@ -1,7 +1,7 @@
 // tcp:HOST:PORT in process: the door connects to a listening bridge.
+#include "host/base/waiting.h"
 #include "host/line/line_driver.h"
 #include "host/line/line_host_names.h"
-#include "host/base/waiting.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>

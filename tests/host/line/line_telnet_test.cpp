@@ -1,7 +1,7 @@
 // telnet:N in process: the door's offers, commands and negotiation taken
 // out of the input, line ends from the client, 255 doubled on output.
-#include "host/line/line_driver.h"
 #include "host/base/waiting.h"
+#include "host/line/line_driver.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>

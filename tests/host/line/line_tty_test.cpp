@@ -1,7 +1,7 @@
 // A tty path in process, on a pty that a host left in cooked mode: raw for
 // the run, the line settings kept, everything restored at release.
-#include "host/line/line_driver.h"
 #include "host/base/waiting.h"
+#include "host/line/line_driver.h"
 #include "tests/harness/pty.h"
 #include "tests/harness/socket_line.h"
 
