@@ -12,12 +12,14 @@ TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libvterm-dev faketime
 # The fuzz targets: clang 16 with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES  = cmake make pkg-config libtelnet-dev clang-16 libclang-rt-16-dev
 FORMAT_PACKAGES = clang-format
+# The launcher's shell checked by shellcheck.
+LINT_PACKAGES = shellcheck
 
 # What `configure` builds: everything, unless a target asks for less.
 PACKAGES = $(TEST_PACKAGES)
 SUITES   = -DTOVRI_TESTS=ON -DTOVRI_BENCH=ON
 
-.PHONY: all deps configure build test demo bench fuzz sanitize clean format
+.PHONY: all deps configure build test demo bench fuzz sanitize clean format lint
 
 all: build
 
@@ -27,6 +29,7 @@ demo: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=OFF
 bench: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=ON
 fuzz: PACKAGES = $(FUZZ_PACKAGES)
 format: PACKAGES = $(FORMAT_PACKAGES)
+lint: PACKAGES = $(LINT_PACKAGES)
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -71,6 +74,9 @@ fuzz: deps
 sanitize:
 	@$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug SUITES="-DTOVRI_TESTS=ON -DTOVRI_BENCH=OFF" \
 	  CMAKE_ARGS="-DTOVRI_SANITIZE=ON"
+
+lint: deps
+	@shellcheck -s sh installer/tovri.sh.in tools/*.sh
 
 format: deps
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
