@@ -167,7 +167,7 @@ void Fill(bool readable) {
     }
 }
 
-int KeyboardPollSetup(pollfd* fds, unsigned what, bool&) {
+int KeyboardPollSetup(pollfd* fds, unsigned what, int&) {
     if (!(what & WaitKeyboard) || kb.fd < 0 || kb.ended) {
         return 0;
     }

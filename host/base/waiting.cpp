@@ -16,6 +16,7 @@ constexpr int SlotCount = 3;
 constexpr int MaxEntries = 16;
 
 const detail::WaitSource* sources[SlotCount] = {nullptr, nullptr, nullptr};
+void (*roomWaitHook)() = nullptr;
 
 int EntriesTaken() {
     int n = 1; // the signal pipe
@@ -27,7 +28,15 @@ int EntriesTaken() {
 
 } // namespace
 
+void SetRoomWaitHook(void (*hook)()) {
+    roomWaitHook = hook;
+}
+
 namespace detail {
+void (*RoomWaitHook())() {
+    return roomWaitHook;
+}
+
 void SetWaitSource(WaitSlot slot, const WaitSource& source) {
     sources[static_cast<std::size_t>(slot)] = &source;
     if (EntriesTaken() > MaxEntries) {
@@ -44,14 +53,13 @@ void JoinTheHost(WaitSlot slot, const WaitSource& source, Release which, void (*
 void WaitForEvents(unsigned what, int timeoutMs) {
     CheckHangup();
     pollfd fds[MaxEntries]{};
-    bool readyNow = false;
     int first[SlotCount] = {};
     int count[SlotCount] = {};
     int n = 0;
     for (int s = 0; s < SlotCount; ++s) {
         first[s] = n;
         if (sources[s] != nullptr) {
-            count[s] = sources[s]->Setup(fds + n, what, readyNow);
+            count[s] = sources[s]->Setup(fds + n, what, timeoutMs);
             n += count[s];
         }
     }
@@ -61,7 +69,7 @@ void WaitForEvents(unsigned what, int timeoutMs) {
         fds[n].events = POLLIN;
         sigAt = n++;
     }
-    int r = poll(fds, static_cast<nfds_t>(n), readyNow ? 0 : timeoutMs);
+    int r = poll(fds, static_cast<nfds_t>(n), timeoutMs);
     if (r < 0) {
         CheckHangup();
         return; // EINTR: the caller looks again

@@ -98,8 +98,8 @@ void DeliverLastBytes(LinePort& port, LineFd& out) {
     }
     // A signal ends the drain early (the handler does not restart it).
     tcdrain(out.fd);
-    if (IsPseudoTerminal(out.fd) && port.lastSentMs >= 0) {
-        auto left = static_cast<int>(port.lastSentMs + PtyLingerMs - SteadyMs());
+    if (IsPseudoTerminal(out.fd) && port.output.takenAtMs() >= 0) {
+        auto left = static_cast<int>(port.output.takenAtMs() + PtyLingerMs - SteadyMs());
         if (left > 0) {
             // Only a hang-up (POLLHUP, which needs no event asked for) ends
             // it before its time.
