@@ -13,6 +13,9 @@ namespace host {
 std::string HostPath(std::string_view dosPath);
 
 namespace detail {
+// The host path for a DOS path as it is spelled, no case matched (and no
+// system call made): what HostPath gives for a path that exists so.
+std::string SpelledHostPath(std::string_view dosPath);
 // `name` in the host directory `dir` ("" for the current one).
 std::string JoinPath(const std::string& dir, const std::string& name);
 } // namespace detail
