@@ -71,6 +71,9 @@ struct StartOptions {
     // Standard output a pipe that nobody reads, as a host that captures the
     // local copy and never looks at it.
     bool localUnread = false;
+    // Standard output this file, opened for writing (such as /dev/full,
+    // where every write fails); LocalBytes() then stays empty.
+    std::string localFile;
 };
 
 class Program {
@@ -85,6 +88,9 @@ class Program {
     // The sysop types on the local keyboard.
     void SendLocal(std::string_view bytes);
     void CloseLocal();
+    // The host stops reading standard output: its end of the pipe closes,
+    // and the program's next write there fails.
+    void CloseLocalReader();
     // The caller hangs up: the harness closes its end of the line.
     void HangUp();
     void Signal(int sig);
