@@ -14,10 +14,8 @@ namespace host {
 
 namespace {
 
-constexpr std::uint8_t PortCount = 4;
-
 // The numbers bindings named that were not open at the start; -1: none.
-std::array<int, PortCount> closedAtStart = {-1, -1, -1, -1};
+std::array<int, LinePortCount> closedAtStart = {-1, -1, -1, -1};
 
 int DescriptorNumber(std::string_view digits) {
     return static_cast<int>(DecimalNumber(digits, 9));
@@ -38,19 +36,41 @@ void HoldOnNull(int fd) {
 
 } // namespace
 
-int BindingDescriptor(const std::string& binding) {
-    if (StartsIgnoringCase(binding, "fd:")) {
-        return DescriptorNumber(std::string_view(binding).substr(3));
+ParsedBinding ParseBinding(std::string_view binding) {
+    struct Prefixed {
+        std::string_view prefix;
+        BindingKind kind;
+    };
+    constexpr Prefixed prefixed[] = {
+        {"fd:", BindingKind::Fd}, {"telnet:", BindingKind::Telnet}, {"tcp:", BindingKind::Tcp}};
+    if (binding.empty()) {
+        return {BindingKind::Nothing, {}};
     }
-    if (StartsIgnoringCase(binding, "telnet:")) {
-        return DescriptorNumber(std::string_view(binding).substr(7));
+    if (SameIgnoringCase(binding, "off")) {
+        return {BindingKind::Off, {}};
+    }
+    if (SameIgnoringCase(binding, "stdio")) {
+        return {BindingKind::Stdio, {}};
+    }
+    for (const Prefixed& p : prefixed) {
+        if (StartsIgnoringCase(binding, p.prefix)) {
+            return {p.kind, binding.substr(p.prefix.size())};
+        }
+    }
+    return {BindingKind::Tty, binding};
+}
+
+int BindingDescriptor(std::string_view binding) {
+    ParsedBinding b = ParseBinding(binding);
+    if (b.kind == BindingKind::Fd || b.kind == BindingKind::Telnet) {
+        return DescriptorNumber(b.rest);
     }
     return -1;
 }
 
 void HoldBoundDescriptors() {
-    std::array<int, PortCount> named{};
-    for (std::uint8_t p = 0; p < PortCount; ++p) {
+    std::array<int, LinePortCount> named{};
+    for (std::uint8_t p = 0; p < LinePortCount; ++p) {
         named[p] = BindingDescriptor(LineBinding(p));
         closedAtStart[p] = named[p] >= 0 && !IsOpen(named[p]) ? named[p] : -1;
     }
@@ -80,8 +100,8 @@ std::string LineBinding(std::uint8_t port) {
 }
 
 bool StdioLineBound() {
-    for (std::uint8_t p = 0; p < PortCount; ++p) {
-        if (SameIgnoringCase(LineBinding(p), "stdio")) {
+    for (std::uint8_t p = 0; p < LinePortCount; ++p) {
+        if (ParseBinding(LineBinding(p)).kind == BindingKind::Stdio) {
             return true;
         }
     }

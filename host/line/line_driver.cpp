@@ -19,7 +19,6 @@
 #include "host/base/local_console.h"
 #include "host/base/signals.h"
 #include "host/base/waiting.h"
-#include "host/codec/letter_case.h"
 #include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
 #include "host/line/line_delivery.h"
@@ -41,7 +40,6 @@ namespace host {
 
 namespace {
 
-using detail::BindingKind;
 using detail::LineFd;
 using detail::LinePort;
 
@@ -103,43 +101,43 @@ void AttachDescriptor(LinePort& p) {
 void Attach(LinePort& p, std::uint8_t index) {
     p.binding = LineBinding(index);
     p.utf8 = detail::CallerSpeaksUtf8();
-    const std::string& b = p.binding;
-    if (b.empty()) {
-        p.kind = BindingKind::Nothing;
-    } else if (SameIgnoringCase(b, "off")) {
-        p.kind = BindingKind::Off;
-    } else if (StartsIgnoringCase(b, "fd:")) {
-        p.kind = BindingKind::Fd;
-        AttachDescriptor(p);
-    } else if (StartsIgnoringCase(b, "telnet:")) {
-        p.kind = BindingKind::Telnet;
+    ParsedBinding b = ParseBinding(p.binding);
+    p.kind = b.kind;
+    switch (b.kind) {
+    case BindingKind::Nothing:
+    case BindingKind::Off: break;
+    case BindingKind::Fd: AttachDescriptor(p); break;
+    case BindingKind::Telnet:
         AttachDescriptor(p);
         if (p.carrier) {
             detail::TelnetStart(p);
         }
-    } else if (StartsIgnoringCase(b, "tcp:")) {
-        p.kind = BindingKind::Tcp;
-        int fd = detail::ConnectTcp(b.substr(4));
+        break;
+    case BindingKind::Tcp: {
+        int fd = detail::ConnectTcp(std::string(b.rest));
         p.carrier = detail::AdoptFd(p.in, fd);
         p.in.owned = p.carrier;
         if (!p.carrier) {
             LineComplaint(p, "cannot connect");
         }
-    } else if (SameIgnoringCase(b, "stdio")) {
-        p.kind = BindingKind::Stdio;
+        break;
+    }
+    case BindingKind::Stdio:
         p.carrier = detail::AdoptFd(p.in, STDIN_FILENO) && detail::AdoptFd(p.out, STDOUT_FILENO);
         detail::MakeLineRaw(p.in);
         if (isatty(STDOUT_FILENO) == 1 && !SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
             detail::MakeLineRaw(p.out);
         }
-    } else {
-        p.kind = BindingKind::Tty;
-        const char* why = detail::OpenTtyPath(p.in, b);
+        break;
+    case BindingKind::Tty: {
+        const char* why = detail::OpenTtyPath(p.in, std::string(b.rest));
         p.carrier = why == nullptr;
         if (!p.carrier) {
             LineComplaint(p, why);
         }
         p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
+        break;
+    }
     }
 }
 
