@@ -15,7 +15,11 @@ namespace host {
 namespace {
 
 // The numbers bindings named that were not open at the start; -1: none.
-std::array<int, LinePortCount> closedAtStart = {-1, -1, -1, -1};
+std::array<int, LinePortCount> closedAtStart = [] {
+    std::array<int, LinePortCount> none{};
+    none.fill(-1);
+    return none;
+}();
 
 int DescriptorNumber(std::string_view digits) {
     return static_cast<int>(DecimalNumber(digits, 9));

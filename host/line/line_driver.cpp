@@ -43,7 +43,6 @@ namespace {
 using detail::LineFd;
 using detail::LinePort;
 
-constexpr std::uint8_t PortCount = 4;
 // While output cannot drain, a wait still ends this often to look again.
 constexpr int DrainWaitMs = 60000;
 // A far end that takes nothing for this long while the port is released
@@ -54,11 +53,11 @@ constexpr std::int64_t LookIntervalUs = 1000;
 
 // Each made at its first use: a port the door never uses (and its queues,
 // twenty kilobytes) is never touched.
-std::optional<LinePort> ports[PortCount];
+std::optional<LinePort> ports[LinePortCount];
 std::optional<LinePort> noPort; // a port number past COM4: nothing attached
 // The attached ports by number, from their first use to their release: the
 // door looks its port up before every byte it sends.
-LinePort* attachedPorts[PortCount] = {};
+LinePort* attachedPorts[LinePortCount] = {};
 
 // Why the driver cannot serve a binding, on standard error.
 void LineComplaint(const LinePort& port, const char* what) {
@@ -66,7 +65,7 @@ void LineComplaint(const LinePort& port, const char* what) {
         return; // standard error is the local console then
     }
     std::string line;
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
         if (ports[i] && &*ports[i] == &port) {
             line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
         }
@@ -144,7 +143,7 @@ void Attach(LinePort& p, std::uint8_t index) {
 void JoinTheHost();
 
 LinePort& AttachPort(std::uint8_t index) {
-    if (index >= PortCount) {
+    if (index >= LinePortCount) {
         if (!noPort) {
             noPort.emplace();
         }
@@ -163,7 +162,7 @@ LinePort& AttachPort(std::uint8_t index) {
 
 // The door asks for its port before every byte it sends.
 inline LinePort& Port(std::uint8_t index) {
-    if (index < PortCount && attachedPorts[index] != nullptr) {
+    if (index < LinePortCount && attachedPorts[index] != nullptr) {
         return *attachedPorts[index];
     }
     return AttachPort(index);
@@ -292,7 +291,7 @@ bool LineInitialize(std::uint8_t port) {
 }
 
 void LineDeinitialize(std::uint8_t port) {
-    if (port < PortCount && attachedPorts[port] != nullptr) {
+    if (port < LinePortCount && attachedPorts[port] != nullptr) {
         Drain(*attachedPorts[port]);
     }
 }
@@ -398,7 +397,7 @@ bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
     // a served port). It goes out at the next wait, with what else was
     // queued meanwhile. Everything else takes the long way, which needs a
     // frame of its own.
-    LinePort* p = port < PortCount ? attachedPorts[port] : nullptr;
+    LinePort* p = port < LinePortCount ? attachedPorts[port] : nullptr;
     if (p != nullptr && p->carrier && p->telnet == nullptr && !p->utf8 && p->output.room() > 0) {
         p->output.push(ch);
         return true;
@@ -436,9 +435,8 @@ std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes) {
 
 namespace {
 
-// The most entries the line adds to a wait's poll: four ports, two
-// descriptors each.
-constexpr int LinePollMax = 8;
+// The most entries the line adds to a wait's poll: two descriptors a port.
+constexpr int LinePollMax = 2 * LinePortCount;
 
 // Which port and direction each entry of the last poll belongs to.
 struct PollEntry {
@@ -454,7 +452,7 @@ PollEntry pollEntries[LinePollMax];
 int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
     const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
         if (attachedPorts[i] == nullptr || !Served(*attachedPorts[i])) {
             continue;
         }
