@@ -1,11 +1,11 @@
 #include "host/line/line_binding.h"
 
+#include "host/base/descriptors.h"
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,19 +23,6 @@ std::array<int, LinePortCount> closedAtStart = [] {
 
 int DescriptorNumber(std::string_view digits) {
     return static_cast<int>(DecimalNumber(digits, 9));
-}
-
-bool IsOpen(int fd) {
-    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
-}
-
-// Puts /dev/null on `fd`, which is not open.
-void HoldOnNull(int fd) {
-    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0 && null != fd) {
-        dup3(null, fd, O_CLOEXEC);
-        close(null);
-    }
 }
 
 } // namespace
@@ -76,14 +63,14 @@ void HoldBoundDescriptors() {
     std::array<int, LinePortCount> named{};
     for (std::uint8_t p = 0; p < LinePortCount; ++p) {
         named[p] = BindingDescriptor(LineBinding(p));
-        closedAtStart[p] = named[p] >= 0 && !IsOpen(named[p]) ? named[p] : -1;
+        closedAtStart[p] = named[p] >= 0 && !detail::DescriptorOpen(named[p]) ? named[p] : -1;
     }
     // Lowest first: /dev/null then opens on the number being held or on a
     // lower free one that no binding names.
     std::sort(named.begin(), named.end());
     for (int fd : named) {
-        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !IsOpen(fd)) {
-            HoldOnNull(fd);
+        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !detail::DescriptorOpen(fd)) {
+            detail::HoldOnNull(fd, O_RDONLY | O_CLOEXEC);
         }
     }
 }
