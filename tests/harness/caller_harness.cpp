@@ -129,6 +129,7 @@ Program::Program(const StartOptions& options)
     // controlling terminal.
     ChildSetup setup;
     setup.directory = options.directory;
+    setup.limits = options.limits;
     int lineEnd = linePty_ ? linePty_->Slave() : sock[1];
     int console = console_ ? console_->Slave() : -1;
     if (stdio) {

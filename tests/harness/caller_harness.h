@@ -10,6 +10,7 @@
 #include "tests/harness/pty.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +72,8 @@ struct StartOptions {
     // Standard output a pipe that nobody reads, as a host that captures the
     // local copy and never looks at it.
     bool localUnread = false;
+    // Resource limits the host sets (see ChildSetup::limits).
+    std::map<int, std::uint64_t> limits;
 };
 
 class Program {
