@@ -130,6 +130,7 @@ Program::Program(const StartOptions& options)
     ChildSetup setup;
     setup.directory = options.directory;
     int localFile = -1;
+    setup.limits = options.limits;
     int lineEnd = linePty_ ? linePty_->Slave() : sock[1];
     int console = console_ ? console_->Slave() : -1;
     if (stdio) {

@@ -10,6 +10,7 @@
 #include "tests/harness/pty.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,8 @@ struct StartOptions {
     // Standard output this file, opened for writing (such as /dev/full,
     // where every write fails); LocalBytes() then stays empty.
     std::string localFile;
+    // Resource limits the host sets (see ChildSetup::limits).
+    std::map<int, std::uint64_t> limits;
 };
 
 class Program {
