@@ -3,7 +3,8 @@
 // door handed the raw telnet socket, a door that connects back to a local
 // port, and a serial line with a modem (a pty standing in for the serial
 // device); the drop files such hosts write; and tovri.sh as WWIV 5.9,
-// ENiGMA½ and Synchronet 3.22a start it.
+// ENiGMA½ and Synchronet 3.22a start it, with the drop files' bytes their
+// writers make (tests/fixtures/dropfiles/<host>).
 #include "tests/e2e/exit_reports.h"
 #include "tests/e2e/launcher_board.h"
 #include "tests/harness/caller_harness.h"
@@ -211,9 +212,11 @@ struct TelnetCaller {
             WriteAll(self.fd, std::string_view(ev->data.buffer, ev->data.size));
         }
     }
-    bool Await(std::string_view needle, std::chrono::milliseconds timeout = 10s) {
+    // Reads until `needle` has come at or after offset `from` of the data.
+    bool Await(std::string_view needle, std::chrono::milliseconds timeout = 10s,
+               std::size_t from = 0) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (data.find(needle) == std::string::npos &&
+        while (data.find(needle, from) == std::string::npos &&
                std::chrono::steady_clock::now() < deadline) {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) {
@@ -226,7 +229,7 @@ struct TelnetCaller {
             }
             telnet_recv(t, buf, static_cast<std::size_t>(n));
         }
-        return data.find(needle) != std::string::npos;
+        return data.find(needle, from) != std::string::npos;
     }
     void Type(std::string_view keys) { telnet_send(t, keys.data(), keys.size()); }
 };
@@ -333,18 +336,30 @@ TEST(HostRecipes, LinuxHostDropFiles) {
     }
 }
 
+// The host's drop files `names` as its writer makes them, from
+// tests/fixtures/dropfiles/<host>, in node `n`'s directory.
+std::string HostDropFiles(const doore2e::Board& board, int n, const std::string& host,
+                          const std::vector<std::string>& names) {
+    std::filesystem::create_directories(board.NodeDir(n));
+    for (const std::string& name : names) {
+        board.drives.node.Write("drop/node" + std::to_string(n) + "/" + name,
+                                harness::Fixture("dropfiles/" + host + "/" + name));
+    }
+    return board.NodeDir(n);
+}
+
+const std::string ColourPromptEnd = ">\x1b[0;1;37;40m ? ";
+
 // WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
-// WWIV writes dorinfo1.def (lower case, CR LF) and chain.txt; the command
-// line as the README gives it, through the shell as WWIV runs it, with %C
-// the full path of chain.txt. The user number is its first line.
+// WWIV writes dorinfo1.def and chain.txt (lower case, CR LF); the command
+// line as the README gives it, through the shell as WWIV runs it. The user
+// number is chain.txt's first line, which the launcher takes.
 TEST(HostRecipes, Wwiv59StdioChain) {
     doore2e::Board board;
-    std::string temp = board.Drop(1, "dorinfo1.def", {});
-    board.drives.node.Write("drop/node1/chain.txt", "17\r\nJOHN DOE\r\nJohn Doe\r\n");
+    std::string temp = HostDropFiles(board, 1, "wwiv", {"dorinfo1.def", "chain.txt"});
     harness::StartOptions chain;
     chain.program = "/bin/sh";
-    chain.args = {"-c", "FOSSIL_COM1=stdio " + board.launcher + " 1 2 \"$(head -n 1 " + temp +
-                            "/chain.txt)\""};
+    chain.args = {"-c", "FOSSIL_COM1=stdio " + board.launcher + " 1 2"};
     chain.directory = temp;
     chain.line = harness::LineKind::StdioPty;
     chain.env["FOSSIL_COM1"] = ""; // bound by the command line alone
@@ -363,23 +378,28 @@ TEST(HostRecipes, Wwiv59StdioChain) {
     EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndorinfo1.def\n");
 }
 
-// ENiGMA½'s abracadabra module, io: stdio: DORINFO2.DEF in capitals in
-// drop/node2/ with line 10 "2" for an ANSI caller, the launcher started
-// from its own directory with the drop-file directory as an argument and
-// `env: { FOSSIL_COM1: "stdio" }` as its whole environment. When the caller
-// hangs up ENiGMA½ sends SIGHUP to the launcher alone and keeps the pty open.
+// ENiGMA½'s abracadabra module, io: stdio, dropFileType DOOR32: door32.sys
+// in drop/node2/ (lower case, CR LF, its handle -1 and ANSI on), the
+// launcher started from its own directory with the drop-file directory as
+// an argument and `env: { FOSSIL_COM1: "stdio" }` as its whole environment.
+// When the caller hangs up ENiGMA½ sends SIGHUP to the launcher alone and
+// keeps the pty open.
 TEST(HostRecipes, EnigmaStdio) {
     doore2e::Board board;
-    std::string drop = board.Drop(2, "DORINFO2.DEF", {.graphics = "2"});
-    harness::StartOptions stdio = board.Call({"1", "2", "17", drop}, harness::LineKind::StdioPty);
+    std::string drop = HostDropFiles(board, 2, "enigma", {"door32.sys"});
+    harness::StartOptions stdio = board.Call({"1", "2", "-", drop}, harness::LineKind::StdioPty);
     stdio.onlyEnv = true;
     harness::Program door(stdio);
     // In colour: the prompt's last colour change comes just before " ? ".
-    ASSERT_TRUE(door.AwaitLine(">\x1b[0;1;37;40m ? ")) << Visible(door.LineBytes());
+    ASSERT_TRUE(door.AwaitLine(ColourPromptEnd)) << Visible(door.LineBytes());
+    ASSERT_TRUE(doore2e::SaveMessage(door, "Hello from ENiGMA", ColourPromptEnd))
+        << Visible(door.LineBytes());
+    EXPECT_EQ(board.Gfile("auto.msg").rfind("Ellie #3 on ", 0), 0u)
+        << Visible(board.Gfile("auto.msg"));
     door.Signal(SIGHUP);
     EXPECT_EQ(door.Wait(10s), 1);
     EXPECT_EQ(board.Runs(), ".lock\n");
-    EXPECT_EQ(board.drives.node.List("drop/node2"), "DORINFO2.DEF\n");
+    EXPECT_EQ(board.drives.node.List("drop/node2"), "door32.sys\n");
 }
 
 // ENiGMA½'s abracadabra module, io: socket: the door connects back to the
@@ -387,22 +407,55 @@ TEST(HostRecipes, EnigmaStdio) {
 TEST(HostRecipes, EnigmaSocket) {
     doore2e::Board board;
     Listener bridge;
-    std::string drop = board.Drop(3, "DORINFO3.DEF", {});
+    std::string drop = HostDropFiles(board, 3, "enigma", {"door32.sys"});
     harness::StartOptions socket =
-        board.Call({"1", "2", "17", drop, "tcp:127.0.0.1:" + std::to_string(bridge.port)},
+        board.Call({"1", "2", "-", drop, "tcp:127.0.0.1:" + std::to_string(bridge.port)},
                    harness::LineKind::None);
     socket.onlyEnv = true;
     harness::Program door(socket);
     int caller = bridge.Accept();
     ASSERT_GE(caller, 0);
     std::string line;
-    ASSERT_TRUE(ReadUntil(caller, line, MenuPrompt)) << Visible(line);
-    EXPECT_EQ(line, MenuScreen()) << Visible(line);
+    ASSERT_TRUE(ReadUntil(caller, line, ColourPromptEnd)) << Visible(line);
+    EXPECT_NE(line.find("uit to Fenwick Bbs"), std::string::npos)
+        << Visible(line);
     WriteAll(caller, "Q");
-    ASSERT_TRUE(ReadUntil(caller, line, Farewell)) << Visible(line);
+    ASSERT_TRUE(ReadUntil(caller, line, "And now back to Fenwick Bbs")) << Visible(line);
     close(caller);
     EXPECT_EQ(door.Wait(), 0);
-    EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
+    EXPECT_NE(board.Gfile("sysop.log").find("Ellie entered"), std::string::npos);
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
+// Synchronet, a native program of I/O Method Socket with the DOOR32.SYS
+// drop file in the node directory: Synchronet writes it in capitals with LF
+// line ends, comm type 2 and the caller's telnet socket as its handle (here
+// 23), runs the command line split at its blanks with standard input,
+// output and error on /dev/null, and leaves the telnet to the door.
+TEST(HostRecipes, SynchronetSocket) {
+    doore2e::Board board;
+    std::string node = HostDropFiles(board, 1, "synchronet", {"DOOR32.SYS"});
+    Listener host;
+    TelnetCaller caller(host.Connect());
+    int accepted = host.Accept();
+    ASSERT_GE(accepted, 0);
+    harness::ChildSetup setup;
+    setup.directory = board.program;
+    setup.fds = {{23, accepted}};
+    setup.nullStdio = true;
+    harness::Child door = harness::StartProgram(setup, board.launcher, {"1", "2", "-", node + "/"},
+                                                harness::DoorEnvironment());
+    close(accepted);
+    ASSERT_TRUE(caller.Await(ColourPromptEnd)) << Visible(caller.data);
+    std::size_t from = caller.data.size();
+    caller.Type("WHello from Synchronet\r/ES\r");
+    ASSERT_TRUE(caller.Await(ColourPromptEnd, 20s, from + 1)) << Visible(caller.data);
+    caller.Type("Q");
+    EXPECT_TRUE(caller.Await("And now back to Synchronet Bbs For Linux  Version 3.20a"))
+        << Visible(caller.data);
+    EXPECT_EQ(door.Wait(20s), 0);
+    EXPECT_EQ(board.Gfile("auto.msg").rfind("Night Owl #17 on ", 0), 0u)
+        << Visible(board.Gfile("auto.msg"));
     EXPECT_EQ(board.Runs(), ".lock\n");
 }
 

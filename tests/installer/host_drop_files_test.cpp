@@ -53,7 +53,7 @@ TEST(HostDropFiles, EachHostsOwnBytes) {
                     "0", "Night", "Owl", "", "1", "50", "45"})},
         {"enigma/door32.sys", HostDropFormat::Door32, "3", "",
          "line 2 (the caller's line) is -1, no descriptor: give the door's line as the binding",
-         TextLines({"Xibalba BBS", "", "", "COM1", "115200 BAUD,N,8,1", "0", "ellie", "", "", "1",
+         TextLines({"Fenwick BBS", "", "", "COM1", "115200 BAUD,N,8,1", "0", "ellie", "", "", "1",
                     "10", "546"})},
         {"enigma/DOOR.SYS", HostDropFormat::DoorSys, "3", "", "",
          TextLines({"the BBS", "", "", "COM1", "57600 BAUD,N,8,1", "0", "ellie", "", "Anywhere",
