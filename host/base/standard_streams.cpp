@@ -1,5 +1,9 @@
 #include "host/base/standard_streams.h"
 
+#include "host/base/write_all.h"
+
+#include <unistd.h>
+
 namespace host {
 
 namespace {
@@ -12,6 +16,10 @@ void GiveStandardStreamsToCaller() {
 
 bool StandardStreamsAreCallers() {
     return callers;
+}
+
+bool WriteStandardOutput(std::string_view text) {
+    return detail::WriteAll(STDOUT_FILENO, text) == 0;
 }
 
 } // namespace host

@@ -7,13 +7,39 @@
 
 namespace host {
 
+namespace detail {
+enum class BindingKind {
+    Nothing, // unset or empty: nothing attached
+    Off,     // not served: the driver does not answer
+    Fd,      // fd:N
+    Telnet,  // telnet:N
+    Tcp,     // tcp:HOST:PORT
+    Stdio,   // stdio
+    Tty,     // a device path
+};
+} // namespace detail
+
 // What the port is bound to, as the environment says it now; empty when
 // the variable is unset.
 std::string LineBinding(std::uint8_t port);
 
-// The descriptor N of an `fd:N` or `telnet:N` binding; -1 for any other
-// binding or a number that is none.
-int BindingDescriptor(const std::string& binding);
+// "FOSSIL_COM1" for port 0.
+std::string BindingVariable(std::uint8_t port);
+
+// A binding's text as the driver reads it. The kind is what its first word
+// says; a binding that is misspelt (`fd:` without a number, `tcp:` without
+// a port) keeps its kind and is a port without carrier.
+struct BindingRead {
+    detail::BindingKind kind = detail::BindingKind::Nothing;
+    int fd = -1;      // fd:N and telnet:N
+    std::string host; // tcp:HOST:PORT, without the brackets of [ADDRESS]
+    std::uint16_t tcpPort = 0;
+    // How it is misspelt, a whole text naming the variable
+    // ("FOSSIL_COM1=tcp:127.0.0.1 is missing its port"); empty when it is
+    // spelt right.
+    std::string misspelt;
+};
+BindingRead ReadBinding(std::uint8_t port, const std::string& binding);
 
 // Looks at the descriptors that fd: and telnet: bindings name before the
 // door opens any of its own: each that is not open is taken by /dev/null
@@ -29,5 +55,15 @@ bool BoundDescriptorWasClosed(int fd);
 // Some port is bound to `stdio`: standard input and output belong to the
 // caller.
 bool StdioLineBound();
+
+// What the port's binding would give the door, judged without opening the
+// line: its spelling, whether a descriptor it names was open at the start,
+// whether a device path is a character device, whether a tcp: host is
+// known. `text` says it in a line naming the variable.
+struct BindingJudgement {
+    bool usable = false;
+    std::string text;
+};
+BindingJudgement JudgeBinding(std::uint8_t port);
 
 } // namespace host

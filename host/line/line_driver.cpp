@@ -17,6 +17,7 @@
 #include "host/base/clock.h"
 #include "host/base/exit_chain.h"
 #include "host/base/local_console.h"
+#include "host/base/problem_lines.h"
 #include "host/base/signals.h"
 #include "host/base/waiting.h"
 #include "host/codec/letter_case.h"
@@ -63,19 +64,8 @@ std::optional<LinePort> noPort; // a port number past COM4: nothing attached
 LinePort* attachedPorts[PortCount] = {};
 
 // Why the driver cannot serve a binding, on standard error.
-void LineComplaint(const LinePort& port, const char* what) {
-    if (StdioLineBound()) {
-        return; // standard error is the local console then
-    }
-    std::string line;
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
-        if (ports[i] && &*ports[i] == &port) {
-            line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
-        }
-    }
-    LocalFlush(); // the local copy so far comes first where both are one file
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
+void LineComplaint(const LinePort& port, std::uint8_t index, const char* what) {
+    ProblemLine(BindingVariable(index) + "=" + port.binding + ": " + what);
 }
 
 void Flush(LinePort& p);
@@ -92,54 +82,57 @@ bool SameTerminal(int a, int b) {
 
 // fd:N and telnet:N: the descriptor the host handed over, which must have
 // been open when the door started (a number held since then is none).
-void AttachDescriptor(LinePort& p) {
-    int fd = BindingDescriptor(p.binding);
+void AttachDescriptor(LinePort& p, std::uint8_t index, int fd) {
     p.carrier = !BoundDescriptorWasClosed(fd) && detail::AdoptFd(p.in, fd);
     if (!p.carrier) {
-        LineComplaint(p, "not an open descriptor");
+        LineComplaint(p, index, "not an open descriptor");
     }
 }
 
 void Attach(LinePort& p, std::uint8_t index) {
     p.binding = LineBinding(index);
     p.utf8 = detail::CallerSpeaksUtf8();
-    const std::string& b = p.binding;
-    if (b.empty()) {
-        p.kind = BindingKind::Nothing;
-    } else if (SameIgnoringCase(b, "off")) {
-        p.kind = BindingKind::Off;
-    } else if (StartsIgnoringCase(b, "fd:")) {
-        p.kind = BindingKind::Fd;
-        AttachDescriptor(p);
-    } else if (StartsIgnoringCase(b, "telnet:")) {
-        p.kind = BindingKind::Telnet;
-        AttachDescriptor(p);
+    BindingRead read = ReadBinding(index, p.binding);
+    p.kind = read.kind;
+    if (!read.misspelt.empty()) {
+        ProblemLine(read.misspelt); // served, without carrier
+        return;
+    }
+    switch (p.kind) {
+    case BindingKind::Nothing:
+    case BindingKind::Off: break;
+    case BindingKind::Fd: AttachDescriptor(p, index, read.fd); break;
+    case BindingKind::Telnet:
+        AttachDescriptor(p, index, read.fd);
         if (p.carrier) {
             detail::TelnetStart(p);
         }
-    } else if (StartsIgnoringCase(b, "tcp:")) {
-        p.kind = BindingKind::Tcp;
-        int fd = detail::ConnectTcp(b.substr(4));
+        break;
+    case BindingKind::Tcp: {
+        int fd = detail::ConnectTcp(read.host, read.tcpPort);
         p.carrier = detail::AdoptFd(p.in, fd);
         p.in.owned = p.carrier;
         if (!p.carrier) {
-            LineComplaint(p, "cannot connect");
+            LineComplaint(p, index, "cannot connect");
         }
-    } else if (SameIgnoringCase(b, "stdio")) {
-        p.kind = BindingKind::Stdio;
+        break;
+    }
+    case BindingKind::Stdio:
         p.carrier = detail::AdoptFd(p.in, STDIN_FILENO) && detail::AdoptFd(p.out, STDOUT_FILENO);
         detail::MakeLineRaw(p.in);
         if (isatty(STDOUT_FILENO) == 1 && !SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
             detail::MakeLineRaw(p.out);
         }
-    } else {
-        p.kind = BindingKind::Tty;
-        const char* why = detail::OpenTtyPath(p.in, b);
+        break;
+    case BindingKind::Tty: {
+        const char* why = detail::OpenTtyPath(p.in, p.binding);
         p.carrier = why == nullptr;
         if (!p.carrier) {
-            LineComplaint(p, why);
+            LineComplaint(p, index, why);
         }
         p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
+        break;
+    }
     }
 }
 
