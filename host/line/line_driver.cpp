@@ -16,11 +16,9 @@
 
 #include "host/base/clock.h"
 #include "host/base/exit_chain.h"
-#include "host/base/local_console.h"
 #include "host/base/problem_lines.h"
 #include "host/base/signals.h"
 #include "host/base/waiting.h"
-#include "host/codec/letter_case.h"
 #include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
 #include "host/line/line_delivery.h"
