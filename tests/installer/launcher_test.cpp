@@ -507,10 +507,11 @@ TEST(InstallerLauncher, HostileArgumentsExecuteNothing) {
 // run/ in the program directory must be a directory of this user's own:
 // a link there (to a RAM disk, say), a dangling one, a file or another
 // user's directory ends the call with 6 and a line naming it, and nothing
-// it points at is touched.
+// it points at is touched; so does a link as the lock of run/ itself.
 TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
-    enum class Run { LinkToADirectory, DanglingLink, File, OthersDirectory };
-    for (Run kind : {Run::LinkToADirectory, Run::DanglingLink, Run::File, Run::OthersDirectory}) {
+    enum class Run { LinkToADirectory, DanglingLink, File, OthersDirectory, LockLink };
+    for (Run kind : {Run::LinkToADirectory, Run::DanglingLink, Run::File, Run::OthersDirectory,
+                     Run::LockLink}) {
         SCOPED_TRACE(static_cast<int>(kind));
         ExampleNode node;
         std::string runs = node.program + "/run";
@@ -531,18 +532,22 @@ TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
             fs::create_directory(runs);
             ASSERT_EQ(chown(runs.c_str(), 65534, 65534), 0);
             break;
+        case Run::LockLink:
+            fs::create_directory(runs);
+            fs::create_symlink(node.drives.node / "ramdisk/new lock", runs + "/.lock");
+            break;
         }
         LauncherEnd end = RunLauncherFor(node.Launch());
         EXPECT_EQ(end.code, 6);
-        ExpectOneLineNaming(end.errors, runs);
+        ExpectOneLineNaming(end.errors, kind == Run::LockLink ? runs + "/.lock" : runs);
         EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
         EXPECT_EQ(Tree(node.drives.node / "ramdisk"), before);
         EXPECT_FALSE(node.drives.node.Exists("nowhere"));
         if (kind == Run::File) {
             EXPECT_EQ(node.drives.node.Read("d/doors/msg/run"), "a file\n");
         }
-        if (kind == Run::OthersDirectory) {
-            EXPECT_EQ(node.Runs(), "");
+        if (kind == Run::OthersDirectory || kind == Run::LockLink) {
+            EXPECT_EQ(node.Runs(), kind == Run::LockLink ? ".lock\n" : "");
         }
     }
 }
