@@ -657,14 +657,18 @@ TEST(InstallerLauncher, FullProgramDiskEndsWithSixBeforeTheDoorStarts) {
 
 // A host's EXITINFO.BBS that is a link to the file it keeps elsewhere is
 // given back through the link: the link stays, its target (through a chain
-// of links too) holds the door's version, and nothing is left beside it. A
-// link to anything but a regular file is not the host's EXITINFO.BBS.
+// of links too) holds the door's version with its own modes, and nothing
+// is left beside it. A link to anything but a regular file is not the
+// host's EXITINFO.BBS.
 TEST(InstallerLauncher, HostExitInfoGivenBackThroughItsLink) {
     for (bool chain : {false, true}) {
         SCOPED_TRACE(chain ? "a chain of links" : "one link");
         ExampleNode node;
         node.drives.node.MakeDir("host/users");
         node.drives.node.Write("host/users/EXITINFO.BBS", "the host's exitinfo");
+        const fs::perms modes =
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        fs::permissions(node.drives.node / "host/users/EXITINFO.BBS", modes);
         std::string link = node.bbs + "/EXITINFO.BBS";
         if (chain) {
             fs::create_symlink("users/EXITINFO.BBS", node.drives.node / "host/current");
@@ -680,6 +684,7 @@ TEST(InstallerLauncher, HostExitInfoGivenBackThroughItsLink) {
         ASSERT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::read_symlink(link), pointsTo);
         EXPECT_EQ(node.drives.node.Read("host/users/EXITINFO.BBS"), "converted back");
+        EXPECT_EQ(fs::status(node.drives.node / "host/users/EXITINFO.BBS").permissions(), modes);
         EXPECT_EQ(node.drives.node.List("host/users"), "EXITINFO.BBS\n");
     }
 
