@@ -170,6 +170,57 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+namespace {
+
+// Each colour digit and the sequence its colour sends, from light grey.
+struct DigitCase {
+    int digit;
+    std::string sequence; // "" for light grey itself
+};
+
+void PrintTo(const DigitCase& c, std::ostream* os) {
+    *os << "digit " << c.digit;
+}
+
+class ColourDigitTest : public testing::TestWithParam<std::tuple<DigitCase, bool>> {};
+
+} // namespace
+
+// The byte after the mark is the digit whatever it is (1, 2 and 8 are marks
+// and a backspace elsewhere): it is never shown and counts no cell, and
+// without graphics the colour does not change.
+TEST_P(ColourDigitTest, SelectsItsColourAndTheDigitByteShowsNothing) {
+    const auto& [c, graphics] = GetParam();
+    ChildRun run = RunInChild([&] {
+        LocalCaller(graphics, ColorAttr{0, 7, 0});
+        ShownChars = 100;
+        ShowMsgLine(Str255(std::string{'\x03', static_cast<char>(c.digit), 'x'}));
+        ShownChars = static_cast<std::int16_t>(ShownChars - 100);
+        ReportState();
+    });
+    ASSERT_EQ(run.code, Returned) << run.err;
+    std::string shown = Dot + "x" + Dot;
+    if (graphics && !c.sequence.empty()) {
+        shown = Dot + c.sequence + "x" + Grey + Dot;
+    }
+    EXPECT_EQ(Visible(run.out), Visible(shown));
+    EXPECT_EQ(run.err, "1 0,7,0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, ColourDigitTest,
+    testing::Combine(testing::Values(DigitCase{0, "\x1b[0;1;32;40m"}, DigitCase{1, ""},
+                                     DigitCase{2, White}, DigitCase{3, Cyan},
+                                     DigitCase{4, "\x1b[0;0;32;40m"}, DigitCase{5, Yellow},
+                                     DigitCase{6, "\x1b[0;0;30;46m"},
+                                     DigitCase{7, "\x1b[0;0;31;40m"}, DigitCase{8, BlinkRed},
+                                     DigitCase{9, "\x1b[0;1;34;40m"}),
+                     testing::Bool()),
+    [](const auto& info) {
+        return "Digit" + std::to_string(std::get<0>(info.param).digit) +
+               (std::get<1>(info.param) ? "Graphics" : "NoGraphics");
+    });
+
 TEST(ShowMsgLine, StartsInLightGreyFromAnyColourAndTakesTheColourAnEntryLeft) {
     ChildRun run = RunInChild([] {
         LocalCaller(true, ColorAttr{0, 15, 0});
