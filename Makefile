@@ -9,10 +9,10 @@ BUILD_PACKAGES = g++ cmake make pkg-config libtelnet-dev
 # The tests besides: GoogleTest, the terminal emulator the end-to-end tests
 # read the local terminal through, libfaketime for the clock tests; for the
 # install's check man and groff, file and the Debian package's tools; socat
-# and systemd's socket activation for the test call over telnet, and
-# telnet for trying it by hand.
+# and systemd's socket activation for the test call over telnet, telnet
+# for trying it by hand, and ansilove for the pictures of the screens.
 TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libvterm-dev faketime man-db groff-base \
-                 file dpkg-dev socat systemd telnet
+                 file dpkg-dev socat systemd telnet ansilove
 # The Debian package: dpkg-shlibdeps finds what the installer links.
 DEB_PACKAGES   = $(BUILD_PACKAGES) dpkg-dev
 # The fuzz targets: clang 16 with its libFuzzer and sanitizer runtimes.
@@ -31,7 +31,7 @@ SUITES   = -DTOVRI_TESTS=ON -DTOVRI_BENCH=ON
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build test demo bench fuzz sanitize clean format lint install deb
+.PHONY: all deps configure build test demo bench fuzz sanitize clean format lint install deb screenshots
 
 all: build
 
@@ -71,6 +71,11 @@ test: build
 demo: build
 	@sh tools/demo.sh $(BUILD)
 
+# The README's pictures of the screens (docs/screen-*.png), drawn afresh
+# from a real run of the door.
+screenshots: build
+	@sh tools/screenshots.sh $(BUILD) docs
+
 # A tree built before is installed as it is (so that `sudo make install`
 # after `make` builds nothing as root); the prefix is set first, since the
 # manual pages name the installed README.
@@ -107,7 +112,7 @@ sanitize:
 	  CMAKE_ARGS="-DTOVRI_SANITIZE=ON"
 
 lint: deps
-	@shellcheck -s sh installer/tovri.sh.in tools/*.sh contrib/*.sh tests/package/*.sh
+	@shellcheck -s sh installer/tovri.sh.in tools/*.sh contrib/*.sh tests/package/*.sh tests/docs/*.sh
 
 format: deps
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
