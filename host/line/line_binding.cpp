@@ -1,11 +1,11 @@
 #include "host/line/line_binding.h"
 
+#include "host/base/descriptors.h"
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,52 +14,63 @@ namespace host {
 
 namespace {
 
-constexpr std::uint8_t PortCount = 4;
-
 // The numbers bindings named that were not open at the start; -1: none.
-std::array<int, PortCount> closedAtStart = {-1, -1, -1, -1};
+std::array<int, LinePortCount> closedAtStart = [] {
+    std::array<int, LinePortCount> none{};
+    none.fill(-1);
+    return none;
+}();
 
 int DescriptorNumber(std::string_view digits) {
     return static_cast<int>(DecimalNumber(digits, 9));
 }
 
-bool IsOpen(int fd) {
-    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
-}
-
-// Puts /dev/null on `fd`, which is not open.
-void HoldOnNull(int fd) {
-    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0 && null != fd) {
-        dup3(null, fd, O_CLOEXEC);
-        close(null);
-    }
-}
-
 } // namespace
 
-int BindingDescriptor(const std::string& binding) {
-    if (StartsIgnoringCase(binding, "fd:")) {
-        return DescriptorNumber(std::string_view(binding).substr(3));
+ParsedBinding ParseBinding(std::string_view binding) {
+    struct Prefixed {
+        std::string_view prefix;
+        BindingKind kind;
+    };
+    constexpr Prefixed prefixed[] = {
+        {"fd:", BindingKind::Fd}, {"telnet:", BindingKind::Telnet}, {"tcp:", BindingKind::Tcp}};
+    if (binding.empty()) {
+        return {BindingKind::Nothing, {}};
     }
-    if (StartsIgnoringCase(binding, "telnet:")) {
-        return DescriptorNumber(std::string_view(binding).substr(7));
+    if (SameIgnoringCase(binding, "off")) {
+        return {BindingKind::Off, {}};
+    }
+    if (SameIgnoringCase(binding, "stdio")) {
+        return {BindingKind::Stdio, {}};
+    }
+    for (const Prefixed& p : prefixed) {
+        if (StartsIgnoringCase(binding, p.prefix)) {
+            return {p.kind, binding.substr(p.prefix.size())};
+        }
+    }
+    return {BindingKind::Tty, binding};
+}
+
+int BindingDescriptor(std::string_view binding) {
+    ParsedBinding b = ParseBinding(binding);
+    if (b.kind == BindingKind::Fd || b.kind == BindingKind::Telnet) {
+        return DescriptorNumber(b.rest);
     }
     return -1;
 }
 
 void HoldBoundDescriptors() {
-    std::array<int, PortCount> named{};
-    for (std::uint8_t p = 0; p < PortCount; ++p) {
+    std::array<int, LinePortCount> named{};
+    for (std::uint8_t p = 0; p < LinePortCount; ++p) {
         named[p] = BindingDescriptor(LineBinding(p));
-        closedAtStart[p] = named[p] >= 0 && !IsOpen(named[p]) ? named[p] : -1;
+        closedAtStart[p] = named[p] >= 0 && !detail::DescriptorOpen(named[p]) ? named[p] : -1;
     }
     // Lowest first: /dev/null then opens on the number being held or on a
     // lower free one that no binding names.
     std::sort(named.begin(), named.end());
     for (int fd : named) {
-        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !IsOpen(fd)) {
-            HoldOnNull(fd);
+        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !detail::DescriptorOpen(fd)) {
+            detail::HoldOnNull(fd, O_RDONLY | O_CLOEXEC);
         }
     }
 }
@@ -80,8 +91,8 @@ std::string LineBinding(std::uint8_t port) {
 }
 
 bool StdioLineBound() {
-    for (std::uint8_t p = 0; p < PortCount; ++p) {
-        if (SameIgnoringCase(LineBinding(p), "stdio")) {
+    for (std::uint8_t p = 0; p < LinePortCount; ++p) {
+        if (ParseBinding(LineBinding(p)).kind == BindingKind::Stdio) {
             return true;
         }
     }

@@ -4,8 +4,31 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace host {
+
+// The driver's ports: 0 to 3, COM1 to COM4.
+constexpr std::uint8_t LinePortCount = 4;
+
+enum class BindingKind {
+    Nothing, // unset or empty: nothing attached
+    Off,     // not served: the driver does not answer
+    Fd,      // fd:N
+    Telnet,  // telnet:N
+    Tcp,     // tcp:HOST:PORT
+    Stdio,   // stdio
+    Tty,     // a device path
+};
+
+// A binding read: its kind and what follows the kind's prefix (the
+// descriptor number of fd: and telnet:, the address of tcp:, a device's
+// path). Prefixes and words are taken in any case.
+struct ParsedBinding {
+    BindingKind kind;
+    std::string_view rest;
+};
+ParsedBinding ParseBinding(std::string_view binding);
 
 // What the port is bound to, as the environment says it now; empty when
 // the variable is unset.
@@ -13,7 +36,7 @@ std::string LineBinding(std::uint8_t port);
 
 // The descriptor N of an `fd:N` or `telnet:N` binding; -1 for any other
 // binding or a number that is none.
-int BindingDescriptor(const std::string& binding);
+int BindingDescriptor(std::string_view binding);
 
 // Looks at the descriptors that fd: and telnet: bindings name before the
 // door opens any of its own: each that is not open is taken by /dev/null

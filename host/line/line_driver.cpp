@@ -19,7 +19,6 @@
 #include "host/base/local_console.h"
 #include "host/base/signals.h"
 #include "host/base/waiting.h"
-#include "host/codec/letter_case.h"
 #include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
 #include "host/line/line_delivery.h"
@@ -41,11 +40,9 @@ namespace host {
 
 namespace {
 
-using detail::BindingKind;
 using detail::LineFd;
 using detail::LinePort;
 
-constexpr std::uint8_t PortCount = 4;
 // While output cannot drain, a wait still ends this often to look again.
 constexpr int DrainWaitMs = 60000;
 // A far end that takes nothing for this long while the port is released
@@ -56,11 +53,11 @@ constexpr std::int64_t LookIntervalUs = 1000;
 
 // Each made at its first use: a port the door never uses (and its queues,
 // twenty kilobytes) is never touched.
-std::optional<LinePort> ports[PortCount];
+std::optional<LinePort> ports[LinePortCount];
 std::optional<LinePort> noPort; // a port number past COM4: nothing attached
 // The attached ports by number, from their first use to their release: the
 // door looks its port up before every byte it sends.
-LinePort* attachedPorts[PortCount] = {};
+LinePort* attachedPorts[LinePortCount] = {};
 
 // Why the driver cannot serve a binding, on standard error.
 void LineComplaint(const LinePort& port, const char* what) {
@@ -68,7 +65,7 @@ void LineComplaint(const LinePort& port, const char* what) {
         return; // standard error is the local console then
     }
     std::string line;
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
         if (ports[i] && &*ports[i] == &port) {
             line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
         }
@@ -103,50 +100,50 @@ void AttachDescriptor(LinePort& p) {
 void Attach(LinePort& p, std::uint8_t index) {
     p.binding = LineBinding(index);
     p.utf8 = detail::CallerSpeaksUtf8();
-    const std::string& b = p.binding;
-    if (b.empty()) {
-        p.kind = BindingKind::Nothing;
-    } else if (SameIgnoringCase(b, "off")) {
-        p.kind = BindingKind::Off;
-    } else if (StartsIgnoringCase(b, "fd:")) {
-        p.kind = BindingKind::Fd;
-        AttachDescriptor(p);
-    } else if (StartsIgnoringCase(b, "telnet:")) {
-        p.kind = BindingKind::Telnet;
+    ParsedBinding b = ParseBinding(p.binding);
+    p.kind = b.kind;
+    switch (b.kind) {
+    case BindingKind::Nothing:
+    case BindingKind::Off: break;
+    case BindingKind::Fd: AttachDescriptor(p); break;
+    case BindingKind::Telnet:
         AttachDescriptor(p);
         if (p.carrier) {
             detail::TelnetStart(p);
         }
-    } else if (StartsIgnoringCase(b, "tcp:")) {
-        p.kind = BindingKind::Tcp;
-        int fd = detail::ConnectTcp(b.substr(4));
+        break;
+    case BindingKind::Tcp: {
+        int fd = detail::ConnectTcp(std::string(b.rest));
         p.carrier = detail::AdoptFd(p.in, fd);
         p.in.owned = p.carrier;
         if (!p.carrier) {
             LineComplaint(p, "cannot connect");
         }
-    } else if (SameIgnoringCase(b, "stdio")) {
-        p.kind = BindingKind::Stdio;
+        break;
+    }
+    case BindingKind::Stdio:
         p.carrier = detail::AdoptFd(p.in, STDIN_FILENO) && detail::AdoptFd(p.out, STDOUT_FILENO);
         detail::MakeLineRaw(p.in);
         if (isatty(STDOUT_FILENO) == 1 && !SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
             detail::MakeLineRaw(p.out);
         }
-    } else {
-        p.kind = BindingKind::Tty;
-        const char* why = detail::OpenTtyPath(p.in, b);
+        break;
+    case BindingKind::Tty: {
+        const char* why = detail::OpenTtyPath(p.in, std::string(b.rest));
         p.carrier = why == nullptr;
         if (!p.carrier) {
             LineComplaint(p, why);
         }
         p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
+        break;
+    }
     }
 }
 
 void JoinTheHost();
 
 LinePort& AttachPort(std::uint8_t index) {
-    if (index >= PortCount) {
+    if (index >= LinePortCount) {
         if (!noPort) {
             noPort.emplace();
         }
@@ -165,7 +162,7 @@ LinePort& AttachPort(std::uint8_t index) {
 
 // The door asks for its port before every byte it sends.
 inline LinePort& Port(std::uint8_t index) {
-    if (index < PortCount && attachedPorts[index] != nullptr) {
+    if (index < LinePortCount && attachedPorts[index] != nullptr) {
         return *attachedPorts[index];
     }
     return AttachPort(index);
@@ -294,7 +291,7 @@ bool LineInitialize(std::uint8_t port) {
 }
 
 void LineDeinitialize(std::uint8_t port) {
-    if (port < PortCount && attachedPorts[port] != nullptr) {
+    if (port < LinePortCount && attachedPorts[port] != nullptr) {
         Drain(*attachedPorts[port]);
     }
 }
@@ -400,7 +397,7 @@ bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
     // a served port). It goes out at the next wait, with what else was
     // queued meanwhile. Everything else takes the long way, which needs a
     // frame of its own.
-    LinePort* p = port < PortCount ? attachedPorts[port] : nullptr;
+    LinePort* p = port < LinePortCount ? attachedPorts[port] : nullptr;
     if (p != nullptr && p->carrier && p->telnet == nullptr && !p->utf8 && p->output.room() > 0) {
         p->output.push(ch);
         return true;
@@ -438,9 +435,8 @@ std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes) {
 
 namespace {
 
-// The most entries the line adds to a wait's poll: four ports, two
-// descriptors each.
-constexpr int LinePollMax = 8;
+// The most entries the line adds to a wait's poll: two descriptors a port.
+constexpr int LinePollMax = 2 * LinePortCount;
 
 // Which port and direction each entry of the last poll belongs to.
 struct PollEntry {
@@ -456,7 +452,7 @@ PollEntry pollEntries[LinePollMax];
 int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
     const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
         if (attachedPorts[i] == nullptr || !Served(*attachedPorts[i])) {
             continue;
         }

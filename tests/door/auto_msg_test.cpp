@@ -147,7 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
                      Dot,
                  8},
         LineCase{"other control bytes shown unchanged", std::string("a\x07\0b", 4), true,
-                 Dot + std::string("a\x07\0b", 4) + Dot, 4}),
+                 Dot + std::string("a\x07\0b", 4) + Dot, 4},
+        // Where the closing full stop would land in column 80 it is not sent,
+        // nor its erase; the colour it brings still comes.
+        LineCase{"79 columns: no closing full stop", std::string(79, 'w'), true,
+                 Dot + std::string(79, 'w'), 79},
+        LineCase{"79 columns and the hard return", std::string(79, 'w') + "\x01", true,
+                 Dot + std::string(79, 'w'), 80},
+        LineCase{"79 columns in colour", "\x03\x05" + std::string(79, 'y'), true,
+                 Dot + Yellow + std::string(79, 'y') + Grey, 79},
+        LineCase{"79 columns with a backspace inside", std::string(79, 'w') + "\bx", true,
+                 Dot + std::string(79, 'w') + "\bx", 79},
+        LineCase{"159 columns: the second row's column 80", std::string(159, 'w'), true,
+                 Dot + std::string(159, 'w'), 159},
+        LineCase{"78 columns", std::string(78, 'w'), true, Dot + std::string(78, 'w') + Dot, 78},
+        LineCase{"80 columns", std::string(80, 'w'), true, Dot + std::string(80, 'w') + Dot, 80}),
     [](const testing::TestParamInfo<LineCase>& info) {
         std::string name;
         for (char ch : std::string(info.param.what)) {

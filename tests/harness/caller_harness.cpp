@@ -129,6 +129,8 @@ Program::Program(const StartOptions& options)
     // controlling terminal.
     ChildSetup setup;
     setup.directory = options.directory;
+    int localFile = -1;
+    setup.limits = options.limits;
     int lineEnd = linePty_ ? linePty_->Slave() : sock[1];
     int console = console_ ? console_->Slave() : -1;
     if (stdio) {
@@ -137,6 +139,13 @@ Program::Program(const StartOptions& options)
     } else {
         setup.fds[0] = console >= 0 ? console : in[0];
         setup.fds[1] = console >= 0 ? console : out[1];
+        if (!options.localFile.empty()) {
+            localFile = open(options.localFile.c_str(), O_WRONLY | O_CLOEXEC);
+            if (localFile < 0) {
+                throw std::runtime_error("cannot open " + options.localFile);
+            }
+            setup.fds[1] = localFile;
+        }
         if (sock[1] >= 0) {
             setup.fds[3] = sock[1];
         }
@@ -154,6 +163,7 @@ Program::Program(const StartOptions& options)
     }
     child_ = StartProgram(setup, program, options.args, env);
 
+    CloseFd(localFile);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -177,6 +187,8 @@ Program::Program(const StartOptions& options)
             // the local copy.
             CloseFd(stderrFd_);
         }
+    } else if (!options.localFile.empty() && !stdio) {
+        CloseFd(stdoutFd_);
     } else if (stdio) {
         // No local keyboard; the local console is standard error.
         CloseFd(stdinFd_);
@@ -184,7 +196,9 @@ Program::Program(const StartOptions& options)
         stdoutFd_ = stderrFd_;
         stderrFd_ = -1;
     }
-    SetNonBlocking(stdoutFd_);
+    if (stdoutFd_ >= 0) {
+        SetNonBlocking(stdoutFd_);
+    }
     if (stderrFd_ >= 0) {
         SetNonBlocking(stderrFd_);
     }
@@ -244,6 +258,11 @@ void Program::SendLocal(std::string_view bytes) {
 
 void Program::CloseLocal() {
     CloseFd(stdinFd_);
+}
+
+void Program::CloseLocalReader() {
+    Pump(0);
+    CloseFd(stdoutFd_);
 }
 
 void Program::HangUp() {

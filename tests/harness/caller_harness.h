@@ -10,6 +10,7 @@
 #include "tests/harness/pty.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +72,11 @@ struct StartOptions {
     // Standard output a pipe that nobody reads, as a host that captures the
     // local copy and never looks at it.
     bool localUnread = false;
+    // Standard output this file, opened for writing (such as /dev/full,
+    // where every write fails); LocalBytes() then stays empty.
+    std::string localFile;
+    // Resource limits the host sets (see ChildSetup::limits).
+    std::map<int, std::uint64_t> limits;
 };
 
 class Program {
@@ -85,6 +91,9 @@ class Program {
     // The sysop types on the local keyboard.
     void SendLocal(std::string_view bytes);
     void CloseLocal();
+    // The host stops reading standard output: its end of the pipe closes,
+    // and the program's next write there fails.
+    void CloseLocalReader();
     // The caller hangs up: the harness closes its end of the line.
     void HangUp();
     void Signal(int sig);

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <sched.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -318,6 +320,38 @@ TEST_F(DosFilesTest, ReplaceFileRemovesTheTemporaryFilesOfGoneWriters) {
         EXPECT_TRUE(dir.Exists(name)) << name;
     }
     EXPECT_TRUE(dir.Exists(fifo));
+}
+
+// Where an unnamed file cannot be named (no /proc), the new bytes go to a
+// temporary file that has a free name of the same pattern from the start:
+// the replacement is just as whole, keeps the old file's modes, leaves
+// nothing behind and takes a free name again the next time.
+TEST_F(DosFilesTest, WithoutProcTheTemporaryFileIsNamedAtOnce) {
+    dir.Write("auto.msg", "old message");
+    chmod(P("auto.msg").c_str(), 0640);
+    harness::Child child = harness::StartBody({}, [&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") != 0) {
+            std::_Exit(77); // no right to mount
+        }
+        if (access("/proc/self/fd", X_OK) == 0) {
+            std::_Exit(1);
+        }
+        bool ok = ReplaceFile(P("AUTO.MSG"), "first") == DosOk && dir.Read("auto.msg") == "first" &&
+                  ReplaceFile(P("auto.msg"), "second") == DosOk;
+        std::_Exit(ok ? 0 : 2);
+    });
+    int code = child.Wait(std::chrono::seconds(10));
+    if (code == 77) {
+        GTEST_SKIP() << "needs the right to mount";
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(dir.Read("auto.msg"), "second");
+    EXPECT_EQ(dir.List(), "afile\nauto.msg\nsub\n");
+    struct stat st {};
+    ASSERT_EQ(stat(P("auto.msg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(DosFilesTest, AppendOnceAddsToTheEndOrCreates) {
