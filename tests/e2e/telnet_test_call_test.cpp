@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
@@ -103,13 +104,11 @@ class Running {
         args.erase(args.begin());
         auto env = harness::DoorEnvironment();
         env["TMPDIR"] = tmp;
-        child_ = harness::StartProgram({.directory = "",
-                                        .fds = {{1, q[1]}, {2, p[1]}},
-                                        .nullStdio = true,
-                                        .newSession = false,
-                                        .terminal = -1,
-                                        .ownGroup = true},
-                                       program, args, env);
+        harness::ChildSetup setup;
+        setup.fds = {{1, q[1]}, {2, p[1]}};
+        setup.nullStdio = true;
+        setup.ownGroup = true;
+        child_ = harness::StartProgram(setup, program, args, env);
         close(p[1]);
         close(q[1]);
     }
@@ -216,7 +215,23 @@ class Caller {
     std::string raw_;
 };
 
-class TelnetTestCall : public testing::TestWithParam<Server> {};
+// The board installed the README's way and the server listening for it,
+// its wrapper's scratch directory tmp/ in the node.
+class TelnetTestCall : public testing::TestWithParam<Server> {
+  protected:
+    void SetUp() override {
+        board.drives.node.MakeDir("tmp");
+        running = std::make_unique<Running>(server, board.launcher, board.drives.node / "tmp");
+        auto listening = running->Await(server.listening, 10s);
+        ASSERT_TRUE(listening) << running->Log();
+        port = std::stoi((*listening)[1]);
+    }
+
+    const Server& server = GetParam();
+    Board board;
+    std::unique_ptr<Running> running;
+    int port = 0;
+};
 
 } // namespace
 
@@ -224,14 +239,8 @@ class TelnetTestCall : public testing::TestWithParam<Server> {};
 // closes; the server's child, the wrapper, ends with the door's 0, the
 // sysop log has the test caller's line and nothing of the call is left.
 TEST_P(TelnetTestCall, MenuThenQThenTheFarewell) {
-    const Server& server = GetParam();
-    Board board;
-    board.drives.node.MakeDir("tmp");
-    Running running(server, board.launcher, board.drives.node / "tmp");
-    auto listening = running.Await(server.listening, 10s);
-    ASSERT_TRUE(listening) << running.Log();
-
-    Caller caller(std::stoi((*listening)[1]));
+    Running& running = *this->running;
+    Caller caller(port);
     ASSERT_TRUE(caller.Connected());
     ASSERT_TRUE(caller.Await(linee2e::MenuPrompt)) << Visible(caller.Raw()) << running.Log();
     EXPECT_EQ(caller.Data(), MenuOnLine("Test Bbs")) << Visible(caller.Data());
@@ -257,14 +266,9 @@ TEST_P(TelnetTestCall, MenuThenQThenTheFarewell) {
 // The caller hangs up at the menu: the door ends as on a lost carrier, and
 // the wrapper cleans up after it.
 TEST_P(TelnetTestCall, AHangUpIsALostCarrier) {
-    const Server& server = GetParam();
-    Board board;
-    board.drives.node.MakeDir("tmp");
-    Running running(server, board.launcher, board.drives.node / "tmp");
-    auto listening = running.Await(server.listening, 10s);
-    ASSERT_TRUE(listening) << running.Log();
+    Running& running = *this->running;
     {
-        Caller caller(std::stoi((*listening)[1]));
+        Caller caller(port);
         ASSERT_TRUE(caller.Await(linee2e::MenuPrompt)) << Visible(caller.Raw()) << running.Log();
     }
     // Once the call is cleaned up, the door has reported its end.
