@@ -34,9 +34,9 @@ void EndDoor() {
     for (int i = 0; i < 6; ++i) {
         DoorNewLine();
     }
-    SayLn(10, "Thanks for using this Vantor utility by Kaldoren ");
+    SayLn(LightGreen, "Thanks for using this Vantor utility by Kaldoren ");
     DoorNewLine();
-    SayLn(10, Str255("And now back to ") + ProperCase(CallerInfo.BbsName));
+    SayLn(LightGreen, Str255("And now back to ") + ProperCase(CallerInfo.BbsName));
     DoorNewLine();
     FossilDeinit();
     EndWith(ExitCode::ExitNormal);

@@ -166,7 +166,7 @@ void EraseChar(TypedLine& line) {
 }
 
 Str255 EnterLine() {
-    MsgColor = ColorAttr{0, 7, 0};
+    MsgColor = ColorAttr{Black, LightGrey, 0};
     TypedLine line;
     if (!WrapCarry.empty()) {
         Echo(WrapCarry.view());

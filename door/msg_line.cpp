@@ -19,7 +19,7 @@ void CountShown(int step) {
 void ShowMsgLine(Str255 line) {
     // The full stop, rubbed out again, brings the output colour to light
     // grey on black before the text starts.
-    Say(7, ".");
+    Say(LightGrey, ".");
     DoorBackChar(' ');
     std::size_t i = 0;
     while (i < line.size()) {
@@ -53,7 +53,7 @@ void ShowMsgLine(Str255 line) {
         }
         ++i;
     }
-    Say(7, ".");
+    Say(LightGrey, ".");
     DoorBackChar(' ');
-    MsgColor = ColorAttr{0, 7, 0};
+    MsgColor = ColorAttr{Black, LightGrey, 0};
 }

@@ -230,7 +230,7 @@ void DoorBackChar(char ch) {
 }
 
 void DoorClearScreen() {
-    host::LocalTextAttr = 0x07;
+    host::LocalTextAttr = Black * 16 + LightGrey;
     Text<8> clear;
     if (CallerInfo.Graphics) {
         // ANSI-BBS terminals home the cursor on a clear, VT-type ones do not:
@@ -239,5 +239,5 @@ void DoorClearScreen() {
     } else {
         clear = "\f";
     }
-    DoorWrite(0, 15, 0, clear.view());
+    DoorWrite(Black, White, 0, clear.view());
 }
