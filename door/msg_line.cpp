@@ -48,8 +48,7 @@ void ShowMsgLine(Str255 line) {
         bool finalHardReturn =
             i + 1 == line.size() && b == static_cast<std::uint8_t>(HardReturnMark);
         if (!finalHardReturn) {
-            DoorWrite(MsgColor.Background, MsgColor.Foreground, MsgColor.Blink,
-                      std::string_view(&line[i], 1));
+            DoorWrite(MsgColor, std::string_view(&line[i], 1));
         }
         ++i;
     }

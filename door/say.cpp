@@ -7,11 +7,11 @@
 #include <string>
 
 void Say(PcColor colour, std::string_view text) {
-    DoorWrite(Black, colour, 0, Str255(text));
+    DoorWrite(ColorAttr{Black, colour, 0}, Str255(text));
 }
 
 void SayLn(PcColor colour, std::string_view text) {
-    DoorWriteLn(Black, colour, 0, Str255(text));
+    DoorWriteLn(ColorAttr{Black, colour, 0}, Str255(text));
 }
 
 void AskKey(char& choice, std::string_view allowed) {

@@ -2,6 +2,7 @@
 // copy, to the standard output, with ANSI colour when the caller has it.
 #pragma once
 
+#include "doorkit/door_state.h"
 #include "host/codec/bounded_text.h"
 
 #include <cstdint>
@@ -14,6 +15,13 @@ void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t bl
                std::string_view text);
 void DoorWriteLn(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                  std::string_view text);
+// The same with the colour as one triple.
+inline void DoorWrite(const ColorAttr& colour, std::string_view text) {
+    DoorWrite(colour.Background, colour.Foreground, colour.Blink, text);
+}
+inline void DoorWriteLn(const ColorAttr& colour, std::string_view text) {
+    DoorWriteLn(colour.Background, colour.Foreground, colour.Blink, text);
+}
 void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink);
 void DoorNewLine();
 void DoorBackChar(char ch);
