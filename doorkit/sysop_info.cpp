@@ -78,7 +78,8 @@ void DrawSysopValues() {
         CallerInfo.UserName,         CallerInfo.Location,         Speed(CallerInfo.Baud),
         Number(CallerInfo.Security), Number(CallerInfo.TimeLeft), CallerInfo.FlagsA,
         CallerInfo.FlagsB,           CallerInfo.FlagsC,           CallerInfo.FlagsD};
-    const Str255 rightValues[Rows] = {CallerInfo.BbsType == 1 ? "QuickBBS" : "RemoteAccess",
+    const Str255 rightValues[Rows] = {CallerInfo.BbsType == BbsType::QuickBbs ? "QuickBBS"
+                                                                              : "RemoteAccess",
                                       OnOff(DoorState.OutBuffered),
                                       "OFF",
                                       "OFF",
