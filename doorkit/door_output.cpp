@@ -197,9 +197,9 @@ void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t
     SendBoth(AnsiColorText(background, foreground, blink).view(), Bell::None);
 }
 
-void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,
+void DoorOutput(std::string_view text, LineEnd mode, std::uint8_t background,
                 std::uint8_t foreground, std::uint8_t blink) {
-    Output(text, mode.substr(0, 5) == "CrLf", background, foreground, blink);
+    Output(text, mode == LineEnd::CrLf, background, foreground, blink);
 }
 
 void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
-// Mode: "CrLf" asks for a line end (only its first five characters count).
-void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,
+// Whether DoorOutput ends the text with CR LF.
+enum class LineEnd { NoCrLf, CrLf };
+
+void DoorOutput(std::string_view text, LineEnd mode, std::uint8_t background,
                 std::uint8_t foreground, std::uint8_t blink);
 void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                std::string_view text);

@@ -207,18 +207,18 @@ TEST_F(DoorOutputTest, GraphicsOffSendsNoEscapeButTheColourIsFollowed) {
 TEST_F(DoorOutputTest, TheLineEndIsCutWithTheTextAt255) {
     struct Case {
         std::size_t length;
-        std::string mode;
+        LineEnd mode;
         std::string end;
     };
     const Case cases[] = {
-        {253, "CrLf", "\r\n"}, {254, "CrLf", "\r"}, {255, "CrLf", ""}, {300, "CrLf", ""},
-        {0, "CrLf", "\r\n"},   {10, "NoCrLf", ""},  {10, "crlf", ""},  {10, "CrLfX", ""},
-        {10, "CrLf ", ""},     {10, "CrL", ""},     {10, "", ""},
+        {253, LineEnd::CrLf, "\r\n"}, {254, LineEnd::CrLf, "\r"}, {255, LineEnd::CrLf, ""},
+        {300, LineEnd::CrLf, ""},     {0, LineEnd::CrLf, "\r\n"}, {10, LineEnd::NoCrLf, ""},
+        {0, LineEnd::NoCrLf, ""},
     };
     for (const Case& c : cases) {
         DoorOutput(std::string(c.length, 't'), c.mode, 0, 15, 0);
         std::string text(std::min<std::size_t>(c.length, 255), 't');
-        EXPECT_EQ(Local(), text + c.end) << c.length << " " << c.mode;
+        EXPECT_EQ(Local(), text + c.end) << c.length << " " << (c.mode == LineEnd::CrLf);
     }
     DoorWriteLn(0, 15, 0, std::string(254, 'w'));
     EXPECT_EQ(Local(), std::string(254, 'w') + "\r");
