@@ -15,8 +15,6 @@ host::ExitProcedure SavedExitProc = nullptr;
 
 namespace {
 
-bool installFlag = true;
-
 constexpr const char* SysopLogName = "sysop.log";
 
 } // namespace
@@ -59,12 +57,12 @@ void ExitReasonText(std::uint8_t code) {
     }
 }
 
+void InstallExitReport() {
+    SavedExitProc = host::ExitProc;
+    host::ExitProc = ExitReport;
+}
+
 void ExitReport() {
-    if (installFlag) {
-        host::ExitProc = ExitReport;
-        installFlag = false;
-        return;
-    }
     host::ExitProc = SavedExitProc;
     host::LocalWriteLn("Program terminated");
     if (!host::ErrorAddrSet()) {

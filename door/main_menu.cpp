@@ -59,8 +59,7 @@ void MainMenu() {
 
 void MainBlock() {
     host::OpenLocalOutput();
-    SavedExitProc = host::ExitProc;
-    ExitReport();
+    InstallExitReport();
     CallerInfo.Node = '1';
     LoadDropFile(CallerInfo.Node, "");
     if (!FossilCheck()) {
