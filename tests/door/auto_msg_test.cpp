@@ -32,11 +32,11 @@ namespace {
 
 const std::string Dot = ".\b \b";   // the full stop rubbed out again
 const std::string RubOut = "\b \b"; // DoorBackChar(' ')
-const std::string Grey = "\x1b[0;0;37;40m";
-const std::string White = "\x1b[0;1;37;40m";
-const std::string Yellow = "\x1b[0;1;33;40m";
-const std::string Cyan = "\x1b[0;1;36;40m";
-const std::string BlinkRed = "\x1b[1;5;31;40m";
+const std::string AnsiGrey = "\x1b[0;0;37;40m";
+const std::string AnsiWhite = "\x1b[0;1;37;40m";
+const std::string AnsiYellow = "\x1b[0;1;33;40m";
+const std::string AnsiCyan = "\x1b[0;1;36;40m";
+const std::string AnsiBlinkRed = "\x1b[1;5;31;40m";
 
 std::string Repeat(const std::string& s, std::size_t n) {
     std::string r;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"colour codes",
                  "\x03\x05Yellow \x03\x03"
                  "cyan\x01",
-                 true, Dot + Yellow + "Yellow " + Cyan + "cyan" + Grey + Dot, 12},
+                 true, Dot + AnsiYellow + "Yellow " + AnsiCyan + "cyan" + AnsiGrey + Dot, 12},
         LineCase{"colour codes without graphics",
                  "\x03\x05Yellow \x03\x03"
                  "cyan\x01",
@@ -111,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"digit 8 is blinking red, not a backspace",
                  "\x03\x08"
                  "Blink",
-                 true, Dot + BlinkRed + "Blink" + Grey + Dot, 5},
+                 true, Dot + AnsiBlinkRed + "Blink" + AnsiGrey + Dot, 5},
         LineCase{"digits 1 and 2 are colours, not marks", "\x03\x02W\x03\x01g", true,
-                 Dot + White + "W" + Grey + "g" + Dot, 2},
+                 Dot + AnsiWhite + "W" + AnsiGrey + "g" + Dot, 2},
         LineCase{"a colour digit 1 at the end is no mark", "a\x03\x01", true, Dot + "a" + Dot, 1},
         LineCase{"digit above 9 skipped, colour kept",
                  "a\x03\x0c"
@@ -230,7 +230,7 @@ TEST(ShowMsgLine, StartsInLightGreyFromAnyColourAndTakesTheColourAnEntryLeft) {
         ReportState();
     });
     ASSERT_EQ(run.code, Returned) << run.err;
-    EXPECT_EQ(run.out, Grey + Dot + Yellow + "x" + Grey + Dot + Dot + "y" + Dot)
+    EXPECT_EQ(run.out, AnsiGrey + Dot + AnsiYellow + "x" + AnsiGrey + Dot + Dot + "y" + Dot)
         << Visible(run.out);
     EXPECT_EQ(run.err, "2 0,7,0"); // the count runs on across lines
 }
@@ -241,7 +241,7 @@ TEST(FlashStatus, ShowsTheTextInWhiteAndRubsItOutFromTheRight) {
         FlashStatus("Hi!");
     });
     ASSERT_EQ(run.code, Returned) << run.err;
-    EXPECT_EQ(run.out, White + "Hi!" + Repeat(RubOut, 3)) << Visible(run.out);
+    EXPECT_EQ(run.out, AnsiWhite + "Hi!" + Repeat(RubOut, 3)) << Visible(run.out);
 }
 
 TEST(ClockTexts, TwoDigitsPadsToTwoAndKeepsLongerNumbers) {
