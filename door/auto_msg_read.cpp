@@ -18,19 +18,19 @@ void ReadAutoMessage() {
             GfileProblem(name, err, host::FileUse::Read); // a board's first message is none
         }
         DoorNewLine();
-        SayLn(12, name + " not found!!");
+        SayLn(LightRed, name + " not found!!");
         DoorNewLine();
         return;
     }
     DoorClearScreen();
-    SayLn(14, RuleText());
+    SayLn(Yellow, RuleText());
     while (!reader.Eof()) {
         Str255 line;
         host::Check(reader.ReadLine(line), host::RunOp::Read, name);
         ShowMsgLine(line);
         DoorNewLine();
     }
-    SayLn(14, RuleText());
+    SayLn(Yellow, RuleText());
     DoorNewLine();
     PressAnyKey();
     DoorClearScreen();

@@ -1,7 +1,8 @@
 #include "door/door_flags.h"
 
 #include "door/node_check.h"
-#include "host/base/standard_streams.h"
+#include "host/base/dos_error.h"
+#include "host/base/standard_handles.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ constexpr std::string_view Help =
 
 std::optional<int> AnswerFlag(std::string_view argument) {
     if (argument == "--help") {
-        return host::WriteStandardOutput(Help) ? 0 : 1;
+        return host::WriteStandardOutput(Help) == host::DosOk ? 0 : 1;
     }
     if (argument == "--version") {
-        return host::WriteStandardOutput("tovri4 " TOVRI_VERSION "\n") ? 0 : 1;
+        return host::WriteStandardOutput("tovri4 " TOVRI_VERSION "\n") == host::DosOk ? 0 : 1;
     }
     if (argument == "--check") {
         return CheckNode();

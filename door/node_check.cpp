@@ -11,7 +11,7 @@
 #include "host/base/dos_files.h"
 #include "host/base/dos_paths.h"
 #include "host/base/problem_lines.h"
-#include "host/base/standard_streams.h"
+#include "host/base/standard_handles.h"
 #include "host/base/text_file.h"
 #include "host/line/line_binding.h"
 
@@ -188,7 +188,7 @@ void CheckPort() {
     host::BindingRead read = host::ReadBinding(port, host::LineBinding(port));
     if (CallerInfo.LocalMode) {
         // A local call still asks the driver on COM1, which must answer.
-        if (read.kind == host::detail::BindingKind::Off) {
+        if (read.kind == host::BindingKind::Off) {
             Problem(host::JudgeBinding(port).text);
         } else {
             Ok("a local call: the line is not used");

@@ -1,6 +1,7 @@
 #include "installer/install_flags.h"
 
-#include "host/base/standard_streams.h"
+#include "host/base/dos_error.h"
+#include "host/base/standard_handles.h"
 
 namespace {
 
@@ -23,10 +24,11 @@ constexpr std::string_view Help =
 
 std::optional<int> AnswerInstallerFlag(std::string_view argument) {
     if (argument == "--help") {
-        return host::WriteStandardOutput(Help) ? 0 : 1;
+        return host::WriteStandardOutput(Help) == host::DosOk ? 0 : 1;
     }
     if (argument == "--version") {
-        return host::WriteStandardOutput("tovri4-install " TOVRI_VERSION "\n") ? 0 : 1;
+        return host::WriteStandardOutput("tovri4-install " TOVRI_VERSION "\n") == host::DosOk ? 0
+                                                                                              : 1;
     }
     return std::nullopt;
 }

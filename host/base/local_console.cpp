@@ -48,8 +48,9 @@ struct Console {
     ConsoleFilter filter; // on a terminal
     std::size_t heldFrom = 0;
     std::size_t heldTo = 0;
+    bool pipe = false;    // a pipe: a reader that has gone is seen while nothing is held
     bool refused = false; // the last write-out left bytes standard output did not take
-    int failed = 0;       // the errno of a write that failed; reported at the next write
+    int failed = 0;       // the errno of a write that failed
     bool given = false;   // given up at the end: everything goes nowhere
     std::int64_t stalledSinceMs = -1;
     // Handed over, not yet written; last, so that starting the console
@@ -105,18 +106,34 @@ std::string_view Glyph(const Console& c, const char& b) {
 
 void JoinTheHost();
 
+// The console writes to `fd` from now on (-1: nowhere).
+void Bind(int fd) {
+    console.fd = fd;
+    console.way = detail::WayToWrite(fd);
+    console.terminal = fd >= 0 && isatty(fd) == 1;
+    console.utf8 = console.terminal && Utf8Locale();
+    struct stat st {};
+    console.pipe = fd >= 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+    console.filter.Reset();
+}
+
+// Standard error, when it is another file than standard output and open
+// for writing: where the end of a program whose standard output failed
+// can still be read.
+bool StderrApart() {
+    int flags = fcntl(STDERR_FILENO, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && !SameFile(STDERR_FILENO, STDOUT_FILENO);
+}
+
 Console& Ready() {
     if (!console.ready) {
         console.ready = true;
         JoinTheHost();
-        console.fd = STDOUT_FILENO;
+        int fd = STDOUT_FILENO;
         if (StandardStreamsAreCallers()) {
-            console.fd = SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
+            fd = SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
         }
-        console.way = detail::WayToWrite(console.fd);
-        console.terminal = console.fd >= 0 && isatty(console.fd) == 1;
-        console.utf8 = console.terminal && Utf8Locale();
-        console.filter.Reset();
+        Bind(fd);
     }
     return console;
 }
@@ -129,16 +146,38 @@ void DropHeld() {
     console.heldFrom = console.heldTo = 0;
 }
 
-// Writes what the console holds, as far as it takes it now. A failed write
-// is kept for the next write to report, so that it is reported where the
-// program writes, never inside a wait.
+// A failed write is a run-time error, reported once: from then on the
+// console is standard error where that is apart, so that the exit report
+// and the rest of the end can be read there, and nowhere otherwise.
+void ReportFailure() {
+    if (int err = console.failed; err != 0) {
+        console.failed = 0;
+        DropHeld();
+        Bind(console.fd == STDOUT_FILENO && StderrApart() ? STDERR_FILENO : -1);
+        RunError(err == EBADF ? DosNotOpenForOutput : DosDiskWriteError, RunOp::Console,
+                 "standard output");
+    }
+}
+
+// A write of the local copy that failed ends the program there, wherever
+// the write-out happens (a wait, a full hold), as a failed write always
+// has. While the program ends, the failure is kept for the next write to
+// report: the exit chain and the releases go on around it.
+void Failed(int err) {
+    console.failed = err;
+    DropHeld();
+    if (!Terminating()) {
+        ReportFailure();
+    }
+}
+
+// Writes what the console holds, as far as it takes it now.
 void WriteOut() {
     Console& c = console;
     while (HeldSize() > 0 && c.failed == 0 && !c.given) {
         long n = detail::WriteNow(c.fd, c.way, c.held.data() + c.heldFrom, HeldSize());
         if (n < 0) {
-            c.failed = errno;
-            DropHeld();
+            Failed(errno);
         } else if (n == 0) {
             c.refused = true;
             return;
@@ -149,13 +188,6 @@ void WriteOut() {
     }
     c.refused = false;
     DropHeld();
-}
-
-void ReportFailure() {
-    if (int err = console.failed; err != 0) {
-        RunError(err == EBADF ? DosNotOpenForOutput : DosDiskWriteError, RunOp::Console,
-                 "standard output");
-    }
 }
 
 // Room for `n` more bytes, written out first when it is short.
@@ -231,9 +263,12 @@ void WriteAllHeld() {
 
 // Writes out what the console holds; what standard output does not take
 // waits for POLLOUT. When it had refused bytes and takes some now, a
-// writer waiting for room must look again instead of sleeping.
+// writer waiting for room must look again instead of sleeping. A pipe
+// holding nothing is still watched: its reader's going (POLLERR) fails
+// every write from then on, so the program ends while it waits, not at
+// its next output.
 int ConsolePollSetup(pollfd* fds, unsigned, bool& readyNow) {
-    if (!console.ready || console.fd < 0 || HeldSize() == 0) {
+    if (!console.ready || console.fd < 0 || console.failed != 0 || console.given) {
         return 0;
     }
     bool wasRefused = console.refused;
@@ -242,17 +277,22 @@ int ConsolePollSetup(pollfd* fds, unsigned, bool& readyNow) {
     if (wasRefused && HeldSize() < held) {
         readyNow = true;
     }
-    if (HeldSize() == 0) {
+    if (HeldSize() == 0 && !console.pipe) {
         return 0;
     }
-    fds[0] = pollfd{console.fd, POLLOUT, 0};
+    fds[0] = pollfd{console.fd, static_cast<short>(HeldSize() > 0 ? POLLOUT : 0), 0};
     return 1;
 }
 
 void ConsolePollDone(const pollfd* fds, int count) {
-    if (count > 0 && fds[0].revents != 0) {
-        WriteOut();
+    if (count == 0 || fds[0].revents == 0) {
+        return;
     }
+    if (HeldSize() == 0 && (fds[0].revents & POLLERR) != 0) {
+        Failed(EPIPE);
+        return;
+    }
+    WriteOut();
 }
 
 // The last bytes written, and the sysop's terminal gets its own colours
@@ -394,6 +434,7 @@ void ConsoleRebind() {
     console.fd = STDOUT_FILENO;
     console.terminal = false;
     console.utf8 = false;
+    console.pipe = false;
     console.refused = false;
     console.failed = 0;
     console.given = false;

@@ -15,6 +15,12 @@
 // first. A console that takes nothing makes its writers wait in the one
 // wait, where signals still end the program; at the end of the run it is
 // given up after a short while.
+//
+// A write that fails ends the program there with a run-time error, wherever
+// the console writes out (at a wait, at a full hold), and so does a pipe
+// whose reader has gone while the console holds nothing. From then on the
+// console is standard error where that is another file, so that the exit
+// report can be read there, and nowhere otherwise.
 #pragma once
 
 #include <cstddef>

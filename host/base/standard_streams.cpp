@@ -1,9 +1,5 @@
 #include "host/base/standard_streams.h"
 
-#include "host/base/write_all.h"
-
-#include <unistd.h>
-
 namespace host {
 
 namespace {
@@ -16,10 +12,6 @@ void GiveStandardStreamsToCaller() {
 
 bool StandardStreamsAreCallers() {
     return callers;
-}
-
-bool WriteStandardOutput(std::string_view text) {
-    return detail::WriteAll(STDOUT_FILENO, text) == 0;
 }
 
 } // namespace host

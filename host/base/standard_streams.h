@@ -5,16 +5,10 @@
 // another file (nowhere otherwise) and there is no local keyboard.
 #pragma once
 
-#include <string_view>
-
 namespace host {
 
 // Set once, at the start, before the console or the keyboard is used.
 void GiveStandardStreamsToCaller();
 bool StandardStreamsAreCallers();
-
-// Writes the text to standard output as it is, for a program's answer
-// that is no part of a run (--help, --version): true when all of it went.
-bool WriteStandardOutput(std::string_view text);
 
 } // namespace host

@@ -1,12 +1,12 @@
 #include "host/line/line_binding.h"
 
+#include "host/base/descriptors.h"
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 #include "host/line/line_host_names.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,24 +17,15 @@ namespace host {
 
 namespace {
 
-using detail::BindingKind;
-
-constexpr std::uint8_t PortCount = 4;
-
 // The numbers bindings named that were not open at the start; -1: none.
-std::array<int, PortCount> closedAtStart = {-1, -1, -1, -1};
+std::array<int, LinePortCount> closedAtStart = [] {
+    std::array<int, LinePortCount> none{};
+    none.fill(-1);
+    return none;
+}();
 
-bool IsOpen(int fd) {
-    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
-}
-
-// Puts /dev/null on `fd`, which is not open.
-void HoldOnNull(int fd) {
-    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0 && null != fd) {
-        dup3(null, fd, O_CLOEXEC);
-        close(null);
-    }
+int DescriptorNumber(std::string_view digits) {
+    return static_cast<int>(DecimalNumber(digits, 9));
 }
 
 // fd:N and telnet:N: the number after the colon.
@@ -43,7 +34,7 @@ void ReadDescriptor(std::string_view digits, const std::string& named, BindingRe
         r.misspelt = named + " is missing its descriptor number";
         return;
     }
-    r.fd = static_cast<int>(DecimalNumber(digits, 9));
+    r.fd = DescriptorNumber(digits);
     if (r.fd < 0) {
         r.misspelt = named + ": " + std::string(digits) + " is not a descriptor number";
     }
@@ -130,47 +121,50 @@ bool TerminalDevice(const std::string& path) {
 
 } // namespace
 
-std::string BindingVariable(std::uint8_t port) {
-    return "FOSSIL_COM" + std::to_string(port + 1);
+ParsedBinding ParseBinding(std::string_view binding) {
+    struct Prefixed {
+        std::string_view prefix;
+        BindingKind kind;
+    };
+    constexpr Prefixed prefixed[] = {
+        {"fd:", BindingKind::Fd}, {"telnet:", BindingKind::Telnet}, {"tcp:", BindingKind::Tcp}};
+    if (binding.empty()) {
+        return {BindingKind::Nothing, {}};
+    }
+    if (SameIgnoringCase(binding, "off")) {
+        return {BindingKind::Off, {}};
+    }
+    if (SameIgnoringCase(binding, "stdio")) {
+        return {BindingKind::Stdio, {}};
+    }
+    for (const Prefixed& p : prefixed) {
+        if (StartsIgnoringCase(binding, p.prefix)) {
+            return {p.kind, binding.substr(p.prefix.size())};
+        }
+    }
+    return {BindingKind::Tty, binding};
 }
 
-BindingRead ReadBinding(std::uint8_t port, const std::string& binding) {
-    BindingRead r;
-    const std::string named = BindingVariable(port) + "=" + binding;
-    std::string_view b = binding;
-    if (b.empty()) {
-        r.kind = BindingKind::Nothing;
-    } else if (SameIgnoringCase(b, "off")) {
-        r.kind = BindingKind::Off;
-    } else if (SameIgnoringCase(b, "stdio")) {
-        r.kind = BindingKind::Stdio;
-    } else if (StartsIgnoringCase(b, "fd:")) {
-        r.kind = BindingKind::Fd;
-        ReadDescriptor(b.substr(3), named, r);
-    } else if (StartsIgnoringCase(b, "telnet:")) {
-        r.kind = BindingKind::Telnet;
-        ReadDescriptor(b.substr(7), named, r);
-    } else if (StartsIgnoringCase(b, "tcp:")) {
-        r.kind = BindingKind::Tcp;
-        ReadHostPort(b.substr(4), named, r);
-    } else {
-        r.kind = BindingKind::Tty;
+int BindingDescriptor(std::string_view binding) {
+    ParsedBinding b = ParseBinding(binding);
+    if (b.kind == BindingKind::Fd || b.kind == BindingKind::Telnet) {
+        return DescriptorNumber(b.rest);
     }
-    return r;
+    return -1;
 }
 
 void HoldBoundDescriptors() {
-    std::array<int, PortCount> named{};
-    for (std::uint8_t p = 0; p < PortCount; ++p) {
-        named[p] = ReadBinding(p, LineBinding(p)).fd;
-        closedAtStart[p] = named[p] >= 0 && !IsOpen(named[p]) ? named[p] : -1;
+    std::array<int, LinePortCount> named{};
+    for (std::uint8_t p = 0; p < LinePortCount; ++p) {
+        named[p] = BindingDescriptor(LineBinding(p));
+        closedAtStart[p] = named[p] >= 0 && !detail::DescriptorOpen(named[p]) ? named[p] : -1;
     }
     // Lowest first: /dev/null then opens on the number being held or on a
     // lower free one that no binding names.
     std::sort(named.begin(), named.end());
     for (int fd : named) {
-        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !IsOpen(fd)) {
-            HoldOnNull(fd);
+        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !detail::DescriptorOpen(fd)) {
+            detail::HoldOnNull(fd, O_RDONLY | O_CLOEXEC);
         }
     }
 }
@@ -184,14 +178,31 @@ bool BoundDescriptorWasClosed(int fd) {
     return false;
 }
 
+std::string BindingVariable(std::uint8_t port) {
+    return "FOSSIL_COM" + std::to_string(port + 1);
+}
+
 std::string LineBinding(std::uint8_t port) {
     const char* v = std::getenv(BindingVariable(port).c_str());
     return v == nullptr ? std::string() : std::string(v);
 }
 
+BindingRead ReadBinding(std::uint8_t port, std::string_view binding) {
+    ParsedBinding b = ParseBinding(binding);
+    BindingRead r;
+    r.kind = b.kind;
+    const std::string named = BindingVariable(port) + "=" + std::string(binding);
+    if (b.kind == BindingKind::Fd || b.kind == BindingKind::Telnet) {
+        ReadDescriptor(b.rest, named, r);
+    } else if (b.kind == BindingKind::Tcp) {
+        ReadHostPort(b.rest, named, r);
+    }
+    return r;
+}
+
 bool StdioLineBound() {
-    for (std::uint8_t p = 0; p < PortCount; ++p) {
-        if (SameIgnoringCase(LineBinding(p), "stdio")) {
+    for (std::uint8_t p = 0; p < LinePortCount; ++p) {
+        if (ParseBinding(LineBinding(p)).kind == BindingKind::Stdio) {
             return true;
         }
     }
@@ -216,7 +227,7 @@ BindingJudgement JudgeBinding(std::uint8_t port) {
         break;
     case BindingKind::Fd:
     case BindingKind::Telnet:
-        j.usable = !BoundDescriptorWasClosed(r.fd) && IsOpen(r.fd);
+        j.usable = !BoundDescriptorWasClosed(r.fd) && detail::DescriptorOpen(r.fd);
         j.text = named + (j.usable ? ": descriptor " + std::to_string(r.fd) + " is open" +
                                          DescriptorKind(r.fd)
                                    : ": not an open descriptor");

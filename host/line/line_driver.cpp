@@ -40,11 +40,9 @@ namespace host {
 
 namespace {
 
-using detail::BindingKind;
 using detail::LineFd;
 using detail::LinePort;
 
-constexpr std::uint8_t PortCount = 4;
 // While output cannot drain, a wait still ends this often to look again.
 constexpr int DrainWaitMs = 60000;
 // A far end that takes nothing for this long while the port is released
@@ -55,11 +53,11 @@ constexpr std::int64_t LookIntervalUs = 1000;
 
 // Each made at its first use: a port the door never uses (and its queues,
 // twenty kilobytes) is never touched.
-std::optional<LinePort> ports[PortCount];
+std::optional<LinePort> ports[LinePortCount];
 std::optional<LinePort> noPort; // a port number past COM4: nothing attached
 // The attached ports by number, from their first use to their release: the
 // door looks its port up before every byte it sends.
-LinePort* attachedPorts[PortCount] = {};
+LinePort* attachedPorts[LinePortCount] = {};
 
 // Why the driver cannot serve a binding, on standard error.
 void LineComplaint(const LinePort& port, std::uint8_t index, const char* what) {
@@ -90,24 +88,24 @@ void AttachDescriptor(LinePort& p, std::uint8_t index, int fd) {
 void Attach(LinePort& p, std::uint8_t index) {
     p.binding = LineBinding(index);
     p.utf8 = detail::CallerSpeaksUtf8();
-    BindingRead read = ReadBinding(index, p.binding);
-    p.kind = read.kind;
-    if (!read.misspelt.empty()) {
-        ProblemLine(read.misspelt); // served, without carrier
+    BindingRead b = ReadBinding(index, p.binding);
+    p.kind = b.kind;
+    if (!b.misspelt.empty()) {
+        ProblemLine(b.misspelt); // served, without carrier
         return;
     }
-    switch (p.kind) {
+    switch (b.kind) {
     case BindingKind::Nothing:
     case BindingKind::Off: break;
-    case BindingKind::Fd: AttachDescriptor(p, index, read.fd); break;
+    case BindingKind::Fd: AttachDescriptor(p, index, b.fd); break;
     case BindingKind::Telnet:
-        AttachDescriptor(p, index, read.fd);
+        AttachDescriptor(p, index, b.fd);
         if (p.carrier) {
             detail::TelnetStart(p);
         }
         break;
     case BindingKind::Tcp: {
-        int fd = detail::ConnectTcp(read.host, read.tcpPort);
+        int fd = detail::ConnectTcp(b.host, b.tcpPort);
         p.carrier = detail::AdoptFd(p.in, fd);
         p.in.owned = p.carrier;
         if (!p.carrier) {
@@ -137,7 +135,7 @@ void Attach(LinePort& p, std::uint8_t index) {
 void JoinTheHost();
 
 LinePort& AttachPort(std::uint8_t index) {
-    if (index >= PortCount) {
+    if (index >= LinePortCount) {
         if (!noPort) {
             noPort.emplace();
         }
@@ -156,7 +154,7 @@ LinePort& AttachPort(std::uint8_t index) {
 
 // The door asks for its port before every byte it sends.
 inline LinePort& Port(std::uint8_t index) {
-    if (index < PortCount && attachedPorts[index] != nullptr) {
+    if (index < LinePortCount && attachedPorts[index] != nullptr) {
         return *attachedPorts[index];
     }
     return AttachPort(index);
@@ -285,7 +283,7 @@ bool LineInitialize(std::uint8_t port) {
 }
 
 void LineDeinitialize(std::uint8_t port) {
-    if (port < PortCount && attachedPorts[port] != nullptr) {
+    if (port < LinePortCount && attachedPorts[port] != nullptr) {
         Drain(*attachedPorts[port]);
     }
 }
@@ -391,7 +389,7 @@ bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
     // a served port). It goes out at the next wait, with what else was
     // queued meanwhile. Everything else takes the long way, which needs a
     // frame of its own.
-    LinePort* p = port < PortCount ? attachedPorts[port] : nullptr;
+    LinePort* p = port < LinePortCount ? attachedPorts[port] : nullptr;
     if (p != nullptr && p->carrier && p->telnet == nullptr && !p->utf8 && p->output.room() > 0) {
         p->output.push(ch);
         return true;
@@ -429,9 +427,8 @@ std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes) {
 
 namespace {
 
-// The most entries the line adds to a wait's poll: four ports, two
-// descriptors each.
-constexpr int LinePollMax = 8;
+// The most entries the line adds to a wait's poll: two descriptors a port.
+constexpr int LinePollMax = 2 * LinePortCount;
 
 // Which port and direction each entry of the last poll belongs to.
 struct PollEntry {
@@ -447,7 +444,7 @@ PollEntry pollEntries[LinePollMax];
 int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
     const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
         if (attachedPorts[i] == nullptr || !Served(*attachedPorts[i])) {
             continue;
         }

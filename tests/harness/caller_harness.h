@@ -10,6 +10,7 @@
 #include "tests/harness/pty.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ struct StartOptions {
     std::vector<std::string> args; // after the program's name
     std::string directory;         // the current directory of the program
     LineKind line = LineKind::None;
+    // Fd and Telnet kinds: the line's descriptor in the program (which the
+    // binding names).
+    int lineFd = 3;
+    // Further descriptors the program inherits: its number -> the test's.
+    std::map<int, int> moreFds;
     std::map<std::string, std::string> env; // added to (or replacing) the environment
     // `env` and the line's binding are the whole environment, as a host
     // that gives its doors an environment of their own starts them.
@@ -68,9 +74,18 @@ struct StartOptions {
     bool exactScreen = false;
     // The caller never reads the line (the harness still sends on it).
     bool lineUnread = false;
+    // The caller reads the line this many bytes at a time, a millisecond
+    // apart, as a slow modem takes it, and the line holds little (0: as
+    // fast as it comes).
+    std::size_t lineSlowRead = 0;
     // Standard output a pipe that nobody reads, as a host that captures the
     // local copy and never looks at it.
     bool localUnread = false;
+    // Standard output this file, opened for writing (such as /dev/full,
+    // where every write fails); LocalBytes() then stays empty.
+    std::string localFile;
+    // Resource limits the host sets (see ChildSetup::limits).
+    std::map<int, std::uint64_t> limits;
 };
 
 class Program {
@@ -85,6 +100,9 @@ class Program {
     // The sysop types on the local keyboard.
     void SendLocal(std::string_view bytes);
     void CloseLocal();
+    // The host stops reading standard output: its end of the pipe closes,
+    // and the program's next write there fails.
+    void CloseLocalReader();
     // The caller hangs up: the harness closes its end of the line.
     void HangUp();
     void Signal(int sig);
@@ -125,6 +143,8 @@ class Program {
     const std::string& LocalBytes() const { return local_; }
     const std::string& ErrorBytes() const { return error_; }
     int Pid() const { return child_.Pid(); }
+    // Whether it has ended, looked at without waiting (nor killing it).
+    bool Ended() { return child_.Ended(); }
 
   private:
     // Moves whatever has arrived into the buffers; waits at most `ms`.
@@ -151,6 +171,7 @@ class Program {
     std::string local_;
     std::string error_;
     bool lineUnread_ = false;
+    std::size_t lineSlowRead_ = 0;
     bool localUnread_ = false;
 };
 
