@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"79 columns and the hard return", std::string(79, 'w') + "\x01", true,
                  Dot + std::string(79, 'w'), 80},
         LineCase{"79 columns in colour", "\x03\x05" + std::string(79, 'y'), true,
-                 Dot + Yellow + std::string(79, 'y') + Grey, 79},
+                 Dot + AnsiYellow + std::string(79, 'y') + AnsiGrey, 79},
         LineCase{"79 columns with a backspace inside", std::string(79, 'w') + "\bx", true,
                  Dot + std::string(79, 'w') + "\bx", 79},
         LineCase{"159 columns: the second row's column 80", std::string(159, 'w'), true,
@@ -201,7 +201,7 @@ TEST_P(ColourDigitTest, SelectsItsColourAndTheDigitByteShowsNothing) {
     ASSERT_EQ(run.code, Returned) << run.err;
     std::string shown = Dot + "x" + Dot;
     if (graphics && !c.sequence.empty()) {
-        shown = Dot + c.sequence + "x" + Grey + Dot;
+        shown = Dot + c.sequence + "x" + AnsiGrey + Dot;
     }
     EXPECT_EQ(Visible(run.out), Visible(shown));
     EXPECT_EQ(run.err, "1 0,7,0");
@@ -210,10 +210,10 @@ TEST_P(ColourDigitTest, SelectsItsColourAndTheDigitByteShowsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Digits, ColourDigitTest,
     testing::Combine(testing::Values(DigitCase{0, "\x1b[0;1;32;40m"}, DigitCase{1, ""},
-                                     DigitCase{2, White}, DigitCase{3, Cyan},
-                                     DigitCase{4, "\x1b[0;0;32;40m"}, DigitCase{5, Yellow},
+                                     DigitCase{2, AnsiWhite}, DigitCase{3, AnsiCyan},
+                                     DigitCase{4, "\x1b[0;0;32;40m"}, DigitCase{5, AnsiYellow},
                                      DigitCase{6, "\x1b[0;0;30;46m"},
-                                     DigitCase{7, "\x1b[0;0;31;40m"}, DigitCase{8, BlinkRed},
+                                     DigitCase{7, "\x1b[0;0;31;40m"}, DigitCase{8, AnsiBlinkRed},
                                      DigitCase{9, "\x1b[0;1;34;40m"}),
                      testing::Bool()),
     [](const auto& info) {
