@@ -15,19 +15,19 @@ void ReadAutoMessage() {
     // Only CR ends a line here: a LF is message content.
     if (reader.Open(name, host::LineRule::CrOnly) != host::DosOk) {
         DoorNewLine();
-        SayLn(12, name + " not found!!");
+        SayLn(LightRed, name + " not found!!");
         DoorNewLine();
         return;
     }
     DoorClearScreen();
-    SayLn(14, RuleText());
+    SayLn(Yellow, RuleText());
     while (!reader.Eof()) {
         Str255 line;
         host::Check(reader.ReadLine(line), host::RunOp::Read, name);
         ShowMsgLine(line);
         DoorNewLine();
     }
-    SayLn(14, RuleText());
+    SayLn(Yellow, RuleText());
     DoorNewLine();
     PressAnyKey();
     DoorClearScreen();

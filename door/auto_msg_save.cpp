@@ -16,7 +16,7 @@
 // read meanwhile, so nothing the caller types is lost.
 void FlashStatus(std::string_view text) {
     Str255 shown(text);
-    Say(15, shown);
+    Say(White, shown);
     host::Delay(500);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         host::Delay(10);

@@ -171,7 +171,7 @@ void LoadDropFile(char node, std::string_view path) {
     }
     if (host::FileSizeOf(CallerInfo.ExitInfoName) == QbbsExitInfoRecordSize) {
         ConvertExitInfoToRa(CallerInfo.ExitInfoName);
-        CallerInfo.BbsType = 1;
+        CallerInfo.BbsType = BbsType::QuickBbs;
     }
     ReadExitInfoRecord(CallerInfo.ExitInfoName, CallerInfo.ExitInfo);
     TakeFlags();

@@ -336,15 +336,17 @@ TEST(HostRecipes, LinuxHostDropFiles) {
 // WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
 // WWIV writes dorinfo1.def (lower case, CR LF) and chain.txt; the command
 // line as the README gives it, through the shell as WWIV runs it, with %C
-// the full path of chain.txt. The user number is its first line.
+// the full path of chain.txt. The user number is its first line. The shell
+// gives way to the launcher (exec), and the door's local copy goes to a log.
 TEST(HostRecipes, Wwiv59StdioChain) {
     doore2e::Board board;
     std::string temp = board.Drop(1, "dorinfo1.def", {});
     board.drives.node.Write("drop/node1/chain.txt", "17\r\nJOHN DOE\r\nJohn Doe\r\n");
+    const std::string log = board.program + "/tovri4-local.log";
     harness::StartOptions chain;
     chain.program = "/bin/sh";
-    chain.args = {"-c", "FOSSIL_COM1=stdio " + board.launcher + " 1 2 \"$(head -n 1 " + temp +
-                            "/chain.txt)\""};
+    chain.args = {"-c", "FOSSIL_COM1=stdio exec " + board.launcher + " 1 2 \"$(head -n 1 " + temp +
+                            "/chain.txt)\" 2>>" + log};
     chain.directory = temp;
     chain.line = harness::LineKind::StdioPty;
     chain.env["FOSSIL_COM1"] = ""; // bound by the command line alone
@@ -361,6 +363,10 @@ TEST(HostRecipes, Wwiv59StdioChain) {
     EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
     EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndorinfo1.def\n");
+    // The local copy of the whole call, the farewell and the exit report.
+    std::string local = board.drives.node.Read("d/doors/msg/tovri4-local.log");
+    EXPECT_NE(local.find(Farewell), std::string::npos) << Visible(local);
+    EXPECT_NE(local.find("Normal Exit"), std::string::npos) << Visible(local);
 }
 
 // ENiGMA½'s abracadabra module, io: stdio: DORINFO2.DEF in capitals in

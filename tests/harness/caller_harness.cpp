@@ -100,9 +100,9 @@ Program::Program(const StartOptions& options)
         env = DoorEnvironment();
     }
     if (options.line == LineKind::Fd) {
-        env["FOSSIL_COM1"] = "fd:3";
+        env["FOSSIL_COM1"] = "fd:" + std::to_string(options.lineFd);
     } else if (options.line == LineKind::Telnet) {
-        env["FOSSIL_COM1"] = "telnet:3";
+        env["FOSSIL_COM1"] = "telnet:" + std::to_string(options.lineFd);
     } else if (kind == LineKind::Tcp) {
         env["FOSSIL_COM1"] = "tcp:127.0.0.1:" + std::to_string(tcpPort);
     } else if (kind == LineKind::Pty) {
@@ -165,8 +165,11 @@ Program::Program(const StartOptions& options)
             setup.fds[1] = localFile;
         }
         if (sock[1] >= 0) {
-            setup.fds[3] = sock[1];
+            setup.fds[options.lineFd] = sock[1];
         }
+    }
+    for (const auto& [to, from] : options.moreFds) {
+        setup.fds[to] = from;
     }
     if (stdio && options.stderrOnLine) {
         setup.fds[2] = lineEnd;

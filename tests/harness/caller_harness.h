@@ -41,6 +41,11 @@ struct StartOptions {
     std::vector<std::string> args; // after the program's name
     std::string directory;         // the current directory of the program
     LineKind line = LineKind::None;
+    // Fd and Telnet kinds: the line's descriptor in the program (which the
+    // binding names).
+    int lineFd = 3;
+    // Further descriptors the program inherits: its number -> the test's.
+    std::map<int, int> moreFds;
     std::map<std::string, std::string> env; // added to (or replacing) the environment
     // `env` and the line's binding are the whole environment, as a host
     // that gives its doors an environment of their own starts them.

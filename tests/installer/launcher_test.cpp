@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -507,10 +508,11 @@ TEST(InstallerLauncher, HostileArgumentsExecuteNothing) {
 // run/ in the program directory must be a directory of this user's own:
 // a link there (to a RAM disk, say), a dangling one, a file or another
 // user's directory ends the call with 6 and a line naming it, and nothing
-// it points at is touched.
+// it points at is touched; so does a link as the lock of run/ itself.
 TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
-    enum class Run { LinkToADirectory, DanglingLink, File, OthersDirectory };
-    for (Run kind : {Run::LinkToADirectory, Run::DanglingLink, Run::File, Run::OthersDirectory}) {
+    enum class Run { LinkToADirectory, DanglingLink, File, OthersDirectory, LockLink };
+    for (Run kind : {Run::LinkToADirectory, Run::DanglingLink, Run::File, Run::OthersDirectory,
+                     Run::LockLink}) {
         SCOPED_TRACE(static_cast<int>(kind));
         ExampleNode node;
         std::string runs = node.program + "/run";
@@ -531,18 +533,22 @@ TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
             fs::create_directory(runs);
             ASSERT_EQ(chown(runs.c_str(), 65534, 65534), 0);
             break;
+        case Run::LockLink:
+            fs::create_directory(runs);
+            fs::create_symlink(node.drives.node / "ramdisk/new lock", runs + "/.lock");
+            break;
         }
         LauncherEnd end = RunLauncherFor(node.Launch());
         EXPECT_EQ(end.code, 6);
-        ExpectOneLineNaming(end.errors, runs);
+        ExpectOneLineNaming(end.errors, kind == Run::LockLink ? runs + "/.lock" : runs);
         EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
         EXPECT_EQ(Tree(node.drives.node / "ramdisk"), before);
         EXPECT_FALSE(node.drives.node.Exists("nowhere"));
         if (kind == Run::File) {
             EXPECT_EQ(node.drives.node.Read("d/doors/msg/run"), "a file\n");
         }
-        if (kind == Run::OthersDirectory) {
-            EXPECT_EQ(node.Runs(), "");
+        if (kind == Run::OthersDirectory || kind == Run::LockLink) {
+            EXPECT_EQ(node.Runs(), kind == Run::LockLink ? ".lock\n" : "");
         }
     }
 }
@@ -645,21 +651,25 @@ TEST(InstallerLauncher, FullProgramDiskEndsWithSixBeforeTheDoorStarts) {
     ASSERT_TRUE(harness::FillDisk(node.program + "/run/.filler"));
     LauncherEnd end = RunLauncherFor(node.Launch());
     EXPECT_EQ(end.code, 6);
-    ExpectOneLineNaming(end.errors, "usernum.tvr");
+    ExpectOneLineNaming(end.errors, "dorinfo1.def"); // the first file the call writes
     EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
     EXPECT_EQ(node.Runs(), ".filler\n.lock\n");
 }
 
 // A host's EXITINFO.BBS that is a link to the file it keeps elsewhere is
 // given back through the link: the link stays, its target (through a chain
-// of links too) holds the door's version, and nothing is left beside it. A
-// link to anything but a regular file is not the host's EXITINFO.BBS.
+// of links too) holds the door's version with its own modes, and nothing
+// is left beside it. A link to anything but a regular file is not the
+// host's EXITINFO.BBS.
 TEST(InstallerLauncher, HostExitInfoGivenBackThroughItsLink) {
     for (bool chain : {false, true}) {
         SCOPED_TRACE(chain ? "a chain of links" : "one link");
         ExampleNode node;
         node.drives.node.MakeDir("host/users");
         node.drives.node.Write("host/users/EXITINFO.BBS", "the host's exitinfo");
+        const fs::perms modes =
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        fs::permissions(node.drives.node / "host/users/EXITINFO.BBS", modes);
         std::string link = node.bbs + "/EXITINFO.BBS";
         if (chain) {
             fs::create_symlink("users/EXITINFO.BBS", node.drives.node / "host/current");
@@ -675,6 +685,7 @@ TEST(InstallerLauncher, HostExitInfoGivenBackThroughItsLink) {
         ASSERT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::read_symlink(link), pointsTo);
         EXPECT_EQ(node.drives.node.Read("host/users/EXITINFO.BBS"), "converted back");
+        EXPECT_EQ(fs::status(node.drives.node / "host/users/EXITINFO.BBS").permissions(), modes);
         EXPECT_EQ(node.drives.node.List("host/users"), "EXITINFO.BBS\n");
     }
 
@@ -736,5 +747,283 @@ TEST(InstallerLauncher, LogThatIsNotAFileOfItsOwnIsRefused) {
         EXPECT_EQ(end.code, 6);
         ExpectOneLineNaming(end.errors, name);
         EXPECT_EQ(Tree(node.drives.node.Path()), before);
+    }
+}
+
+namespace {
+
+// The dorinfo1.def the launcher makes for the caller of the DOOR32.SYS or
+// DOOR.SYS the harness writes (harness::Door32Sys, harness::DoorSys), on
+// port `port`.
+std::string MadeFromDoor32(const std::string& port, const std::string& graphics = "1") {
+    return harness::TextLines({"Some BBS 1.0", "", "", port, "38400 BAUD,N,8,1", "0", "Jz", "", "",
+                               graphics, "50", "45"});
+}
+std::string MadeFromDoorSys(const std::string& port) {
+    return harness::TextLines({"the BBS", "", "", port, "57600 BAUD,N,8,1", "0", "ellie", "",
+                               "Anywhere", "1", "10", "256"});
+}
+
+const std::string HostDorInfo = "the host's own DORINFO1.DEF\r\n";
+
+} // namespace
+
+// What DOOR32.SYS, DOOR.SYS or CHAIN.TXT gives that the call lacks: the user
+// number when none is given (empty or -), from the first found of the
+// three; the line (DOOR32.SYS's handle) when no binding is given, by
+// argument or FOSSIL_COM1; a dorinfo1.def made from DOOR32.SYS or DOOR.SYS
+// when the host wrote no DORINFO<n>.DEF (whose is taken as it is).
+TEST(InstallerLauncher, HostDropFilesGiveWhatTheCallLacks) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> args;
+        std::string fossil; // FOSSIL_COM1 in the host's environment
+        std::string usernum, dorinfo, binding;
+    } cases[] = {
+        {"DOOR32.SYS",
+         {{"DOOR32.SYS", harness::Door32Sys()}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"DOOR32.SYS, user number -",
+         {{"DOOR32.SYS", harness::Door32Sys()}},
+         {"1", "2", "-"},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"a given user number wins",
+         {{"door32.sys", harness::Door32Sys()}},
+         {"1", "2", "42"},
+         "",
+         "42\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"a given binding wins",
+         {{"DOOR32.SYS", harness::Door32Sys()}},
+         {"1", "2", "", ".", "tcp:127.0.0.1:2323"},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "tcp:127.0.0.1:2323"},
+        {"FOSSIL_COM1 wins",
+         {{"DOOR32.SYS", harness::Door32Sys({{1, "0"}, {2, "-1"}})}},
+         {"1", "2", ""},
+         "stdio",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "stdio"},
+        {"serial, a descriptor",
+         {{"DOOR32.SYS", harness::Door32Sys({{1, "1"}, {2, "4"}})}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "fd:4"},
+        {"a local caller",
+         {{"DOOR32.SYS", harness::Door32Sys({{1, "0"}, {10, "0"}})}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM0", "0"),
+         "unset"},
+        {"DOOR.SYS",
+         {{"DOOR.SYS", harness::DoorSys()}},
+         {"1", "2", ""},
+         "",
+         "3\r\n",
+         MadeFromDoorSys("COM1"),
+         "unset"},
+        {"DOOR.SYS, a local caller",
+         {{"door.sys", harness::DoorSys({{1, "COM0:"}})}},
+         {"1", "2", "-"},
+         "",
+         "3\r\n",
+         MadeFromDoorSys("COM0"),
+         "unset"},
+        {"CHAIN.TXT alone",
+         {{"CHAIN.TXT", "99\r\nJOHN\r\n"}},
+         {"1", "2", ""},
+         "",
+         "99\r\n",
+         "none",
+         "unset"},
+        {"DORINFO1.DEF with CHAIN.TXT",
+         {{"dorinfo1.def", HostDorInfo}, {"chain.txt", "99\r\nJOHN\r\n"}},
+         {"1", "2", ""},
+         "",
+         "99\r\n",
+         HostDorInfo,
+         "unset"},
+        {"DORINFO1.DEF with DOOR32.SYS",
+         {{"DORINFO1.DEF", HostDorInfo}, {"DOOR32.SYS", harness::Door32Sys()}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         HostDorInfo,
+         "telnet:5"},
+        {"DOOR32.SYS first of the three",
+         {{"DOOR32.SYS", harness::Door32Sys()},
+          {"DOOR.SYS", harness::DoorSys()},
+          {"CHAIN.TXT", "99\r\n"}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"DOOR.SYS before CHAIN.TXT",
+         {{"DOOR.SYS", harness::DoorSys()}, {"CHAIN.TXT", "99\r\n"}},
+         {"1", "2", "-"},
+         "",
+         "3\r\n",
+         MadeFromDoorSys("COM1"),
+         "unset"},
+        {"user number - and no drop file to give it",
+         {{"DORINFO2.DEF", HostDorInfo}},
+         {"1", "2", "-"},
+         "",
+         "\r\n",
+         HostDorInfo,
+         "unset"},
+        // Nothing is asked of it: a broken DOOR32.SYS is not read.
+        {"all given",
+         {{"DORINFO1.DEF", HostDorInfo}, {"DOOR32.SYS", "2\r\nsocket\r\n"}},
+         {"1", "2", "42", ".", "fd:3"},
+         "",
+         "42\r\n",
+         HostDorInfo,
+         "fd:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExampleNode node("");
+        for (const auto& [name, bytes] : c.files) {
+            node.Drop(name, bytes);
+        }
+        ScriptRun run = node.Launch();
+        run.args = c.args;
+        if (!c.fossil.empty()) {
+            run.env["FOSSIL_COM1"] = c.fossil;
+        }
+        EXPECT_EQ(RunLauncher(run), 42);
+        EXPECT_EQ(node.Recorded("usernum"), c.usernum);
+        EXPECT_EQ(Visible(node.Recorded("dorinfo")), Visible(c.dorinfo));
+        EXPECT_EQ(node.Recorded("binding"), c.binding);
+        EXPECT_EQ(node.Runs(), ".lock\n");
+    }
+}
+
+// A DOOR32.SYS, DOOR.SYS or CHAIN.TXT that the call needs and cannot use
+// ends it with 5 and one line naming the file and what is wrong, at once:
+// no door runs, nothing is written but in the run directory, which goes.
+TEST(InstallerLauncher, UnusableHostDropFilesEndWithFive) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"DOOR32.SYS", "", "is empty"},
+        {"DOOR32.SYS", "2\r\n5\r\n38400\r\n", "is too short: 3 lines, DOOR32.SYS has 11"},
+        {"door32.sys", harness::Door32Sys({{2, "socket"}}),
+         "line 2 (the comm or socket handle) is not a number"},
+        {"DOOR32.SYS",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0\0\0",
+                     13) +
+             std::string(4000, '\0'),
+         "holds binary data (byte 0x7F in line 1), not text"},
+        {"DOOR32.SYS", std::string(200 * 1024, 'x') + "\r\n", "line 1 is longer than 255 bytes"},
+        {"DOOR32.SYS", harness::Door32Sys({{2, "-1"}}),
+         "line 2 (the caller's line) is -1, no descriptor: give the door's line as the binding"},
+        {"DOOR.SYS", harness::DoorSys({{26, "ellie"}}),
+         "line 26 (the user number) is not a number"},
+        {"CHAIN.TXT", "JOHN DOE\r\n", "line 1 (the user number) is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + ": " + c.why);
+        ExampleNode node("");
+        node.Drop(c.name, c.bytes);
+        std::string bbs = node.drives.node.List("c/bbs");
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", ""};
+        auto start = std::chrono::steady_clock::now();
+        LauncherEnd end = RunLauncherFor(run);
+        EXPECT_EQ(end.code, 5);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(end.errors, "tovri.sh: ./" + c.name + ": " + c.why + "\n");
+        EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
+        EXPECT_EQ(node.drives.node.List("c/bbs"), bbs);
+        EXPECT_EQ(node.drives.node.List("d/doors/msg"), "exitinfo.bbs\nrun\ntovri4\ntovri4.cfg\n");
+        EXPECT_EQ(node.Runs(), ".lock\n");
+    }
+}
+
+// The reader of those files is tovri4-install: the program directory's,
+// else the one that wrote the launcher, else the one on PATH; without one
+// the call ends with 6 before the door starts.
+TEST(InstallerLauncher, DropFileReaderFromTheProgramDirectoryTheInstallationOrPath) {
+    ExampleNode node("");
+    node.Drop("DOOR32.SYS", harness::Door32Sys());
+    // As if the installer had moved away since.
+    std::string script = node.drives.node.Read("c/bbs/tovri.sh");
+    std::size_t at = script.find("\ninstaller=");
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at + 1, script.find('\n', at + 1) - at - 1,
+                   "installer='/nowhere/tovri4-install'");
+    node.drives.node.Write("c/bbs/tovri.sh", script);
+
+    ScriptRun run = node.Launch();
+    run.args = {"1", "2", ""};
+    LauncherEnd end = RunLauncherFor(run);
+    EXPECT_EQ(end.code, 6);
+    EXPECT_EQ(end.errors, "tovri.sh: no tovri4-install to read ./DOOR32.SYS\n");
+    EXPECT_FALSE(node.drives.node.Exists("record.cwd"));
+
+    node.drives.node.MakeDir("bin");
+    fs::copy_file(TOVRI_INSTALL_PATH, node.drives.node / "bin/tovri4-install");
+    run.env["PATH"] = (node.drives.node / "bin") + ":" + HostEnvironment()["PATH"];
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
+
+    fs::remove(node.drives.node / "record.usernum");
+    fs::rename(node.drives.node / "bin/tovri4-install", node.program + "/tovri4-install");
+    run.env["PATH"] = HostEnvironment()["PATH"];
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
+}
+
+// A binding that names a descriptor the host handed nothing on, which the
+// launcher holds for the run directory's lock, finds it closed in the door
+// (the door then says so): the lock file never becomes the caller's line.
+// The host's own descriptors reach the door on their numbers.
+TEST(InstallerLauncher, TheLaunchersLockIsNoLine) {
+    ExampleNode node;
+    auto doorFds = [&] {
+        std::map<std::string, std::string> open;
+        std::istringstream lines(node.Recorded("fds"));
+        for (std::string fd, target; lines >> fd >> target;) {
+            open[fd] = target;
+        }
+        return open;
+    };
+    EXPECT_EQ(RunLauncher(node.Launch()), 42);
+    std::string lockFd;
+    for (const auto& [fd, target] : doorFds()) {
+        if (target.ends_with("/.lock") && !target.ends_with("/run/.lock")) {
+            lockFd = fd;
+        }
+    }
+    ASSERT_FALSE(lockFd.empty()) << node.Recorded("fds");
+
+    for (const std::string& binding : {"telnet:" + lockFd, "fd:0" + lockFd}) {
+        SCOPED_TRACE(binding);
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", "17", ".", binding};
+        EXPECT_EQ(RunLauncher(run), 42);
+        EXPECT_EQ(node.Recorded("binding"), binding);
+        EXPECT_FALSE(doorFds().contains(lockFd)) << node.Recorded("fds");
     }
 }
