@@ -20,7 +20,7 @@ void CountShown(int step) {
 void ShowMsgLine(Str255 line) {
     // The full stop, rubbed out again, brings the output colour to light
     // grey on black before the text starts.
-    Say(7, ".");
+    Say(LightGrey, ".");
     DoorBackChar(' ');
     int columns = 0; // the cells the bytes sent take, from the line's start
     std::size_t i = 0;
@@ -50,8 +50,7 @@ void ShowMsgLine(Str255 line) {
         bool finalHardReturn =
             i + 1 == line.size() && b == static_cast<std::uint8_t>(HardReturnMark);
         if (!finalHardReturn) {
-            DoorWrite(MsgColor.Background, MsgColor.Foreground, MsgColor.Blink,
-                      std::string_view(&line[i], 1));
+            DoorWrite(MsgColor, std::string_view(&line[i], 1));
             if (b == EmbeddedBackspace) {
                 --columns;
             } else if (b != LineFeed) {
@@ -64,10 +63,10 @@ void ShowMsgLine(Str255 line) {
     // a pending wrap: the erase would step back onto the line's last letter
     // and rub it out. Where it would land there, only its colour goes.
     if (columns > 0 && columns % ScreenColumns == ScreenColumns - 1) {
-        Say(7, "");
+        Say(LightGrey, "");
     } else {
-        Say(7, ".");
+        Say(LightGrey, ".");
         DoorBackChar(' ');
     }
-    MsgColor = ColorAttr{0, 7, 0};
+    MsgColor = ColorAttr{Black, LightGrey, 0};
 }

@@ -353,13 +353,15 @@ const std::string ColourPromptEnd = ">\x1b[0;1;37;40m ? ";
 // WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
 // WWIV writes dorinfo1.def and chain.txt (lower case, CR LF); the command
 // line as the README gives it, through the shell as WWIV runs it. The user
-// number is chain.txt's first line, which the launcher takes.
+// number is chain.txt's first line, which the launcher takes. The shell
+// gives way to the launcher (exec), and the door's local copy goes to a log.
 TEST(HostRecipes, Wwiv59StdioChain) {
     doore2e::Board board;
     std::string temp = HostDropFiles(board, 1, "wwiv", {"dorinfo1.def", "chain.txt"});
+    const std::string log = board.program + "/tovri4-local.log";
     harness::StartOptions chain;
     chain.program = "/bin/sh";
-    chain.args = {"-c", "FOSSIL_COM1=stdio " + board.launcher + " 1 2"};
+    chain.args = {"-c", "FOSSIL_COM1=stdio exec " + board.launcher + " 1 2 2>>" + log};
     chain.directory = temp;
     chain.line = harness::LineKind::StdioPty;
     chain.env["FOSSIL_COM1"] = ""; // bound by the command line alone
@@ -376,6 +378,10 @@ TEST(HostRecipes, Wwiv59StdioChain) {
     EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
     EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndorinfo1.def\n");
+    // The local copy of the whole call, the farewell and the exit report.
+    std::string local = board.drives.node.Read("d/doors/msg/tovri4-local.log");
+    EXPECT_NE(local.find(Farewell), std::string::npos) << Visible(local);
+    EXPECT_NE(local.find("Normal Exit"), std::string::npos) << Visible(local);
 }
 
 // ENiGMA½'s abracadabra module, io: stdio, dropFileType DOOR32: door32.sys
@@ -417,8 +423,7 @@ TEST(HostRecipes, EnigmaSocket) {
     ASSERT_GE(caller, 0);
     std::string line;
     ASSERT_TRUE(ReadUntil(caller, line, ColourPromptEnd)) << Visible(line);
-    EXPECT_NE(line.find("uit to Fenwick Bbs"), std::string::npos)
-        << Visible(line);
+    EXPECT_NE(line.find("uit to Fenwick Bbs"), std::string::npos) << Visible(line);
     WriteAll(caller, "Q");
     ASSERT_TRUE(ReadUntil(caller, line, "And now back to Fenwick Bbs")) << Visible(line);
     close(caller);

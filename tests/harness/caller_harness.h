@@ -74,6 +74,10 @@ struct StartOptions {
     bool exactScreen = false;
     // The caller never reads the line (the harness still sends on it).
     bool lineUnread = false;
+    // The caller reads the line this many bytes at a time, a millisecond
+    // apart, as a slow modem takes it, and the line holds little (0: as
+    // fast as it comes).
+    std::size_t lineSlowRead = 0;
     // Standard output a pipe that nobody reads, as a host that captures the
     // local copy and never looks at it.
     bool localUnread = false;
@@ -139,6 +143,8 @@ class Program {
     const std::string& LocalBytes() const { return local_; }
     const std::string& ErrorBytes() const { return error_; }
     int Pid() const { return child_.Pid(); }
+    // Whether it has ended, looked at without waiting (nor killing it).
+    bool Ended() { return child_.Ended(); }
 
   private:
     // Moves whatever has arrived into the buffers; waits at most `ms`.
@@ -165,6 +171,7 @@ class Program {
     std::string local_;
     std::string error_;
     bool lineUnread_ = false;
+    std::size_t lineSlowRead_ = 0;
     bool localUnread_ = false;
 };
 

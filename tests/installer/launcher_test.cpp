@@ -1,6 +1,7 @@
 // tovri.sh, run as a host runs it: from the host's directory (or naming the
 // drop-file directory) with the caller's user number as the third argument,
 // a stand-in door in place that records what it was handed.
+#include "installer/shell_quote.h"
 #include "tests/harness/child.h"
 #include "tests/harness/scratch_mount.h"
 #include "tests/installer/install_run.h"
@@ -435,8 +436,17 @@ TEST(InstallerLauncher, OddDirectoryNamesAreQuotedSafely) {
     PlaceStubDoor(program + "/tovri4");
     node.Write("c drive's $HOME `x`/my bbs's/dorinfo1.def", "drop file\r\n");
 
+    // The line the closing words give a host runs the launcher as it is.
+    const std::string screen = installer.LocalBytes();
+    const std::string tail = " 1 2 USERNUMBER DROPDIR\r\n";
+    std::size_t end = screen.find(tail);
+    std::size_t start = screen.rfind("\r\n    ", end);
+    ASSERT_TRUE(end != std::string::npos && start != std::string::npos) << Visible(screen);
+    std::string word = screen.substr(start + 6, end - start - 6);
+    EXPECT_EQ(word, ShellQuote(bbs + "/tovri.sh"));
     ScriptRun run;
-    run.script = bbs + "/tovri.sh";
+    run.script = "/bin/sh";
+    run.args = {"-c", word + " 1 2 17 ."};
     run.directory = bbs;
     // The mapping of installation time holds, whatever the host has set.
     run.env = {{"STUB_RECORD", node / "record"}, {"STUB_EXIT", "42"}, {"DOS_DRIVE_C", "/nowhere"}};
@@ -508,10 +518,11 @@ TEST(InstallerLauncher, HostileArgumentsExecuteNothing) {
 // run/ in the program directory must be a directory of this user's own:
 // a link there (to a RAM disk, say), a dangling one, a file or another
 // user's directory ends the call with 6 and a line naming it, and nothing
-// it points at is touched.
+// it points at is touched; so does a link as the lock of run/ itself.
 TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
-    enum class Run { LinkToADirectory, DanglingLink, File, OthersDirectory };
-    for (Run kind : {Run::LinkToADirectory, Run::DanglingLink, Run::File, Run::OthersDirectory}) {
+    enum class Run { LinkToADirectory, DanglingLink, File, OthersDirectory, LockLink };
+    for (Run kind : {Run::LinkToADirectory, Run::DanglingLink, Run::File, Run::OthersDirectory,
+                     Run::LockLink}) {
         SCOPED_TRACE(static_cast<int>(kind));
         ExampleNode node;
         std::string runs = node.program + "/run";
@@ -532,18 +543,22 @@ TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
             fs::create_directory(runs);
             ASSERT_EQ(chown(runs.c_str(), 65534, 65534), 0);
             break;
+        case Run::LockLink:
+            fs::create_directory(runs);
+            fs::create_symlink(node.drives.node / "ramdisk/new lock", runs + "/.lock");
+            break;
         }
         LauncherEnd end = RunLauncherFor(node.Launch());
         EXPECT_EQ(end.code, 6);
-        ExpectOneLineNaming(end.errors, runs);
+        ExpectOneLineNaming(end.errors, kind == Run::LockLink ? runs + "/.lock" : runs);
         EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
         EXPECT_EQ(Tree(node.drives.node / "ramdisk"), before);
         EXPECT_FALSE(node.drives.node.Exists("nowhere"));
         if (kind == Run::File) {
             EXPECT_EQ(node.drives.node.Read("d/doors/msg/run"), "a file\n");
         }
-        if (kind == Run::OthersDirectory) {
-            EXPECT_EQ(node.Runs(), "");
+        if (kind == Run::OthersDirectory || kind == Run::LockLink) {
+            EXPECT_EQ(node.Runs(), kind == Run::LockLink ? ".lock\n" : "");
         }
     }
 }
@@ -653,14 +668,18 @@ TEST(InstallerLauncher, FullProgramDiskEndsWithSixBeforeTheDoorStarts) {
 
 // A host's EXITINFO.BBS that is a link to the file it keeps elsewhere is
 // given back through the link: the link stays, its target (through a chain
-// of links too) holds the door's version, and nothing is left beside it. A
-// link to anything but a regular file is not the host's EXITINFO.BBS.
+// of links too) holds the door's version with its own modes, and nothing
+// is left beside it. A link to anything but a regular file is not the
+// host's EXITINFO.BBS.
 TEST(InstallerLauncher, HostExitInfoGivenBackThroughItsLink) {
     for (bool chain : {false, true}) {
         SCOPED_TRACE(chain ? "a chain of links" : "one link");
         ExampleNode node;
         node.drives.node.MakeDir("host/users");
         node.drives.node.Write("host/users/EXITINFO.BBS", "the host's exitinfo");
+        const fs::perms modes =
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        fs::permissions(node.drives.node / "host/users/EXITINFO.BBS", modes);
         std::string link = node.bbs + "/EXITINFO.BBS";
         if (chain) {
             fs::create_symlink("users/EXITINFO.BBS", node.drives.node / "host/current");
@@ -676,6 +695,7 @@ TEST(InstallerLauncher, HostExitInfoGivenBackThroughItsLink) {
         ASSERT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::read_symlink(link), pointsTo);
         EXPECT_EQ(node.drives.node.Read("host/users/EXITINFO.BBS"), "converted back");
+        EXPECT_EQ(fs::status(node.drives.node / "host/users/EXITINFO.BBS").permissions(), modes);
         EXPECT_EQ(node.drives.node.List("host/users"), "EXITINFO.BBS\n");
     }
 
