@@ -457,6 +457,15 @@ int Program::WaitAsHostThatStopsAtTheEnd(std::chrono::milliseconds every,
     }
 }
 
+std::size_t Count(std::string_view bytes, std::string_view needle) {
+    std::size_t n = 0;
+    for (auto at = bytes.find(needle); at != std::string_view::npos;
+         at = bytes.find(needle, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 std::string Visible(std::string_view bytes) {
     std::string out;
     for (unsigned char c : bytes) {

@@ -178,6 +178,9 @@ class Program {
 // Printable form of bytes for failure messages: \r, \n, \x1b ... spelled out.
 std::string Visible(std::string_view bytes);
 
+// How often `needle` occurs in `bytes`, overlaps counted.
+std::size_t Count(std::string_view bytes, std::string_view needle);
+
 // Telnet, as a client sees it.
 namespace telnet {
 constexpr char Iac = '\xff';
