@@ -22,7 +22,7 @@ constexpr std::uint8_t KeyCtrlW = 23;
 constexpr std::uint8_t KeyCtrlX = 24;
 
 void Echo(std::string_view bytes) {
-    DoorWrite(MsgColor.Background, MsgColor.Foreground, MsgColor.Blink, bytes);
+    DoorWrite(MsgColor, bytes);
 }
 
 void Echo(char b) {
@@ -166,7 +166,7 @@ void EraseChar(TypedLine& line) {
 }
 
 Str255 EnterLine() {
-    MsgColor = ColorAttr{0, 7, 0};
+    MsgColor = ColorAttr{Black, LightGrey, 0};
     TypedLine line;
     if (!WrapCarry.empty()) {
         Echo(WrapCarry.view());

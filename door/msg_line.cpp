@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t EmbeddedBackspace = 8;
 constexpr std::uint8_t LineFeed = 10;
+constexpr int ScreenColumns = 80;
 
 void CountShown(int step) {
     ShownChars = static_cast<std::int16_t>(ShownChars + step);
@@ -19,8 +20,9 @@ void CountShown(int step) {
 void ShowMsgLine(Str255 line) {
     // The full stop, rubbed out again, brings the output colour to light
     // grey on black before the text starts.
-    Say(7, ".");
+    Say(LightGrey, ".");
     DoorBackChar(' ');
+    int columns = 0; // the cells the bytes sent take, from the line's start
     std::size_t i = 0;
     while (i < line.size()) {
         std::uint8_t b = line.at(i);
@@ -48,12 +50,23 @@ void ShowMsgLine(Str255 line) {
         bool finalHardReturn =
             i + 1 == line.size() && b == static_cast<std::uint8_t>(HardReturnMark);
         if (!finalHardReturn) {
-            DoorWrite(MsgColor.Background, MsgColor.Foreground, MsgColor.Blink,
-                      std::string_view(&line[i], 1));
+            DoorWrite(MsgColor, std::string_view(&line[i], 1));
+            if (b == EmbeddedBackspace) {
+                --columns;
+            } else if (b != LineFeed) {
+                ++columns;
+            }
         }
         ++i;
     }
-    Say(7, ".");
-    DoorBackChar(' ');
-    MsgColor = ColorAttr{0, 7, 0};
+    // A full stop in column 80 leaves a VT-type terminal's cursor there for
+    // a pending wrap: the erase would step back onto the line's last letter
+    // and rub it out. Where it would land there, only its colour goes.
+    if (columns > 0 && columns % ScreenColumns == ScreenColumns - 1) {
+        Say(LightGrey, "");
+    } else {
+        Say(LightGrey, ".");
+        DoorBackChar(' ');
+    }
+    MsgColor = ColorAttr{Black, LightGrey, 0};
 }

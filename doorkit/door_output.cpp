@@ -197,9 +197,9 @@ void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t
     SendBoth(AnsiColorText(background, foreground, blink).view(), Bell::None);
 }
 
-void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,
+void DoorOutput(std::string_view text, LineEnd mode, std::uint8_t background,
                 std::uint8_t foreground, std::uint8_t blink) {
-    Output(text, mode.substr(0, 5) == "CrLf", background, foreground, blink);
+    Output(text, mode == LineEnd::CrLf, background, foreground, blink);
 }
 
 void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
@@ -230,7 +230,7 @@ void DoorBackChar(char ch) {
 }
 
 void DoorClearScreen() {
-    host::LocalTextAttr = 0x07;
+    host::LocalTextAttr = Black * 16 + LightGrey;
     Text<8> clear;
     if (CallerInfo.Graphics) {
         // ANSI-BBS terminals home the cursor on a clear, VT-type ones do not:
@@ -239,5 +239,5 @@ void DoorClearScreen() {
     } else {
         clear = "\f";
     }
-    DoorWrite(0, 15, 0, clear.view());
+    DoorWrite(Black, White, 0, clear.view());
 }

@@ -50,7 +50,7 @@ void KitStartValues() {
 }
 
 void KitExit() {
-    if (CallerInfo.BbsType == 1) {
+    if (CallerInfo.BbsType == BbsType::QuickBbs) {
         ConvertExitInfoToQbbs(CallerInfo.ExitInfoName);
     }
     host::LocalWriteLn("\xFE De-initializing FOSSIL");

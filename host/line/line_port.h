@@ -4,6 +4,7 @@
 // system.
 #pragma once
 
+#include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
 
 #include <array>
@@ -67,16 +68,6 @@ template <std::size_t N> class ByteRing {
     std::size_t head_ = 0;
     std::size_t count_ = 0;
     std::array<std::uint8_t, N> bytes_;
-};
-
-enum class BindingKind {
-    Nothing, // unset or empty: nothing attached
-    Off,     // not served: the driver does not answer
-    Fd,      // fd:N
-    Telnet,  // telnet:N
-    Tcp,     // tcp:HOST:PORT
-    Stdio,   // stdio
-    Tty,     // a device path
 };
 
 // One direction's descriptor and how to reach it without blocking.

@@ -85,7 +85,7 @@ TEST_F(KitStartTest, StartValues) {
     CallerInfo.Graphics = true;
     CallerInfo.TimeLeft = 9;
     CallerInfo.Node = '7';
-    CallerInfo.BbsType = 1;
+    CallerInfo.BbsType = BbsType::QuickBbs;
     CallerInfo.ExitPath = "X";
     CallerInfo.ExitInfoName = "Y";
     VideoSegment = 0xB000;
@@ -109,7 +109,7 @@ TEST_F(KitStartTest, StartValues) {
     EXPECT_FALSE(CallerInfo.Graphics);
     EXPECT_EQ(CallerInfo.TimeLeft, 0);
     EXPECT_EQ(CallerInfo.Node, '1');
-    EXPECT_EQ(CallerInfo.BbsType, 0);
+    EXPECT_EQ(CallerInfo.BbsType, BbsType::RemoteAccess);
     EXPECT_EQ(CallerInfo.ExitPath, "");
     EXPECT_EQ(CallerInfo.ExitInfoName, "");
     EXPECT_EQ(CallerInfo.StartDate, "Wed, Jan 1, 2025");

@@ -66,6 +66,7 @@ TEST(DropFilesE2E, NoDorInfoEndsWithFive) {
     EXPECT_EQ(door.Wait(), 5);
     EXPECT_EQ(door.LocalBytes(), e2e::HaltReport(5, "Dorinfo?.Def not found") + ReleaseLine)
         << Visible(door.LocalBytes());
+    EXPECT_EQ(door.ErrorBytes(), "tovri4: dorinfo1.def not found in " + node.Path() + "\n");
 }
 
 TEST(DropFilesE2E, NoExitInfoEndsWithFour) {
@@ -75,6 +76,7 @@ TEST(DropFilesE2E, NoExitInfoEndsWithFour) {
     EXPECT_EQ(door.Wait(), 4);
     EXPECT_EQ(door.LocalBytes(), e2e::HaltReport(4, "Exitinfo.bbs not found") + ReleaseLine)
         << Visible(door.LocalBytes());
+    EXPECT_EQ(door.ErrorBytes(), "tovri4: exitinfo.bbs not found in " + node.Path() + "\n");
 }
 
 TEST(DropFilesE2E, ShortExitInfoIsARunTimeError) {
@@ -85,6 +87,8 @@ TEST(DropFilesE2E, ShortExitInfoIsARunTimeError) {
     EXPECT_EQ(local.rfind(e2e::RunTimeReportHead(100), 0), 0u) << Visible(local);
     EXPECT_TRUE(local.ends_with(ReleaseLine)) << Visible(local);
     EXPECT_EQ(node.Read("exitinfo.bbs"), std::string(400, '\0'));
+    EXPECT_EQ(door.ErrorBytes(),
+              "tovri4: exitinfo.bbs in " + node.Path() + " is shorter than a 476-byte record\n");
 }
 
 TEST(DropFilesE2E, QbbsExitInfoConvertedForTheRunAndBackAtANormalEnd) {

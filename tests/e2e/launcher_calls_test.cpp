@@ -118,6 +118,22 @@ TEST(LauncherCalls, HangUpToTheGroupJustAfterTheDoorEnds) {
     }
 }
 
+// A fresh installation and a host that writes DORINFO1.DEF alone (as Linux
+// hosts do): the first call through tovri.sh reaches the menu on the
+// EXITINFO.BBS the installer placed, and ends with 0.
+TEST(LauncherCalls, FirstCallWithOnlyADorInfoReachesTheMenu) {
+    Board board(std::nullopt);
+    std::string node = board.Drop(1, "DORINFO1.DEF", {});
+    Program call(board.Call({"1", "2", "17", node}, LineKind::Fd));
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
+    call.SendLine("Q");
+    ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.LocalBytes());
+    EXPECT_EQ(call.ErrorBytes(), "");
+    EXPECT_EQ(board.drives.node.List("drop/node1"), "DORINFO1.DEF\n");
+    EXPECT_EQ(board.drives.node.Read("d/doors/msg/exitinfo.bbs"), std::string(476, '\0'));
+}
+
 // A call without a drop file ends with 5, as the door is designed to, even
 // after a call that had one and with the copy an older launcher left in the
 // program directory.
@@ -135,5 +151,30 @@ TEST(LauncherCalls, NoDropFileEndsWithFive) {
     EXPECT_EQ(again.Wait(), 5) << Visible(again.LocalBytes());
     EXPECT_NE(again.LocalBytes().find("Dorinfo?.Def not found"), std::string::npos)
         << Visible(again.LocalBytes());
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
+// A host that keeps EXITINFO.BBS elsewhere and links it into the node
+// directory: the door's conversion back to the 644-byte layout reaches the
+// file the link points to, and the link stays a link.
+TEST(LauncherCalls, LinkedExitInfoIsGivenBackAtItsTarget) {
+    Board board;
+    std::string node = board.Drop(1, "DORINFO1.DEF", {.port = "COM0"});
+    std::string original = harness::QbbsExitInfo();
+    board.drives.node.MakeDir("host/users");
+    board.drives.node.Write("host/users/EXITINFO.BBS", original);
+    std::string link = node + "/EXITINFO.BBS";
+    std::filesystem::create_symlink("../../host/users/EXITINFO.BBS", link);
+    StartOptions opts = board.Call({"1", "2", "17", node}, LineKind::None);
+    opts.stdinBytes = "Q";
+    Program call(opts);
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.LocalBytes());
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "../../host/users/EXITINFO.BBS");
+    std::string back = board.drives.node.Read("host/users/EXITINFO.BBS");
+    ASSERT_EQ(back.size(), 644u);
+    EXPECT_EQ(harness::CommonPartDiff(back, original), "");
+    EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
+    EXPECT_EQ(board.drives.node.List("host/users"), "EXITINFO.BBS\n");
     EXPECT_EQ(board.Runs(), ".lock\n");
 }

@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <sched.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -433,6 +435,59 @@ TEST_F(DosFilesTest, ReplaceFileRemovesTheTemporaryFilesOfGoneWriters) {
         EXPECT_TRUE(dir.Exists(name)) << name;
     }
     EXPECT_TRUE(dir.Exists(fifo));
+}
+
+// A new file takes only a name that nothing holds, in any case: a file, a
+// directory and a link to nothing all keep it, as they were.
+TEST_F(DosFilesTest, CreateNewFileNeverTakesANameThatIsThere) {
+    const std::string record(476, '\0');
+    EXPECT_EQ(CreateNewFile(P("sub/exitinfo.bbs"), record), DosOk);
+    EXPECT_EQ(dir.Read("sub/exitinfo.bbs"), record);
+    EXPECT_EQ(dir.List("sub"), "exitinfo.bbs\n"); // no temporary file left
+
+    dir.Write("EXITINFO.BBS", "the host's");
+    EXPECT_EQ(CreateNewFile(P("exitinfo.bbs"), record), DosFileExists);
+    EXPECT_EQ(dir.Read("EXITINFO.BBS"), "the host's");
+    dir.MakeDir("d/Exitinfo.Bbs");
+    EXPECT_EQ(CreateNewFile(P("d/exitinfo.bbs"), record), DosFileExists);
+    dir.MakeDir("l");
+    ASSERT_EQ(symlink("nowhere", P("l/exitinfo.bbs").c_str()), 0);
+    EXPECT_EQ(CreateNewFile(P("l/exitinfo.bbs"), record), DosFileExists);
+    EXPECT_EQ(dir.List("l"), "exitinfo.bbs\n");
+    EXPECT_EQ(CreateNewFile(P("none/exitinfo.bbs"), record), DosPathNotFound);
+    EXPECT_FALSE(dir.Exists("none"));
+}
+
+// Where an unnamed file cannot be named (no /proc), the new bytes go to a
+// temporary file that has a free name of the same pattern from the start:
+// the replacement is just as whole, keeps the old file's modes, leaves
+// nothing behind and takes a free name again the next time.
+TEST_F(DosFilesTest, WithoutProcTheTemporaryFileIsNamedAtOnce) {
+    dir.Write("auto.msg", "old message");
+    chmod(P("auto.msg").c_str(), 0640);
+    harness::Child child = harness::StartBody({}, [&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") != 0) {
+            std::_Exit(77); // no right to mount
+        }
+        if (access("/proc/self/fd", X_OK) == 0) {
+            std::_Exit(1);
+        }
+        bool ok = ReplaceFile(P("AUTO.MSG"), "first") == DosOk && dir.Read("auto.msg") == "first" &&
+                  ReplaceFile(P("auto.msg"), "second") == DosOk;
+        std::_Exit(ok ? 0 : 2);
+    });
+    int code = child.Wait(std::chrono::seconds(10));
+    if (code == 77) {
+        GTEST_SKIP() << "needs the right to mount";
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(dir.Read("auto.msg"), "second");
+    EXPECT_EQ(dir.List(), "afile\nauto.msg\nsub\n");
+    struct stat st {};
+    ASSERT_EQ(stat(P("auto.msg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(DosFilesTest, AppendOnceAddsToTheEndOrCreates) {
