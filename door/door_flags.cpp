@@ -1,7 +1,6 @@
 #include "door/door_flags.h"
 
 #include "door/node_check.h"
-#include "host/base/dos_error.h"
 #include "host/base/standard_handles.h"
 
 namespace {
@@ -26,14 +25,8 @@ constexpr std::string_view Help =
 } // namespace
 
 std::optional<int> AnswerFlag(std::string_view argument) {
-    if (argument == "--help") {
-        return host::WriteStandardOutput(Help) == host::DosOk ? 0 : 1;
-    }
-    if (argument == "--version") {
-        return host::WriteStandardOutput("tovri4 " TOVRI_VERSION "\n") == host::DosOk ? 0 : 1;
-    }
     if (argument == "--check") {
         return CheckNode();
     }
-    return std::nullopt;
+    return host::AnswerHelpOrVersion(argument, Help, "tovri4 " TOVRI_VERSION "\n");
 }

@@ -1,6 +1,5 @@
 #include "installer/install_flags.h"
 
-#include "host/base/dos_error.h"
 #include "host/base/standard_handles.h"
 
 namespace {
@@ -25,12 +24,5 @@ constexpr std::string_view Help =
 } // namespace
 
 std::optional<int> AnswerInstallerFlag(std::string_view argument) {
-    if (argument == "--help") {
-        return host::WriteStandardOutput(Help) == host::DosOk ? 0 : 1;
-    }
-    if (argument == "--version") {
-        return host::WriteStandardOutput("tovri4-install " TOVRI_VERSION "\n") == host::DosOk ? 0
-                                                                                              : 1;
-    }
-    return std::nullopt;
+    return host::AnswerHelpOrVersion(argument, Help, "tovri4-install " TOVRI_VERSION "\n");
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 using doore2e::DoorNode;
+using harness::Count;
 using harness::LineKind;
 using harness::Program;
 using harness::StartOptions;
@@ -58,14 +59,6 @@ std::string Replaced(std::string text, const harness::Node& at) {
         }
     }
     return text;
-}
-
-std::size_t Count(const std::string& hay, const std::string& needle) {
-    std::size_t n = 0;
-    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
-        ++n;
-    }
-    return n;
 }
 
 } // namespace

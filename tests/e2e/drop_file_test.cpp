@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using harness::Count;
 using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
@@ -35,14 +36,6 @@ StartOptions In(const NodeDir& node) {
     StartOptions opts;
     opts.directory = node.Path();
     return opts;
-}
-
-std::size_t Count(const std::string& hay, const std::string& needle) {
-    std::size_t n = 0;
-    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
-        ++n;
-    }
-    return n;
 }
 
 // The 644-byte file after a conversion there and back: the common part and
