@@ -16,9 +16,6 @@ void LoadDropFile(char node, std::string_view path);
 // The first twelve lines of a DORINFO file; missing lines are empty.
 using DorInfoText = std::array<Str255, 12>;
 void ReadDorInfo(std::string_view name, DorInfoText& lines);
-// The same reading of a DORINFO file's bytes held in memory (for the fuzz
-// targets).
-void ReadDorInfoBytes(std::string_view bytes, DorInfoText& lines);
 // Fills the caller's fields from the lines.
 void FillFromDorInfo(const DorInfoText& lines);
 

@@ -2,6 +2,7 @@
 // inactivity, in process with a fake clock and a socketpair line.
 #include "doorkit/door_keys.h"
 #include "doorkit/door_output.h"
+#include "host/base/testing.h"
 #include "host/base/waiting.h"
 #include "tests/doorkit/key_test_support.h"
 
