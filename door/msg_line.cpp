@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t EmbeddedBackspace = 8;
 constexpr std::uint8_t LineFeed = 10;
+constexpr int ScreenColumns = 80;
 
 void CountShown(int step) {
     ShownChars = static_cast<std::int16_t>(ShownChars + step);
@@ -21,6 +22,7 @@ void ShowMsgLine(Str255 line) {
     // grey on black before the text starts.
     Say(LightGrey, ".");
     DoorBackChar(' ');
+    int columns = 0; // the cells the bytes sent take, from the line's start
     std::size_t i = 0;
     while (i < line.size()) {
         std::uint8_t b = line.at(i);
@@ -49,10 +51,22 @@ void ShowMsgLine(Str255 line) {
             i + 1 == line.size() && b == static_cast<std::uint8_t>(HardReturnMark);
         if (!finalHardReturn) {
             DoorWrite(MsgColor, std::string_view(&line[i], 1));
+            if (b == EmbeddedBackspace) {
+                --columns;
+            } else if (b != LineFeed) {
+                ++columns;
+            }
         }
         ++i;
     }
-    Say(LightGrey, ".");
-    DoorBackChar(' ');
+    // A full stop in column 80 leaves a VT-type terminal's cursor there for
+    // a pending wrap: the erase would step back onto the line's last letter
+    // and rub it out. Where it would land there, only its colour goes.
+    if (columns > 0 && columns % ScreenColumns == ScreenColumns - 1) {
+        Say(LightGrey, "");
+    } else {
+        Say(LightGrey, ".");
+        DoorBackChar(' ');
+    }
     MsgColor = ColorAttr{Black, LightGrey, 0};
 }

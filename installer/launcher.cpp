@@ -6,6 +6,7 @@
 #include "host/base/dos_dirs.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
+#include "host/base/program_file.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -47,12 +48,14 @@ LauncherPaths CurrentLauncherPaths() {
     if (paths.GfilesDriveMapped) {
         paths.GfilesDriveDir = Absolute(mapped);
     }
+    paths.InstallerFile = host::ProgramFile();
     return paths;
 }
 
 namespace {
 
-// installer/tovri.sh.in, with @PROGRAM@ and the line @GFILES_DRIVE@ to fill.
+// installer/tovri.sh.in, with @PROGRAM@, @INSTALLER@ and the line
+// @GFILES_DRIVE@ to fill.
 #include "installer/tovri_sh.inc"
 
 void ReplaceOnce(std::string& text, std::string_view mark, const std::string& by) {
@@ -77,6 +80,7 @@ std::string LauncherText(const LauncherPaths& paths) {
     }
     std::string s = LauncherTemplate;
     ReplaceOnce(s, "@PROGRAM@", ShellQuote(paths.ProgramDir));
+    ReplaceOnce(s, "@INSTALLER@", ShellQuote(paths.InstallerFile));
     ReplaceOnce(s, "@GFILES_DRIVE@\n", mapping);
     return s;
 }

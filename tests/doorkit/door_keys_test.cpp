@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using harness::FakeClock;
 
@@ -67,7 +69,16 @@ TEST_F(Watch, ALostCarrierEndsWithOneBeforeTheClockIsRead) {
         ::testing::ExitedWithCode(1), "");
 }
 
+// Marks on standard error that a death test's body got this far, so that
+// an end that comes too early, with the right code, still fails.
+void Reached(const char* mark) {
+    if (write(STDERR_FILENO, mark, strlen(mark)) < 0) {
+        _exit(8);
+    }
+}
+
 TEST_F(Watch, TheLastMinuteEndsWithTwo) {
+    // One minute left goes on; none left ends.
     EXPECT_EXIT(
         {
             CallerInfo.TimeLeft = 2;
@@ -76,10 +87,11 @@ TEST_F(Watch, TheLastMinuteEndsWithTwo) {
             if (CallerInfo.TimeLeft != 1) {
                 _exit(9);
             }
+            Reached("[one minute left]");
             FakeClock::StandAt(9, 7);
             CheckWatch();
         },
-        ::testing::ExitedWithCode(2), "");
+        ::testing::ExitedWithCode(2), "\\[one minute left\\]");
     // A drop file granting one minute or less ends at the first check.
     for (std::int16_t left : {1, 0, -5}) {
         EXPECT_EXIT(
@@ -110,10 +122,11 @@ TEST_F(Watch, TheIdleCountdownRingsOnceThenThriceAndEndsWithThree) {
             if (!OutputEmpty() || line.Take() != "\a" || DoorState.IdleCount != 1) {
                 _exit(9);
             }
+            Reached("[warned]");
             FakeClock::StandAt(9, 10);
             CheckWatch(); // the end
         },
-        ::testing::ExitedWithCode(3), "");
+        ::testing::ExitedWithCode(3), "\\[warned\\]");
     EXPECT_EQ(line.Take(), "\a\a\a");
 }
 

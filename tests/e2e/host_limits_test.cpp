@@ -109,4 +109,50 @@ TEST(HostLimits, AFileSizeLimitUnderTheLauncherGivesTheHostsExitInfoBack) {
     EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
 }
 
+// Sanitizer builds reserve terabytes of address space for their shadow.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SmallAddressSpaces = false;
+#else
+constexpr bool SmallAddressSpaces = true;
+#endif
+
+// A whole call under each limit a host may set for its doors that leaves
+// the program room to start: a small address space or data segment, few
+// descriptors, a second of CPU time for a call that idles longer (its
+// waits take none). The message is saved, the log line written, exit 0.
+TEST(HostLimits, ACallRunsWholeUnderTheLimitsHostsSet) {
+    struct Case {
+        const char* what;
+        int resource;
+        std::uint64_t limit;
+        bool addressSpace;
+        std::chrono::milliseconds idle;
+    } cases[] = {
+        {"address space of 8 MiB", RLIMIT_AS, 8u << 20, true, 0ms},
+        {"data segment of 1 MiB", RLIMIT_DATA, 1u << 20, true, 0ms},
+        {"eight descriptors", RLIMIT_NOFILE, 8, false, 0ms},
+        {"a second of CPU time", RLIMIT_CPU, 1, false, 2500ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.addressSpace && !SmallAddressSpaces) {
+            continue;
+        }
+        LimitNode at;
+        harness::Program door(at.Options({{c.resource, c.limit}}));
+        ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+        door.SendLine("R ");
+        ASSERT_TRUE(door.AwaitLine("Press any key to continue")) << Visible(door.LineBytes());
+        door.SendLine("WHello world\r/ES\r");
+        ASSERT_TRUE(door.AwaitLine("Your Auto-Message is now saved")) << Visible(door.LineBytes());
+        door.AwaitLine("no such text", c.idle); // reading the line meanwhile
+        door.SendLine("Q");
+        EXPECT_EQ(door.Wait(20s), 0) << Visible(door.LocalBytes());
+        const std::string msg = at.node.Read("gfiles/auto.msg");
+        EXPECT_NE(msg.find("\r\n \r\nHello world\x01\r\n"), std::string::npos) << Visible(msg);
+        EXPECT_NE(at.node.Read("gfiles/sysop.log"), OldLog);
+        at.ExpectExitInfoBack();
+    }
+}
+
 } // namespace

@@ -2,20 +2,24 @@
 // test exactly as the README's recipe sets it up: a stdio door on a pty, a
 // door handed the raw telnet socket, a door that connects back to a local
 // port, and a serial line with a modem (a pty standing in for the serial
-// device); the drop files such hosts write; and tovri.sh as WWIV 5.9 and
-// ENiGMA½ start it.
+// device); the drop files such hosts write; and tovri.sh as WWIV 5.9,
+// ENiGMA½ and Synchronet 3.22a start it.
+#include "tests/e2e/exit_reports.h"
 #include "tests/e2e/launcher_board.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
+#include "tests/harness/exitinfo_records.h"
 #include "tests/harness/node.h"
 #include "tests/harness/pty.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <libtelnet.h>
 #include <map>
 #include <netinet/in.h>
@@ -332,15 +336,17 @@ TEST(HostRecipes, LinuxHostDropFiles) {
 // WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
 // WWIV writes dorinfo1.def (lower case, CR LF) and chain.txt; the command
 // line as the README gives it, through the shell as WWIV runs it, with %C
-// the full path of chain.txt. The user number is its first line.
+// the full path of chain.txt. The user number is its first line. The shell
+// gives way to the launcher (exec), and the door's local copy goes to a log.
 TEST(HostRecipes, Wwiv59StdioChain) {
     doore2e::Board board;
     std::string temp = board.Drop(1, "dorinfo1.def", {});
     board.drives.node.Write("drop/node1/chain.txt", "17\r\nJOHN DOE\r\nJohn Doe\r\n");
+    const std::string log = board.program + "/tovri4-local.log";
     harness::StartOptions chain;
     chain.program = "/bin/sh";
-    chain.args = {"-c", "FOSSIL_COM1=stdio " + board.launcher + " 1 2 \"$(head -n 1 " + temp +
-                            "/chain.txt)\""};
+    chain.args = {"-c", "FOSSIL_COM1=stdio exec " + board.launcher + " 1 2 \"$(head -n 1 " + temp +
+                            "/chain.txt)\" 2>>" + log};
     chain.directory = temp;
     chain.line = harness::LineKind::StdioPty;
     chain.env["FOSSIL_COM1"] = ""; // bound by the command line alone
@@ -357,6 +363,10 @@ TEST(HostRecipes, Wwiv59StdioChain) {
     EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
     EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndorinfo1.def\n");
+    // The local copy of the whole call, the farewell and the exit report.
+    std::string local = board.drives.node.Read("d/doors/msg/tovri4-local.log");
+    EXPECT_NE(local.find(Farewell), std::string::npos) << Visible(local);
+    EXPECT_NE(local.find("Normal Exit"), std::string::npos) << Visible(local);
 }
 
 // ENiGMA½'s abracadabra module, io: stdio: DORINFO2.DEF in capitals in
@@ -400,6 +410,139 @@ TEST(HostRecipes, EnigmaSocket) {
     EXPECT_EQ(door.Wait(), 0);
     EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
+// Synchronet 3.22a runs a native program of I/O Method Standard with the
+// caller's pty (its controlling terminal, in cooked mode) as standard input
+// and output and a pipe as standard error, which it logs and, with Binary
+// I/O off, also sends to the caller, each line's CR as a NUL. A command
+// line holding any of < > | ; " goes through /bin/bash -c, any other is
+// split at its blanks and run itself. When the caller hangs up it sends
+// SIGHUP to the process it started, and leaves the pty open meanwhile.
+class SynchronetCall {
+  public:
+    SynchronetCall(const std::string& command, const std::string& startDir) {
+        pty_.Cook();
+        if (pipe2(err_, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe";
+        }
+        fcntl(err_[0], F_SETFL, O_NONBLOCK);
+        std::string program = "/bin/bash";
+        std::vector<std::string> args = {"-c", command};
+        if (command.find_first_of("<>|;\"") == std::string::npos) {
+            args.clear();
+            for (std::size_t at = 0, blank; at <= command.size(); at = blank + 1) {
+                blank = std::min(command.find(' ', at), command.size());
+                args.push_back(command.substr(at, blank - at));
+            }
+            program = args.front();
+            args.erase(args.begin());
+        }
+        harness::ChildSetup setup;
+        setup.directory = startDir;
+        setup.fds = {{0, pty_.Slave()}, {1, pty_.Slave()}, {2, err_[1]}};
+        setup.terminal = pty_.Slave();
+        started_ = harness::StartProgram(setup, program, args, harness::DoorEnvironment());
+        close(err_[1]);
+    }
+    ~SynchronetCall() { close(err_[0]); }
+
+    // What the caller has received: the pty's bytes and standard error's.
+    const std::string& Caller() const { return caller_; }
+    bool Await(std::string_view needle, std::chrono::milliseconds timeout = 10s) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (caller_.find(needle) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            Pump(50);
+        }
+        return caller_.find(needle) != std::string::npos;
+    }
+    void Type(std::string_view keys) { WriteAll(pty_.Master(), keys); }
+    void HangUp() { started_.SignalLeader(SIGHUP); }
+    int Wait(std::chrono::milliseconds timeout = 20s) {
+        return started_.Wait(timeout, [this] { Pump(10); });
+    }
+
+  private:
+    void Pump(int ms) {
+        pollfd p[2] = {{pty_.Master(), POLLIN, 0}, {err_[0], POLLIN, 0}};
+        if (poll(p, 2, ms) <= 0) {
+            return;
+        }
+        std::string bytes;
+        harness::ReadReady(pty_.Master(), caller_);
+        harness::ReadReady(err_[0], bytes);
+        std::replace(bytes.begin(), bytes.end(), '\r', '\0');
+        caller_ += bytes;
+    }
+
+    harness::Pty pty_;
+    int err_[2] = {-1, -1};
+    harness::Child started_;
+    std::string caller_;
+};
+
+std::size_t Count(const std::string& in, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Synchronet 3.22a, the README's recipe: Native, I/O Method Standard,
+// DORINFO#.DEF in the node directory (%n, with its slash), which it writes
+// in capitals with LF line ends and line 10 "1" for an ANSI caller, beside
+// an EXITINFO.BBS of 903 bytes. With the log named on the command line (or
+// standard error sent there by a line that begins with exec) the caller
+// gets each screen once and nothing of standard error; the log holds every
+// call's local copy and exit report; a SIGHUP to the process Synchronet
+// started ends the door, and the run directory goes.
+TEST(HostRecipes, Synchronet322Standard) {
+    doore2e::Board board;
+    std::string node = board.NodeDir(1);
+    std::filesystem::create_directories(node);
+    std::string dorinfo = harness::DorInfo({.graphics = "1"});
+    for (std::size_t at; (at = dorinfo.find("\r\n")) != std::string::npos;) {
+        dorinfo.replace(at, 2, "\n");
+    }
+    board.drives.node.Write("drop/node1/DORINFO1.DEF", dorinfo);
+    const std::string exitInfo = harness::QbbsExitInfo() + std::string(903 - 644, '\0');
+    const std::string welcome = "Welcome to the Corvalis Door v4 for Vantor";
+    const std::string prompt = ">\x1b[0;1;37;40m ? ";
+    for (const std::string& command : {board.launcher + " 1 2 17 " + node + "/ stdio tovri4.log",
+                                       "exec " + board.launcher + " 1 2 17 " + node +
+                                           "/ stdio 2>>" + board.program + "/tovri4.log"}) {
+        SCOPED_TRACE(command);
+        std::filesystem::remove(board.program + "/tovri4.log");
+        for (bool hangUp : {false, true}) {
+            SCOPED_TRACE(hangUp ? "the caller hangs up" : "the caller quits");
+            board.drives.node.Write("drop/node1/EXITINFO.BBS", exitInfo);
+            SynchronetCall call(command, board.program);
+            ASSERT_TRUE(call.Await(prompt)) << Visible(call.Caller());
+            if (hangUp) {
+                call.HangUp();
+                EXPECT_EQ(call.Wait(10s), 1);
+            } else {
+                call.Type("Q");
+                ASSERT_TRUE(call.Await(Farewell)) << Visible(call.Caller());
+                EXPECT_EQ(call.Wait(), 0);
+            }
+            EXPECT_EQ(Count(call.Caller(), welcome), 1u) << Visible(call.Caller());
+            EXPECT_EQ(Count(call.Caller(), prompt), 1u) << Visible(call.Caller());
+            EXPECT_EQ(call.Caller().find('\0'), std::string::npos) << Visible(call.Caller());
+            EXPECT_EQ(call.Caller().find("Halt code"), std::string::npos);
+            EXPECT_EQ(board.Runs(), ".lock\n");
+            EXPECT_EQ(board.drives.node.Read("drop/node1/EXITINFO.BBS"), exitInfo);
+        }
+        std::string log = board.drives.node.Read("d/doors/msg/tovri4.log");
+        EXPECT_EQ(Count(log, welcome), 2u) << Visible(log);
+        std::size_t quit = log.find(e2e::HaltReport(0, "Normal Exit"));
+        std::size_t lost = log.find(e2e::HaltReport(1, "Carrier Lost!"));
+        EXPECT_NE(quit, std::string::npos) << Visible(log);
+        EXPECT_NE(lost, std::string::npos) << Visible(log);
+        EXPECT_LT(quit, lost) << Visible(log);
+    }
 }
 
 } // namespace

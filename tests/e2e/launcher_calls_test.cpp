@@ -137,3 +137,28 @@ TEST(LauncherCalls, NoDropFileEndsWithFive) {
         << Visible(again.LocalBytes());
     EXPECT_EQ(board.Runs(), ".lock\n");
 }
+
+// A host that keeps EXITINFO.BBS elsewhere and links it into the node
+// directory: the door's conversion back to the 644-byte layout reaches the
+// file the link points to, and the link stays a link.
+TEST(LauncherCalls, LinkedExitInfoIsGivenBackAtItsTarget) {
+    Board board;
+    std::string node = board.Drop(1, "DORINFO1.DEF", {.port = "COM0"});
+    std::string original = harness::QbbsExitInfo();
+    board.drives.node.MakeDir("host/users");
+    board.drives.node.Write("host/users/EXITINFO.BBS", original);
+    std::string link = node + "/EXITINFO.BBS";
+    std::filesystem::create_symlink("../../host/users/EXITINFO.BBS", link);
+    StartOptions opts = board.Call({"1", "2", "17", node}, LineKind::None);
+    opts.stdinBytes = "Q";
+    Program call(opts);
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.LocalBytes());
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "../../host/users/EXITINFO.BBS");
+    std::string back = board.drives.node.Read("host/users/EXITINFO.BBS");
+    ASSERT_EQ(back.size(), 644u);
+    EXPECT_EQ(harness::CommonPartDiff(back, original), "");
+    EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
+    EXPECT_EQ(board.drives.node.List("host/users"), "EXITINFO.BBS\n");
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}

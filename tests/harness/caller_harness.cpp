@@ -25,6 +25,18 @@ void SetNonBlocking(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
+// A slow caller's read: at most `size` bytes, then a millisecond's pause.
+// False once the line is at its end.
+bool ReadSlowly(int fd, std::string& into, std::size_t size) {
+    char buf[4096];
+    ssize_t n = read(fd, buf, std::min(size, sizeof buf));
+    if (n > 0) {
+        into.append(buf, static_cast<std::size_t>(n));
+    }
+    usleep(1000);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
+}
+
 void CloseFd(int& fd) {
     if (fd >= 0) {
         close(fd);
@@ -50,7 +62,8 @@ int ListenLocal(int& port) {
 } // namespace
 
 Program::Program(const StartOptions& options)
-    : lineUnread_(options.lineUnread), localUnread_(options.localUnread) {
+    : lineUnread_(options.lineUnread), lineSlowRead_(options.lineSlowRead),
+      localUnread_(options.localUnread) {
     int in[2], out[2], err[2], sock[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -68,8 +81,9 @@ Program::Program(const StartOptions& options)
         sock[0] = linePty_->Master();
     } else if (kind == LineKind::Tcp) {
         listenFd_ = ListenLocal(tcpPort);
-        if (options.lineUnread) {
-            // A caller who reads nothing takes little: the line fills soon.
+        if (options.lineUnread || options.lineSlowRead > 0) {
+            // A caller who reads nothing (or slowly) takes little: the line
+            // fills soon.
             int small = 4096;
             setsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         }
@@ -77,14 +91,18 @@ Program::Program(const StartOptions& options)
                socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0) {
         throw std::runtime_error("socketpair failed");
     }
+    if (options.lineSlowRead > 0 && kind != LineKind::Tcp && !linePty_ && sock[1] >= 0) {
+        int small = 4096; // what the program's end may have on its way
+        setsockopt(sock[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    }
     std::map<std::string, std::string> env;
     if (!options.onlyEnv) {
         env = DoorEnvironment();
     }
     if (options.line == LineKind::Fd) {
-        env["FOSSIL_COM1"] = "fd:3";
+        env["FOSSIL_COM1"] = "fd:" + std::to_string(options.lineFd);
     } else if (options.line == LineKind::Telnet) {
-        env["FOSSIL_COM1"] = "telnet:3";
+        env["FOSSIL_COM1"] = "telnet:" + std::to_string(options.lineFd);
     } else if (kind == LineKind::Tcp) {
         env["FOSSIL_COM1"] = "tcp:127.0.0.1:" + std::to_string(tcpPort);
     } else if (kind == LineKind::Pty) {
@@ -147,8 +165,11 @@ Program::Program(const StartOptions& options)
             setup.fds[1] = localFile;
         }
         if (sock[1] >= 0) {
-            setup.fds[3] = sock[1];
+            setup.fds[options.lineFd] = sock[1];
         }
+    }
+    for (const auto& [to, from] : options.moreFds) {
+        setup.fds[to] = from;
     }
     if (stdio && options.stderrOnLine) {
         setup.fds[2] = lineEnd;
@@ -342,7 +363,9 @@ bool Program::Pump(int ms) {
             continue;
         }
         std::size_t had = into[i]->size();
-        bool open = ReadReady(fds[i].fd, *into[i]);
+        bool open = which[i] == &lineFd_ && lineSlowRead_ > 0
+                        ? ReadSlowly(fds[i].fd, *into[i], lineSlowRead_)
+                        : ReadReady(fds[i].fd, *into[i]);
         came = came || into[i]->size() > had;
         // The program closed its output; the line and the terminal stay.
         if (!open && which[i] != &lineFd_ && !(console_ && which[i] == &stdoutFd_)) {
@@ -369,7 +392,9 @@ bool Program::Await(const std::string& which, std::string_view needle,
                 return true;
             }
             if (stdoutFd_ < 0 || stderrFd_ < 0) {
-                Pump(0);
+                while (Pump(0)) {
+                    // all that is left, also for a caller who reads slowly
+                }
                 return which.find(needle, from) != std::string::npos;
             }
             continue;
@@ -403,7 +428,8 @@ int Program::Wait(std::chrono::milliseconds timeout) {
             break;
         }
     }
-    Pump(0);
+    while (Pump(0)) {
+    }
     return child_.Code();
 }
 

@@ -41,6 +41,11 @@ struct StartOptions {
     std::vector<std::string> args; // after the program's name
     std::string directory;         // the current directory of the program
     LineKind line = LineKind::None;
+    // Fd and Telnet kinds: the line's descriptor in the program (which the
+    // binding names).
+    int lineFd = 3;
+    // Further descriptors the program inherits: its number -> the test's.
+    std::map<int, int> moreFds;
     std::map<std::string, std::string> env; // added to (or replacing) the environment
     // `env` and the line's binding are the whole environment, as a host
     // that gives its doors an environment of their own starts them.
@@ -69,6 +74,10 @@ struct StartOptions {
     bool exactScreen = false;
     // The caller never reads the line (the harness still sends on it).
     bool lineUnread = false;
+    // The caller reads the line this many bytes at a time, a millisecond
+    // apart, as a slow modem takes it, and the line holds little (0: as
+    // fast as it comes).
+    std::size_t lineSlowRead = 0;
     // Standard output a pipe that nobody reads, as a host that captures the
     // local copy and never looks at it.
     bool localUnread = false;
@@ -134,6 +143,8 @@ class Program {
     const std::string& LocalBytes() const { return local_; }
     const std::string& ErrorBytes() const { return error_; }
     int Pid() const { return child_.Pid(); }
+    // Whether it has ended, looked at without waiting (nor killing it).
+    bool Ended() { return child_.Ended(); }
 
   private:
     // Moves whatever has arrived into the buffers; waits at most `ms`.
@@ -160,6 +171,7 @@ class Program {
     std::string local_;
     std::string error_;
     bool lineUnread_ = false;
+    std::size_t lineSlowRead_ = 0;
     bool localUnread_ = false;
 };
 

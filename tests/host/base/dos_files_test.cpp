@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -21,7 +24,80 @@
 
 using namespace host;
 
+// This test program is linked with fsync, rename and open wrapped
+// (tests/CMakeLists.txt): a test can watch the order in which the file
+// services sync and rename, make a sync fail, and take unnamed temporary
+// files away, as a file system without them does.
+namespace filecalls {
+bool watching = false;
+std::string seen;       // one line per call: "fsync file <inode>", "fsync directory", "rename"
+int fsyncError = 0;     // the errno a sync of a regular file fails with
+bool noUnnamed = false; // an open of an unnamed file fails
+} // namespace filecalls
+
+extern "C" {
+int __real_fsync(int fd);
+int __real_rename(const char* from, const char* to);
+int __real_open(const char* path, int flags, ...);
+
+int __wrap_fsync(int fd) {
+    struct stat st {};
+    if (!filecalls::watching || fstat(fd, &st) != 0) {
+        return __real_fsync(fd);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        filecalls::seen += "fsync directory\n";
+        return __real_fsync(fd);
+    }
+    filecalls::seen += "fsync file " + std::to_string(st.st_ino) + "\n";
+    if (filecalls::fsyncError != 0) {
+        errno = filecalls::fsyncError;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
+
+int __wrap_rename(const char* from, const char* to) {
+    if (filecalls::watching) {
+        filecalls::seen += "rename\n";
+    }
+    return __real_rename(from, to);
+}
+
+int __wrap_open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    if (filecalls::watching && filecalls::noUnnamed && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return __real_open(path, flags, mode);
+}
+}
+
 namespace {
+
+// Watches the file calls for one test.
+class WatchedFileCalls {
+  public:
+    WatchedFileCalls(bool noUnnamed, int fsyncError = 0) {
+        filecalls::seen.clear();
+        filecalls::noUnnamed = noUnnamed;
+        filecalls::fsyncError = fsyncError;
+        filecalls::watching = true;
+    }
+    ~WatchedFileCalls() {
+        filecalls::watching = false;
+        filecalls::noUnnamed = false;
+        filecalls::fsyncError = 0;
+    }
+    const std::string& Seen() const { return filecalls::seen; }
+};
 
 class DosFilesTest : public testing::Test {
   protected:
@@ -286,6 +362,45 @@ TEST_F(DosFilesTest, ReplacedFilesAreWhole) {
     // A file that is not there yet is created.
     EXPECT_EQ(ReplaceFile(P("sub/exitinfo.bbs"), std::string(476, '\0')), DosOk);
     EXPECT_EQ(dir.Read("sub/exitinfo.bbs"), std::string(476, '\0'));
+}
+
+// The new file is on disk before it takes the old one's name, and the
+// rename after it, so that a crash leaves the old file or the new one whole;
+// with or without unnamed temporary files.
+TEST_F(DosFilesTest, AReplacedFileIsSyncedBeforeTheRename) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        dir.Write("auto.msg", "old message");
+        std::string seen;
+        {
+            WatchedFileCalls calls(!unnamed);
+            ASSERT_EQ(ReplaceFile(P("auto.msg"), "new"), DosOk);
+            seen = calls.Seen();
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(P("auto.msg").c_str(), &st), 0);
+        EXPECT_EQ(seen, "fsync file " + std::to_string(st.st_ino) + "\nrename\nfsync directory\n");
+        EXPECT_EQ(dir.Read("auto.msg"), "new");
+    }
+}
+
+// A sync that fails is a disk write error, as the write itself would be:
+// nothing is renamed, the old file stays whole and no temporary file is
+// left.
+TEST_F(DosFilesTest, AFailedSyncIsADiskWriteErrorAndTheOldFileStays) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        dir.Write("auto.msg", "old message");
+        std::string seen;
+        {
+            WatchedFileCalls calls(!unnamed, EIO);
+            EXPECT_EQ(ReplaceFile(P("auto.msg"), "new"), DosDiskWriteError);
+            seen = calls.Seen();
+        }
+        EXPECT_EQ(seen.find("rename"), std::string::npos) << seen;
+        EXPECT_EQ(dir.Read("auto.msg"), "old message");
+        EXPECT_EQ(dir.List(), "afile\nauto.msg\nsub\n");
+    }
 }
 
 // A replacement removes the temporary files of its own name whose writer
