@@ -1,6 +1,6 @@
 // The local text screen: 80 by 25 cells of a character (code page 437) and
-// its attribute, standing in for the PC's text video memory. Whichever
-// segment the adapter detection picked, this host has this one screen.
+// its attribute, standing in for the PC's text video memory: this host has
+// this one screen, with no adapter to detect.
 //
 // When the local console is a terminal, every change is drawn there at once:
 // only the cells that changed, placed by cursor addressing, in the
