@@ -3,6 +3,9 @@
 # that the README's links hold there too. `cmake --install --strip` (and
 # `make install`) strips the programs; `make deb` packs the same files.
 include(GNUInstallDirs)
+# Installing and packing build only what they install (make install and
+# make deb build those targets first), not every test of the tree.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS tovri4 tovri4-install RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

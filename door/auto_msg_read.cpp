@@ -13,7 +13,10 @@ void ReadAutoMessage() {
     Str255 name = GfilesPath + "auto.msg";
     host::TextReader reader;
     // Only CR ends a line here: a LF is message content.
-    if (reader.Open(name, host::LineRule::CrOnly) != host::DosOk) {
+    if (int err = reader.Open(name, host::LineRule::CrOnly); err != host::DosOk) {
+        if (err != host::DosFileNotFound) {
+            GfileProblem(name, err, host::FileUse::Read); // a board's first message is none
+        }
         DoorNewLine();
         SayLn(LightRed, name + " not found!!");
         DoorNewLine();

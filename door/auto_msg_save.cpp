@@ -47,9 +47,10 @@ void SaveAutoMessage(std::span<const Str255> lines) {
     {
         host::DosFile old;
         if (old.OpenReadWrite(fileName) == host::DosAccessDenied) {
-            host::RunError(host::DosAccessDenied, host::RunOp::Create, fileName);
+            CheckGfile(host::DosAccessDenied, host::RunOp::Create, fileName, host::FileUse::Write);
         }
     }
-    host::Check(host::ReplaceFile(fileName, bytes), host::RunOp::Create, fileName);
+    CheckGfile(host::ReplaceFile(fileName, bytes), host::RunOp::Create, fileName,
+               host::FileUse::Write);
     FlashStatus("Your Auto-Message is now saved");
 }

@@ -30,7 +30,8 @@ void EndDoor() {
         Str255(" [> ") + ProperCase(CallerInfo.UserName) + " entered a velloran at " + TimeText();
     std::string record = line.str() + "\r\n";
     Str255 logName = GfilesPath + SysopLogName;
-    host::Check(host::AppendOnce(logName, record), host::RunOp::Append, logName);
+    CheckGfile(host::AppendOnce(logName, record), host::RunOp::Append, logName,
+               host::FileUse::Write);
     DoorClearScreen();
     for (int i = 0; i < 6; ++i) {
         DoorNewLine();

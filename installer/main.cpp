@@ -2,6 +2,7 @@
 // with --drop-file, the launcher's reader of a host's drop file.
 #include "host/base/host_start.h"
 #include "installer/drop_file_mode.h"
+#include "installer/install_flags.h"
 #include "installer/installer.h"
 
 #include <string_view>
@@ -10,6 +11,11 @@
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "--drop-file") {
         return RunDropFileMode(std::vector<std::string_view>(argv + 2, argv + argc));
+    }
+    if (argc > 1) {
+        if (auto code = AnswerInstallerFlag(argv[1])) {
+            return *code;
+        }
     }
     // The installer has no line: standard input and output are the sysop's
     // keyboard and console, whatever the door's line is bound to.

@@ -366,17 +366,18 @@ int DosFile::Close() {
     return ::close(fd) == 0 ? DosOk : DosDiskWriteError;
 }
 
-int ReplaceFile(std::string_view name, std::string_view bytes) {
-    std::string target = ReplacedFile(name);
-    // What is not a regular file is not replaced: a device or a FIFO behind
-    // a link must never give way to a file in its directory.
-    if (struct stat st{}; stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        return DosAccessDenied;
-    }
+namespace {
+
+// The bytes in a new file beside `target`, whole and on disk, under a
+// temporary name; `lockFd` holds the file's lock until the caller has put
+// it in place. On failure nothing is left.
+int WriteBeside(const std::string& target, std::string_view bytes, std::string& tmpName,
+                int& lockFd) {
     TempPlace place = TempPlaceFor(target);
     RemoveLeftTempFiles(place);
     int fd = -1;
-    std::string tmpName;
+    tmpName.clear();
+    lockFd = -1;
     if (int err = OpenTempFile(place, target, fd, tmpName); err != DosOk) {
         return err;
     }
@@ -392,24 +393,77 @@ int ReplaceFile(std::string_view name, std::string_view bytes) {
     }
     // The lock stays on through the rename on a second descriptor, so that
     // the close can still report a late write error first.
-    int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (::close(fd) != 0 && result == DosOk) {
         result = DosDiskWriteError;
-    }
-    if (result == DosOk && ::rename(tmpName.c_str(), target.c_str()) != 0) {
-        result = DosErrorFromErrno(errno, target.c_str());
-    }
-    if (lockFd >= 0) {
-        ::close(lockFd);
     }
     if (result != DosOk) {
         if (!tmpName.empty()) {
             ::unlink(tmpName.c_str());
         }
-        return result;
+        if (lockFd >= 0) {
+            ::close(lockFd);
+        }
+        lockFd = -1;
     }
-    SyncDirectory(place.dir);
-    return DosOk;
+    return result;
+}
+
+// The temporary file's end: removed when it was not put in place, the
+// lock let go, and the new name on disk with its directory.
+int Placed(int result, const std::string& target, const std::string& tmpName, int lockFd) {
+    if (result != DosOk) {
+        ::unlink(tmpName.c_str());
+    }
+    if (lockFd >= 0) {
+        ::close(lockFd);
+    }
+    if (result == DosOk) {
+        SyncDirectory(TempPlaceFor(target).dir);
+    }
+    return result;
+}
+
+} // namespace
+
+int ReplaceFile(std::string_view name, std::string_view bytes) {
+    std::string target = ReplacedFile(name);
+    // What is not a regular file is not replaced: a device or a FIFO behind
+    // a link must never give way to a file in its directory.
+    if (struct stat st{}; stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return DosAccessDenied;
+    }
+    std::string tmpName;
+    int lockFd = -1;
+    if (int err = WriteBeside(target, bytes, tmpName, lockFd); err != DosOk) {
+        return err;
+    }
+    int result = DosOk;
+    if (::rename(tmpName.c_str(), target.c_str()) != 0) {
+        result = DosErrorFromErrno(errno, target.c_str());
+    }
+    return Placed(result, target, tmpName, lockFd);
+}
+
+int CreateNewFile(std::string_view name, std::string_view bytes) {
+    std::string target = HostPath(name);
+    if (struct stat st{}; lstat(target.c_str(), &st) == 0) {
+        return DosFileExists; // whatever it is, even a link to nothing
+    }
+    std::string tmpName;
+    int lockFd = -1;
+    if (int err = WriteBeside(target, bytes, tmpName, lockFd); err != DosOk) {
+        return err;
+    }
+    // A link, unlike a rename, never takes the place of a name that came
+    // meanwhile.
+    int result = DosOk;
+    if (::link(tmpName.c_str(), target.c_str()) != 0) {
+        result = errno == EEXIST ? DosFileExists : DosErrorFromErrno(errno, target.c_str());
+    } else {
+        ::unlink(tmpName.c_str());
+    }
+    return Placed(result, target, tmpName, lockFd);
 }
 
 int AppendOnce(std::string_view name, std::string_view bytes) {

@@ -12,6 +12,14 @@ namespace host {
 // exists is matched without regard to case, the rest is kept as spelled.
 std::string HostPath(std::string_view dosPath);
 
+// A host path made absolute from the current directory ("." is the current
+// directory itself); an absolute one as it is.
+std::string AbsolutePath(std::string hostPath);
+
+// The absolute host directory in which a DOS name is looked for: the
+// current directory for a bare name.
+std::string HostDirectoryOf(std::string_view dosName);
+
 namespace detail {
 // `name` in the host directory `dir` ("" for the current one).
 std::string JoinPath(const std::string& dir, const std::string& name);

@@ -41,4 +41,17 @@ int WriteStandardOutput(std::string_view bytes) {
     return detail::WriteAll(STDOUT_FILENO, bytes) == 0 ? DosOk : DosDiskWriteError;
 }
 
+std::optional<int> AnswerHelpOrVersion(std::string_view argument, std::string_view help,
+                                       std::string_view versionLine) {
+    std::string_view answer;
+    if (argument == "--help") {
+        answer = help;
+    } else if (argument == "--version") {
+        answer = versionLine;
+    } else {
+        return std::nullopt;
+    }
+    return WriteStandardOutput(answer) == DosOk ? 0 : 1;
+}
+
 } // namespace host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,11 @@ namespace host {
 
 // Every byte to standard output, as they are.
 [[nodiscard]] int WriteStandardOutput(std::string_view bytes);
+
+// --help and --version, which a program answers although it reads no
+// command line: `help` or `versionLine` written out, and the exit code (0,
+// 1 when the write failed); none for any other argument.
+std::optional<int> AnswerHelpOrVersion(std::string_view argument, std::string_view help,
+                                       std::string_view versionLine);
 
 } // namespace host

@@ -3,11 +3,14 @@
 #include "host/base/descriptors.h"
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
+#include "host/line/line_host_names.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace host {
@@ -23,6 +26,97 @@ std::array<int, LinePortCount> closedAtStart = [] {
 
 int DescriptorNumber(std::string_view digits) {
     return static_cast<int>(DecimalNumber(digits, 9));
+}
+
+// fd:N and telnet:N: the number after the colon.
+void ReadDescriptor(std::string_view digits, const std::string& named, BindingRead& r) {
+    if (digits.empty()) {
+        r.misspelt = named + " is missing its descriptor number";
+        return;
+    }
+    r.fd = DescriptorNumber(digits);
+    if (r.fd < 0) {
+        r.misspelt = named + ": " + std::string(digits) + " is not a descriptor number";
+    }
+}
+
+// tcp:HOST:PORT, HOST an address, a name, or an IPv6 address in brackets.
+void ReadHostPort(std::string_view rest, const std::string& named, BindingRead& r) {
+    if (rest.empty()) {
+        r.misspelt = named + " is missing its host and port";
+        return;
+    }
+    std::string_view host;
+    std::string_view port;
+    bool hasPort = false;
+    if (rest.front() == '[' && rest.find(']') != std::string_view::npos) {
+        std::size_t close = rest.find(']');
+        host = rest.substr(1, close - 1);
+        std::string_view after = rest.substr(close + 1);
+        hasPort = !after.empty() && after.front() == ':';
+        port = hasPort ? after.substr(1) : after;
+        if (!after.empty() && !hasPort) {
+            r.misspelt = named + ": " + std::string(after) + " after the address is no :PORT";
+            return;
+        }
+    } else if (std::size_t colon = rest.rfind(':'); colon != std::string_view::npos) {
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+        hasPort = true;
+    } else {
+        host = rest;
+    }
+    if (host.empty()) {
+        r.misspelt = named + " is missing its host";
+    } else if (!hasPort || port.empty()) {
+        r.misspelt = named + " is missing its port";
+    } else if (long n = DecimalNumber(port, 5); n < 1 || n > 65535) {
+        r.misspelt = named + ": " + std::string(port) + " is not a port number (1 to 65535)";
+    } else {
+        r.host = std::string(host);
+        r.tcpPort = static_cast<std::uint16_t>(n);
+    }
+}
+
+std::string DescriptorKind(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return "";
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return " (a socket)";
+    }
+    if (isatty(fd) == 1) {
+        return " (a terminal)";
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return " (a pipe)";
+    }
+    return S_ISREG(st.st_mode) ? " (a file)" : "";
+}
+
+// A device path is a terminal, told without opening it (an open may raise
+// a modem's lines, a close drop them): a pseudo-terminal by its numbers,
+// any other by the class the kernel files it under. Where the kernel does
+// not say, a character device is taken as one.
+bool TerminalDevice(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+        return false;
+    }
+    unsigned int maj = major(st.st_rdev);
+    if (maj >= 136 && maj <= 143) {
+        return true; // /dev/pts/N
+    }
+    std::string sys =
+        "/sys/dev/char/" + std::to_string(maj) + ":" + std::to_string(minor(st.st_rdev));
+    char target[256];
+    ssize_t n = readlink((sys + "/subsystem").c_str(), target, sizeof target - 1);
+    if (n <= 0) {
+        return true;
+    }
+    std::string_view cls(target, static_cast<std::size_t>(n));
+    return cls.size() >= 4 && cls.substr(cls.size() - 4) == "/tty";
 }
 
 } // namespace
@@ -84,10 +178,26 @@ bool BoundDescriptorWasClosed(int fd) {
     return false;
 }
 
+std::string BindingVariable(std::uint8_t port) {
+    return "FOSSIL_COM" + std::to_string(port + 1);
+}
+
 std::string LineBinding(std::uint8_t port) {
-    std::string var = "FOSSIL_COM" + std::to_string(port + 1);
-    const char* v = std::getenv(var.c_str());
+    const char* v = std::getenv(BindingVariable(port).c_str());
     return v == nullptr ? std::string() : std::string(v);
+}
+
+BindingRead ReadBinding(std::uint8_t port, std::string_view binding) {
+    ParsedBinding b = ParseBinding(binding);
+    BindingRead r;
+    r.kind = b.kind;
+    const std::string named = BindingVariable(port) + "=" + std::string(binding);
+    if (b.kind == BindingKind::Fd || b.kind == BindingKind::Telnet) {
+        ReadDescriptor(b.rest, named, r);
+    } else if (b.kind == BindingKind::Tcp) {
+        ReadHostPort(b.rest, named, r);
+    }
+    return r;
 }
 
 bool StdioLineBound() {
@@ -97,6 +207,51 @@ bool StdioLineBound() {
         }
     }
     return false;
+}
+
+BindingJudgement JudgeBinding(std::uint8_t port) {
+    std::string binding = LineBinding(port);
+    BindingRead r = ReadBinding(port, binding);
+    std::string named = BindingVariable(port) + "=" + binding;
+    BindingJudgement j;
+    if (!r.misspelt.empty()) {
+        j.text = r.misspelt;
+        return j;
+    }
+    switch (r.kind) {
+    case BindingKind::Nothing:
+        j.text = "COM" + std::to_string(port + 1) + " has no binding: set " + BindingVariable(port);
+        break;
+    case BindingKind::Off:
+        j.text = named + ": the port is not served, so the door ends at once";
+        break;
+    case BindingKind::Fd:
+    case BindingKind::Telnet:
+        j.usable = !BoundDescriptorWasClosed(r.fd) && detail::DescriptorOpen(r.fd);
+        j.text = named + (j.usable ? ": descriptor " + std::to_string(r.fd) + " is open" +
+                                         DescriptorKind(r.fd)
+                                   : ": not an open descriptor");
+        break;
+    case BindingKind::Tcp:
+        j.usable = !detail::AddressesOf(r.host, 0).empty();
+        j.text = named +
+                 (j.usable ? ": the door connects there when it starts (not tried now)"
+                           : ": " + r.host + " is no address, not localhost and not in /etc/hosts");
+        break;
+    case BindingKind::Stdio:
+        j.usable = true;
+        j.text = named + ": the caller on standard input and output";
+        break;
+    case BindingKind::Tty: {
+        struct stat st {};
+        j.usable = TerminalDevice(binding);
+        j.text = named + (j.usable                          ? ": a terminal device (not opened now)"
+                          : stat(binding.c_str(), &st) != 0 ? ": cannot open"
+                                                            : ": not a terminal device");
+        break;
+    }
+    }
+    return j;
 }
 
 } // namespace host

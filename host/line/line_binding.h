@@ -34,6 +34,24 @@ ParsedBinding ParseBinding(std::string_view binding);
 // the variable is unset.
 std::string LineBinding(std::uint8_t port);
 
+// "FOSSIL_COM1" for port 0.
+std::string BindingVariable(std::uint8_t port);
+
+// A binding's text as the driver uses it: the kind ParseBinding finds and
+// what its rest says. A binding that is misspelt (`fd:` without a number,
+// `tcp:` without a port) keeps its kind and is a port without carrier.
+struct BindingRead {
+    BindingKind kind = BindingKind::Nothing;
+    int fd = -1;      // fd:N and telnet:N
+    std::string host; // tcp:HOST:PORT, without the brackets of [ADDRESS]
+    std::uint16_t tcpPort = 0;
+    // How it is misspelt, a whole text naming the variable
+    // ("FOSSIL_COM1=tcp:127.0.0.1 is missing its port"); empty when it is
+    // spelt right.
+    std::string misspelt;
+};
+BindingRead ReadBinding(std::uint8_t port, std::string_view binding);
+
 // The descriptor N of an `fd:N` or `telnet:N` binding; -1 for any other
 // binding or a number that is none.
 int BindingDescriptor(std::string_view binding);
@@ -52,5 +70,15 @@ bool BoundDescriptorWasClosed(int fd);
 // Some port is bound to `stdio`: standard input and output belong to the
 // caller.
 bool StdioLineBound();
+
+// What the port's binding would give the door, judged without opening the
+// line: its spelling, whether a descriptor it names was open at the start,
+// whether a device path is a terminal device, whether a tcp: host is
+// known. `text` says it in a line naming the variable.
+struct BindingJudgement {
+    bool usable = false;
+    std::string text;
+};
+BindingJudgement JudgeBinding(std::uint8_t port);
 
 } // namespace host

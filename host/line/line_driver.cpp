@@ -16,7 +16,7 @@
 
 #include "host/base/clock.h"
 #include "host/base/exit_chain.h"
-#include "host/base/local_console.h"
+#include "host/base/problem_lines.h"
 #include "host/base/signals.h"
 #include "host/base/waiting.h"
 #include "host/line/line_binding.h"
@@ -60,19 +60,8 @@ std::optional<LinePort> noPort; // a port number past COM4: nothing attached
 LinePort* attachedPorts[LinePortCount] = {};
 
 // Why the driver cannot serve a binding, on standard error.
-void LineComplaint(const LinePort& port, const char* what) {
-    if (StdioLineBound()) {
-        return; // standard error is the local console then
-    }
-    std::string line;
-    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
-        if (ports[i] && &*ports[i] == &port) {
-            line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
-        }
-    }
-    LocalFlush(); // the local copy so far comes first where both are one file
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
+void LineComplaint(const LinePort& port, std::uint8_t index, const char* what) {
+    ProblemLine(BindingVariable(index) + "=" + port.binding + ": " + what);
 }
 
 void Flush(LinePort& p);
@@ -89,35 +78,38 @@ bool SameTerminal(int a, int b) {
 
 // fd:N and telnet:N: the descriptor the host handed over, which must have
 // been open when the door started (a number held since then is none).
-void AttachDescriptor(LinePort& p) {
-    int fd = BindingDescriptor(p.binding);
+void AttachDescriptor(LinePort& p, std::uint8_t index, int fd) {
     p.carrier = !BoundDescriptorWasClosed(fd) && detail::AdoptFd(p.in, fd);
     if (!p.carrier) {
-        LineComplaint(p, "not an open descriptor");
+        LineComplaint(p, index, "not an open descriptor");
     }
 }
 
 void Attach(LinePort& p, std::uint8_t index) {
     p.binding = LineBinding(index);
     p.utf8 = detail::CallerSpeaksUtf8();
-    ParsedBinding b = ParseBinding(p.binding);
+    BindingRead b = ReadBinding(index, p.binding);
     p.kind = b.kind;
+    if (!b.misspelt.empty()) {
+        ProblemLine(b.misspelt); // served, without carrier
+        return;
+    }
     switch (b.kind) {
     case BindingKind::Nothing:
     case BindingKind::Off: break;
-    case BindingKind::Fd: AttachDescriptor(p); break;
+    case BindingKind::Fd: AttachDescriptor(p, index, b.fd); break;
     case BindingKind::Telnet:
-        AttachDescriptor(p);
+        AttachDescriptor(p, index, b.fd);
         if (p.carrier) {
             detail::TelnetStart(p);
         }
         break;
     case BindingKind::Tcp: {
-        int fd = detail::ConnectTcp(std::string(b.rest));
+        int fd = detail::ConnectTcp(b.host, b.tcpPort);
         p.carrier = detail::AdoptFd(p.in, fd);
         p.in.owned = p.carrier;
         if (!p.carrier) {
-            LineComplaint(p, "cannot connect");
+            LineComplaint(p, index, "cannot connect");
         }
         break;
     }
@@ -129,10 +121,10 @@ void Attach(LinePort& p, std::uint8_t index) {
         }
         break;
     case BindingKind::Tty: {
-        const char* why = detail::OpenTtyPath(p.in, std::string(b.rest));
+        const char* why = detail::OpenTtyPath(p.in, p.binding);
         p.carrier = why == nullptr;
         if (!p.carrier) {
-            LineComplaint(p, why);
+            LineComplaint(p, index, why);
         }
         p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
         break;

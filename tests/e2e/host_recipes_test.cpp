@@ -32,6 +32,7 @@
 
 namespace {
 
+using harness::Count;
 using harness::NodeDir;
 using harness::Visible;
 using namespace std::chrono_literals;
@@ -481,14 +482,6 @@ class SynchronetCall {
     harness::Child started_;
     std::string caller_;
 };
-
-std::size_t Count(const std::string& in, std::string_view what) {
-    std::size_t n = 0;
-    for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 // Synchronet 3.22a, the README's recipe: Native, I/O Method Standard,
 // DORINFO#.DEF in the node directory (%n, with its slash), which it writes

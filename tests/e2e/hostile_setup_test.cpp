@@ -2,6 +2,7 @@
 // gfiles directory, half of them from drop-file directories whose names
 // hold blanks, quotes, $( ), backticks, a leading dash and a glob.
 #include "tests/e2e/launcher_board.h"
+#include "tests/e2e/many_calls.h"
 #include "tests/harness/exitinfo_records.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -56,13 +56,7 @@ TEST(HostileSetup, SixtyFourCallsAtOnceOnOneGfilesDirectory) {
         opts.lineBytes = "R WMessage from call " + std::to_string(k) + "\r/ES\rR Q";
         calls.push_back(std::make_unique<Program>(opts));
     }
-    auto deadline = std::chrono::steady_clock::now() + 120s;
-    for (bool all = false; !all && std::chrono::steady_clock::now() < deadline;) {
-        all = true;
-        for (auto& call : calls) {
-            all = call->AwaitLine(Farewell, 2ms) && all;
-        }
-    }
+    e2e::AwaitAll(calls, Farewell, 120s);
     for (int k = 1; k <= Calls; ++k) {
         SCOPED_TRACE("call " + std::to_string(k));
         Program& call = *calls[static_cast<std::size_t>(k - 1)];
@@ -75,19 +69,7 @@ TEST(HostileSetup, SixtyFourCallsAtOnceOnOneGfilesDirectory) {
         EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
     }
 
-    const std::string log = board.Gfile("sysop.log");
-    static const std::regex line(" \\[> Caller K(\\d+) entered a velloran at \\d\\d:\\d\\d:\\d\\d");
-    std::set<int> seen;
-    for (std::size_t at = 0; at < log.size();) {
-        std::size_t end = log.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos) << "a line without its end: " << Visible(log.substr(at));
-        std::string text = log.substr(at, end - at);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(text, m, line)) << Visible(text);
-        EXPECT_TRUE(seen.insert(std::stoi(m[1].str())).second) << Visible(text);
-        at = end + 2;
-    }
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(Calls)) << Visible(log);
+    e2e::ExpectOneLogLineEach(board.Gfile("sysop.log"), Calls);
 
     static const std::regex message(
         "Caller K(\\d+) #(\\d+) on \\d\\d-\\d\\d-\\d\\d at "

@@ -124,6 +124,22 @@ INSTANTIATE_TEST_SUITE_P(Rounds, LauncherHangUp, testing::Range(0, 12),
                                     (info.param < 6 ? "" : "Again");
                          });
 
+// A fresh installation and a host that writes DORINFO1.DEF alone (as Linux
+// hosts do): the first call through tovri.sh reaches the menu on the
+// EXITINFO.BBS the installer placed, and ends with 0.
+TEST(LauncherCalls, FirstCallWithOnlyADorInfoReachesTheMenu) {
+    Board board(std::nullopt);
+    std::string node = board.Drop(1, "DORINFO1.DEF", {});
+    Program call(board.Call({"1", "2", "17", node}, LineKind::Fd));
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
+    call.SendLine("Q");
+    ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.LocalBytes());
+    EXPECT_EQ(call.ErrorBytes(), "");
+    EXPECT_EQ(board.drives.node.List("drop/node1"), "DORINFO1.DEF\n");
+    EXPECT_EQ(board.drives.node.Read("d/doors/msg/exitinfo.bbs"), std::string(476, '\0'));
+}
+
 // A call without a drop file ends with 5, as the door is designed to, even
 // after a call that had one and with the copy an older launcher left in the
 // program directory.

@@ -4,9 +4,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -129,6 +131,9 @@ Program::Program(const StartOptions& options)
         }
     }
     std::string program = options.program.empty() ? TOVRI_DOOR_PATH : options.program;
+    if (auto faked = env.find("FAKETIME"); faked != env.end()) {
+        fakeClockRuns_ = faked->second.find(" x") != std::string::npos;
+    }
 
     // Keys given at the start are in the pipe and the socket before the
     // program runs, whatever the scheduler does.
@@ -263,18 +268,22 @@ void Program::SendLine(std::string_view bytes) {
     }
     if (lineFd_ >= 0) {
         WriteAll(lineFd_, bytes, [this] { Pump(10); });
+        sentInput_ = true;
+        lastActivity_ = std::chrono::steady_clock::now();
     }
 }
 
 void Program::SendLocal(std::string_view bytes) {
     if (console_) {
         console_->Send(bytes);
+    } else if (stdinFd_ >= 0) {
+        signal(SIGPIPE, SIG_IGN);
+        WriteAll(stdinFd_, bytes);
+    } else {
         return;
     }
-    signal(SIGPIPE, SIG_IGN);
-    if (stdinFd_ >= 0) {
-        WriteAll(stdinFd_, bytes);
-    }
+    sentInput_ = true;
+    lastActivity_ = std::chrono::steady_clock::now();
 }
 
 void Program::CloseLocal() {
@@ -367,12 +376,100 @@ bool Program::Pump(int ms) {
                         ? ReadSlowly(fds[i].fd, *into[i], lineSlowRead_)
                         : ReadReady(fds[i].fd, *into[i]);
         came = came || into[i]->size() > had;
+        if (!open && which[i] == &lineFd_) {
+            lineEnded_ = true;
+        }
         // The program closed its output; the line and the terminal stay.
         if (!open && which[i] != &lineFd_ && !(console_ && which[i] == &stdoutFd_)) {
             CloseFd(*which[i]);
         }
     }
+    if (came) {
+        lastActivity_ = std::chrono::steady_clock::now();
+    }
     return came;
+}
+
+namespace {
+
+// The processes of `root`: it and all that descend from it, with the state
+// letter each has now (R running, S asleep, D in the disk, Z a zombie ...).
+std::map<int, char> ProcessTree(int root) {
+    std::map<int, std::pair<int, char>> all; // pid -> parent, state
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue; // gone meanwhile
+        }
+        // "pid (name) state parent ...": the name may hold blanks and parentheses.
+        std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        char state = '?';
+        int parent = 0;
+        rest >> state >> parent;
+        all[std::stoi(name)] = {parent, state};
+    }
+    std::map<int, char> tree;
+    if (auto it = all.find(root); it != all.end()) {
+        tree[root] = it->second.second;
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, ps] : all) {
+            if (tree.count(pid) == 0 && tree.count(ps.first) != 0) {
+                tree[pid] = ps.second;
+                grew = true;
+            }
+        }
+    }
+    return tree;
+}
+
+} // namespace
+
+int Program::InputUnread() const {
+    int total = 0;
+    auto add = [&total](int fd, unsigned long request) {
+        int n = 0;
+        if (fd >= 0 && ioctl(fd, request, &n) == 0 && n > 0) {
+            total += n;
+        }
+    };
+    if (linePty_) {
+        add(linePty_->Slave(), FIONREAD); // what the program's side has not read
+    } else {
+        add(lineFd_, SIOCOUTQ); // a socket: sent, not yet taken by the peer
+    }
+    add(stdinFd_, FIONREAD);
+    if (console_) {
+        add(console_->Slave(), FIONREAD);
+    }
+    return total;
+}
+
+bool Program::WaitsInVain() {
+    if (!sentInput_ || fakeClockRuns_ || lineUnread_ || localUnread_ || lineEnded_ ||
+        std::chrono::steady_clock::now() - lastActivity_ < QuietInVain || InputUnread() > 0) {
+        return false;
+    }
+    std::map<int, char> tree = ProcessTree(child_.Pid());
+    if (tree.empty()) {
+        return false; // ended meanwhile
+    }
+    for (const auto& [pid, state] : tree) {
+        if (state != 'S' && state != 'Z') {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Program::Await(const std::string& which, std::string_view needle,
@@ -399,6 +496,9 @@ bool Program::Await(const std::string& which, std::string_view needle,
             }
             continue;
         }
+        if (WaitsInVain()) {
+            return false;
+        }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         Pump(static_cast<int>(std::min<long long>(left.count(), 20)));
     }
@@ -415,9 +515,21 @@ bool Program::AwaitLocal(std::string_view needle, std::chrono::milliseconds time
 }
 
 int Program::Wait(std::chrono::milliseconds timeout) {
-    if (!child_.Ended() &&
-        child_.Wait(std::chrono::steady_clock::now() + timeout, [this] { Pump(20); }) < 0) {
-        return -1;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!child_.Ended()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            child_.Kill();
+            return -1;
+        }
+        if (WaitsInVain()) {
+            std::fprintf(stderr,
+                         "harness: the program has taken all its input and waits for more, "
+                         "quiet for %lld ms: given up\n",
+                         static_cast<long long>(QuietInVain.count()));
+            child_.Kill();
+            return -1;
+        }
+        Pump(20);
     }
     // What the program wrote just before its end: until its pipes have
     // closed and the terminal is quiet.
@@ -455,6 +567,15 @@ int Program::WaitAsHostThatStopsAtTheEnd(std::chrono::milliseconds every,
             CloseFd(lineFd_); // the program closed its side
         }
     }
+}
+
+std::size_t Count(std::string_view bytes, std::string_view needle) {
+    std::size_t n = 0;
+    for (auto at = bytes.find(needle); at != std::string_view::npos;
+         at = bytes.find(needle, at + 1)) {
+        ++n;
+    }
+    return n;
 }
 
 std::string Visible(std::string_view bytes) {

@@ -120,14 +120,16 @@ class Program {
     const termios& TerminalModesAtStart() const { return terminalStart_; }
 
     // Reads until `needle` has arrived on the line (or the local output)
-    // at or after offset `from` of its bytes; false on time-out or exit.
+    // at or after offset `from` of its bytes; false on time-out or exit,
+    // and as soon as the program waits for input in vain (below).
     bool AwaitLine(std::string_view needle, std::chrono::milliseconds timeout = 20s,
                    std::size_t from = 0);
     bool AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout = 20s,
                     std::size_t from = 0);
 
-    // Waits for the program to end and returns its exit code (-1 on time-out,
-    // after which it is killed; 128 + n for a signal).
+    // Waits for the program to end and returns its exit code (-1 on time-out
+    // or when it waits for input in vain, after which it is killed; 128 + n
+    // for a signal).
     int Wait(std::chrono::milliseconds timeout = 30s);
     // The same, as a host that copies the line only while the program runs:
     // it looks every `every`, reads the line only when the program is still
@@ -146,10 +148,25 @@ class Program {
     // Whether it has ended, looked at without waiting (nor killing it).
     bool Ended() { return child_.Ended(); }
 
+    // A program that has been sent input, has taken all of it, sleeps (every
+    // process of it) and has been this long without a byte on the line, the
+    // local output or standard error, while the harness reads all of them,
+    // waits for input that will not come: a wait for bytes gives up then,
+    // instead of at its deadline, so that a fault that leaves the door at a
+    // prompt fails in seconds. The door's own quiet waits are shorter (a
+    // delay is a second at most); a program on a running fake clock has
+    // waits that end on that clock, and the rule is off for it.
+    static constexpr std::chrono::milliseconds QuietInVain = 3s;
+    // Whether the program waits for input in vain now, for a wait of the
+    // test's own.
+    bool WaitsInVain();
+
   private:
     // Moves whatever has arrived into the buffers; waits at most `ms`.
     // Whether anything came.
     bool Pump(int ms);
+    // Bytes sent to the program that it has not read yet.
+    int InputUnread() const;
     bool Await(const std::string& which, std::string_view needle, std::chrono::milliseconds timeout,
                std::size_t from);
 
@@ -173,10 +190,17 @@ class Program {
     bool lineUnread_ = false;
     std::size_t lineSlowRead_ = 0;
     bool localUnread_ = false;
+    bool sentInput_ = false;
+    bool lineEnded_ = false; // the program closed its side of the line
+    bool fakeClockRuns_ = false;
+    std::chrono::steady_clock::time_point lastActivity_ = std::chrono::steady_clock::now();
 };
 
 // Printable form of bytes for failure messages: \r, \n, \x1b ... spelled out.
 std::string Visible(std::string_view bytes);
+
+// How often `needle` occurs in `bytes`, overlaps counted.
+std::size_t Count(std::string_view bytes, std::string_view needle);
 
 // Telnet, as a client sees it.
 namespace telnet {

@@ -1,6 +1,7 @@
 // tovri.sh, run as a host runs it: from the host's directory (or naming the
 // drop-file directory) with the caller's user number as the third argument,
 // a stand-in door in place that records what it was handed.
+#include "installer/shell_quote.h"
 #include "tests/harness/child.h"
 #include "tests/harness/scratch_mount.h"
 #include "tests/installer/install_run.h"
@@ -435,8 +436,17 @@ TEST(InstallerLauncher, OddDirectoryNamesAreQuotedSafely) {
     PlaceStubDoor(program + "/tovri4");
     node.Write("c drive's $HOME `x`/my bbs's/dorinfo1.def", "drop file\r\n");
 
+    // The line the closing words give a host runs the launcher as it is.
+    const std::string screen = installer.LocalBytes();
+    const std::string tail = " 1 2 USERNUMBER DROPDIR\r\n";
+    std::size_t end = screen.find(tail);
+    std::size_t start = screen.rfind("\r\n    ", end);
+    ASSERT_TRUE(end != std::string::npos && start != std::string::npos) << Visible(screen);
+    std::string word = screen.substr(start + 6, end - start - 6);
+    EXPECT_EQ(word, ShellQuote(bbs + "/tovri.sh"));
     ScriptRun run;
-    run.script = bbs + "/tovri.sh";
+    run.script = "/bin/sh";
+    run.args = {"-c", word + " 1 2 17 ."};
     run.directory = bbs;
     // The mapping of installation time holds, whatever the host has set.
     run.env = {{"STUB_RECORD", node / "record"}, {"STUB_EXIT", "42"}, {"DOS_DRIVE_C", "/nowhere"}};

@@ -437,6 +437,27 @@ TEST_F(DosFilesTest, ReplaceFileRemovesTheTemporaryFilesOfGoneWriters) {
     EXPECT_TRUE(dir.Exists(fifo));
 }
 
+// A new file takes only a name that nothing holds, in any case: a file, a
+// directory and a link to nothing all keep it, as they were.
+TEST_F(DosFilesTest, CreateNewFileNeverTakesANameThatIsThere) {
+    const std::string record(476, '\0');
+    EXPECT_EQ(CreateNewFile(P("sub/exitinfo.bbs"), record), DosOk);
+    EXPECT_EQ(dir.Read("sub/exitinfo.bbs"), record);
+    EXPECT_EQ(dir.List("sub"), "exitinfo.bbs\n"); // no temporary file left
+
+    dir.Write("EXITINFO.BBS", "the host's");
+    EXPECT_EQ(CreateNewFile(P("exitinfo.bbs"), record), DosFileExists);
+    EXPECT_EQ(dir.Read("EXITINFO.BBS"), "the host's");
+    dir.MakeDir("d/Exitinfo.Bbs");
+    EXPECT_EQ(CreateNewFile(P("d/exitinfo.bbs"), record), DosFileExists);
+    dir.MakeDir("l");
+    ASSERT_EQ(symlink("nowhere", P("l/exitinfo.bbs").c_str()), 0);
+    EXPECT_EQ(CreateNewFile(P("l/exitinfo.bbs"), record), DosFileExists);
+    EXPECT_EQ(dir.List("l"), "exitinfo.bbs\n");
+    EXPECT_EQ(CreateNewFile(P("none/exitinfo.bbs"), record), DosPathNotFound);
+    EXPECT_FALSE(dir.Exists("none"));
+}
+
 // Where an unnamed file cannot be named (no /proc), the new bytes go to a
 // temporary file that has a free name of the same pattern from the start:
 // the replacement is just as whole, keeps the old file's modes, leaves
