@@ -1,5 +1,7 @@
 #include "door/auto_msg.h"
 
+#include "door/testing.h"
+
 #include <string>
 
 const std::array<ColorAttr, 10> ColorCodeTable = {{

@@ -4,7 +4,7 @@
 #include "door/handoff_files.h"
 #include "door/msg_line.h"
 #include "door/say.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_output.h"
 #include "host/base/dos_error.h"
 #include "host/base/text_file.h"
 

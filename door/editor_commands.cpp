@@ -9,7 +9,7 @@
 #include "door/editor_replace.h"
 #include "door/msg_line.h"
 #include "door/say.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_output.h"
 #include "host/codec/letter_case.h"
 
 namespace {

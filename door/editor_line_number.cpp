@@ -2,7 +2,7 @@
 
 #include "door/editor_buffer.h"
 #include "door/say.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_input_line.h"
 
 std::int16_t AskLineNumber(std::string_view prompt) {
     Say(Cyan, prompt);

@@ -4,7 +4,7 @@
 #include "door/editor_buffer.h"
 #include "door/msg_line.h"
 #include "door/say.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_output.h"
 
 void ListMessage(bool numbered) {
     SayLn(LightGrey, " ");

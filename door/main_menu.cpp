@@ -5,8 +5,10 @@
 #include "door/editor.h"
 #include "door/say.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_input_line.h"
+#include "doorkit/door_output.h"
 #include "doorkit/drop_file.h"
+#include "doorkit/fossil.h"
 #include "host/base/exit_chain.h"
 #include "host/base/local_console.h"
 

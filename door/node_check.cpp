@@ -2,7 +2,7 @@
 
 #include "door/handoff_files.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_input_line.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/exitinfo.h"
 #include "doorkit/kit_start.h"

@@ -4,6 +4,7 @@
 #include "doorkit/exit_codes.h"
 #include "doorkit/exitinfo.h"
 #include "doorkit/sysop_info.h"
+#include "doorkit/testing.h"
 #include "host/base/dos_dirs.h"
 #include "host/base/dos_error.h"
 #include "host/base/problem_lines.h"

@@ -24,9 +24,6 @@ void ReadDorInfo(std::string_view name, DorInfoText& lines);
 // The same reading; the DOS error of the step that failed (the open, a
 // read or the close, in `op`), 0 when none did.
 [[nodiscard]] int TryReadDorInfo(std::string_view name, DorInfoText& lines, host::RunOp& op);
-// The same reading of a DORINFO file's bytes held in memory (for the fuzz
-// targets).
-void ReadDorInfoBytes(std::string_view bytes, DorInfoText& lines);
 // Fills the caller's fields from the lines.
 void FillFromDorInfo(const DorInfoText& lines);
 

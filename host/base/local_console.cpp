@@ -5,6 +5,7 @@
 #include "host/base/exit_chain.h"
 #include "host/base/signals.h"
 #include "host/base/standard_streams.h"
+#include "host/base/testing.h"
 #include "host/base/waiting.h"
 #include "host/base/write_all.h"
 #include "host/codec/console_filter.h"

@@ -59,16 +59,6 @@ void LocalFlush();
 
 bool LocalIsTerminal();
 
-// Looks at standard output afresh, for a program (or a test) that has moved
-// another file onto it. What the console still held is dropped: a caller
-// that wants it written calls LocalFlush first.
-void ConsoleRebind();
-
-// From now on the console takes every byte and writes none, as when the
-// caller has standard output and standard error too: for a program that
-// runs the door's output and reads none of it (the fuzz targets).
-void ConsoleNowhere();
-
 // The console's own text attribute (background * 16 + foreground), which
 // its clear-screen operation (LocalClearScreen, host/text_screen) uses.
 // Nothing is written when it changes.

@@ -3,6 +3,7 @@
 #include "host/base/exit_chain.h"
 #include "host/base/raw_terminals.h"
 #include "host/base/standard_streams.h"
+#include "host/base/testing.h"
 #include "host/base/waiting.h"
 
 #include <cerrno>

@@ -7,6 +7,7 @@
 #include "door/editor.h"
 #include "door/editor_buffer.h"
 #include "door/editor_enter_line.h"
+#include "door/testing.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"

@@ -2,6 +2,7 @@
 // inactivity, in process with a fake clock and a socketpair line.
 #include "doorkit/door_keys.h"
 #include "doorkit/door_output.h"
+#include "host/base/testing.h"
 #include "host/base/waiting.h"
 #include "tests/doorkit/key_test_support.h"
 
@@ -143,43 +144,53 @@ TEST_F(Watch, NoCountdownOutsideAKeyWait) {
 // OUTBUFF set or not; the watch runs there and ends the door as designed:
 // a dropped carrier with 1, the end of the time with 2, an idle countdown
 // with 3 (its bells never wait for the room).
-TEST_F(Watch, AWaitForOutputRoomKeepsTheWatch) {
-    struct Case {
-        const char* name;
-        bool buffered;
-        int code;
-    } cases[] = {
-        {"carrier", false, 1}, {"carrier, OUTBUFF=ON", true, 1},
-        {"time", false, 2},    {"time, OUTBUFF=ON", true, 2},
-        {"idle", false, 3},
-    };
-    for (const Case& c : cases) {
-        harness::SocketLine stuck;
-        int small = 4096;
-        setsockopt(stuck.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-        ASSERT_TRUE(FossilCheck());
-        DoorState.OutBuffered = c.buffered;
-        EXPECT_EXIT(
-            {
-                if (c.code == 1) {
-                    std::thread caller([&] {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                        shutdown(stuck.Peer(), SHUT_RDWR);
-                    });
-                    caller.detach();
-                } else {
-                    CallerInfo.TimeLeft = c.code == 2 ? 3 : 60;
-                    DoorState.KeyWaiting = c.code == 3;
-                    FakeClock::Run(9, 5, 100);
-                }
-                for (;;) {
-                    DoorSendChar('x');
-                }
-            },
-            ::testing::ExitedWithCode(c.code), "")
-            << c.name;
-    }
+struct StuckCase {
+    const char* name;
+    bool buffered;
+    int code;
+};
+
+void PrintTo(const StuckCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class WatchWhileStuck : public keytest::RemoteCall,
+                        public testing::WithParamInterface<StuckCase> {};
+
+TEST_P(WatchWhileStuck, AWaitForOutputRoomKeepsTheWatch) {
+    const StuckCase& c = GetParam();
+    harness::SocketLine stuck;
+    int small = 4096;
+    setsockopt(stuck.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ASSERT_TRUE(FossilCheck());
+    DoorState.OutBuffered = c.buffered;
+    EXPECT_EXIT(
+        {
+            if (c.code == 1) {
+                std::thread caller([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    shutdown(stuck.Peer(), SHUT_RDWR);
+                });
+                caller.detach();
+            } else {
+                CallerInfo.TimeLeft = c.code == 2 ? 3 : 60;
+                DoorState.KeyWaiting = c.code == 3;
+                FakeClock::Run(9, 5, 100);
+            }
+            for (;;) {
+                DoorSendChar('x');
+            }
+        },
+        ::testing::ExitedWithCode(c.code), "")
+        << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WatchWhileStuck,
+    testing::Values(StuckCase{"Carrier", false, 1}, StuckCase{"CarrierOutbuffOn", true, 1},
+                    StuckCase{"Time", false, 2}, StuckCase{"TimeOutbuffOn", true, 2},
+                    StuckCase{"Idle", false, 3}),
+    [](const testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
 
 class Keys : public keytest::RemoteCall {
   protected:

@@ -1,6 +1,7 @@
 // The I/O layer's start-up: start values, OUTBUFF and the clock texts.
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
+#include "doorkit/direct_video.h"
 #include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"
 #include "host/base/exit_chain.h"
@@ -88,9 +89,6 @@ TEST_F(KitStartTest, StartValues) {
     CallerInfo.BbsType = BbsType::QuickBbs;
     CallerInfo.ExitPath = "X";
     CallerInfo.ExitInfoName = "Y";
-    VideoSegment = 0xB000;
-    SnowCheck = true;
-    ExplodeDelay = 1;
 
     KitStart();
 

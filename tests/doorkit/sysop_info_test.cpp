@@ -7,6 +7,7 @@
 #include "doorkit/sysop_info.h"
 #include "host/base/clock.h"
 #include "host/base/local_console.h"
+#include "host/base/testing.h"
 #include "host/base/text_screen.h"
 #include "tests/harness/caller_harness.h"
 

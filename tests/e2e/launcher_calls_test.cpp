@@ -88,35 +88,41 @@ TEST(LauncherCalls, TwoCallsAtOnceFromTwoNodes) {
 // (here 0 to 5 ms after the door has ended, twice each): the clean-up runs
 // to its end every time, and the host's EXITINFO.BBS, converted back by the
 // door, is given back whole.
-TEST(LauncherCalls, HangUpToTheGroupJustAfterTheDoorEnds) {
+class LauncherHangUp : public testing::TestWithParam<int> {};
+
+TEST_P(LauncherHangUp, HangUpToTheGroupJustAfterTheDoorEnds) {
+    const int delay = GetParam() % 6;
     Board board;
     std::string node = board.Drop(2, "DORINFO2.DEF", {});
     std::string original = harness::QbbsExitInfo();
-    for (int round = 0; round < 12; ++round) {
-        int delay = round % 6;
-        SCOPED_TRACE("SIGHUP " + std::to_string(delay) + " ms after the door ended");
-        board.drives.node.Write("drop/node2/EXITINFO.BBS", original);
-        Program call(board.Call({"1", "2", "17", node, "stdio"}, LineKind::StdioPty));
-        ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
-        int door = DoorOf(call.Pid());
-        ASSERT_GT(door, 0);
-        call.SendLine("Q");
-        ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
-        auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!Ended(door) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100us);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        kill(-call.Pid(), SIGHUP);
-        EXPECT_EQ(call.Wait(), 0);
-        EXPECT_EQ(board.Runs(), ".lock\n");
-        EXPECT_EQ(board.drives.node.List("drop/node2"), "DORINFO2.DEF\nEXITINFO.BBS\n");
-        std::string back = board.drives.node.Read("drop/node2/EXITINFO.BBS");
-        ASSERT_EQ(back.size(), 644u);
-        EXPECT_EQ(harness::CommonPartDiff(back, original), "");
-        EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
+    SCOPED_TRACE("SIGHUP " + std::to_string(delay) + " ms after the door ended");
+    board.drives.node.Write("drop/node2/EXITINFO.BBS", original);
+    Program call(board.Call({"1", "2", "17", node, "stdio"}, LineKind::StdioPty));
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
+    int door = DoorOf(call.Pid());
+    ASSERT_GT(door, 0);
+    call.SendLine("Q");
+    ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!Ended(door) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100us);
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    kill(-call.Pid(), SIGHUP);
+    EXPECT_EQ(call.Wait(), 0);
+    EXPECT_EQ(board.Runs(), ".lock\n");
+    EXPECT_EQ(board.drives.node.List("drop/node2"), "DORINFO2.DEF\nEXITINFO.BBS\n");
+    std::string back = board.drives.node.Read("drop/node2/EXITINFO.BBS");
+    ASSERT_EQ(back.size(), 644u);
+    EXPECT_EQ(harness::CommonPartDiff(back, original), "");
+    EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, LauncherHangUp, testing::Range(0, 12),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Sighup" + std::to_string(info.param % 6) + "msAfter" +
+                                    (info.param < 6 ? "" : "Again");
+                         });
 
 // A fresh installation and a host that writes DORINFO1.DEF alone (as Linux
 // hosts do): the first call through tovri.sh reaches the menu on the

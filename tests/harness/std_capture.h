@@ -5,6 +5,7 @@
 
 #include "host/base/local_console.h"
 #include "host/base/local_keyboard.h"
+#include "host/base/testing.h"
 
 #include <cstdio>
 #include <fcntl.h>
