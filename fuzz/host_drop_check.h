@@ -7,6 +7,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/drop_file.h"
+#include "doorkit/testing.h"
 #include "fuzz/fuzz_support.h"
 #include "installer/host_drop_files.h"
 
