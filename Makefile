@@ -7,8 +7,14 @@ JOBS       ?= $(shell nproc)
 # The programs: the compiler, CMake and libtelnet.
 BUILD_PACKAGES = g++ cmake make pkg-config libtelnet-dev
 # The tests besides: GoogleTest, the terminal emulator the end-to-end tests
-# read the local terminal through, and libfaketime for the clock tests.
-TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libvterm-dev faketime
+# read the local terminal through, libfaketime for the clock tests; for the
+# install's check man and groff, file and the Debian package's tools; socat
+# and systemd's socket activation for the test call over telnet, telnet
+# for trying it by hand, and ansilove for the pictures of the screens.
+TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libvterm-dev faketime man-db groff-base \
+                 file dpkg-dev socat systemd telnet ansilove
+# The Debian package: dpkg-shlibdeps finds what the installer links.
+DEB_PACKAGES   = $(BUILD_PACKAGES) dpkg-dev
 # The fuzz targets: clang 16 with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES  = cmake make pkg-config libtelnet-dev clang-16 libclang-rt-16-dev
 FORMAT_PACKAGES = clang-format
@@ -19,7 +25,13 @@ LINT_PACKAGES = shellcheck
 PACKAGES = $(TEST_PACKAGES)
 SUITES   = -DTOVRI_TESTS=ON -DTOVRI_BENCH=ON
 
-.PHONY: all deps configure build test demo bench fuzz sanitize clean format lint
+# Where `make install` puts the programs, their manual pages and the
+# documentation (PREFIX/bin, PREFIX/share/man, PREFIX/share/doc/tovri4),
+# below DESTDIR when that is set.
+PREFIX  ?= /usr/local
+DESTDIR ?=
+
+.PHONY: all deps configure build test demo bench fuzz sanitize clean format lint install deb screenshots
 
 all: build
 
@@ -59,6 +71,30 @@ test: build
 demo: build
 	@sh tools/demo.sh $(BUILD)
 
+# The README's pictures of the screens (docs/screen-*.png), drawn afresh
+# from a real run of the door.
+screenshots: build
+	@sh tools/screenshots.sh $(BUILD) docs
+
+# A tree built before is installed as it is (so that `sudo make install`
+# after `make` builds nothing as root); the prefix is set first, since the
+# manual pages name the installed README.
+install: PACKAGES = $(BUILD_PACKAGES)
+install: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=OFF
+install: $(if $(wildcard $(BUILD)/CMakeCache.txt),,deps)
+	@cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SUITES)) \
+	  -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target tovri4 tovri4-install manpages -- --no-print-directory
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip
+
+# The Debian package of the same files under /usr, built in build-deb/.
+deb: PACKAGES = $(DEB_PACKAGES)
+deb: deps
+	@cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTOVRI_TESTS=OFF -DTOVRI_BENCH=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@cmake --build build-deb -j $(JOBS) --target tovri4 tovri4-install manpages -- --no-print-directory
+	@cd build-deb && cpack -G DEB >/dev/null && ls -1 "$$PWD"/tovri4_*.deb
+
 bench: build
 	@$(BUILD)/bin/tovri4_bench
 
@@ -76,10 +112,10 @@ sanitize:
 	  CMAKE_ARGS="-DTOVRI_SANITIZE=ON"
 
 lint: deps
-	@shellcheck -s sh installer/tovri.sh.in tools/*.sh
+	@shellcheck -s sh installer/tovri.sh.in tools/*.sh contrib/*.sh tests/package/*.sh tests/docs/*.sh
 
 format: deps
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz build-deb

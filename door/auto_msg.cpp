@@ -1,25 +1,27 @@
 #include "door/auto_msg.h"
 
+#include "door/testing.h"
+
 #include <string>
 
 const std::array<ColorAttr, 10> ColorCodeTable = {{
-    {0, 10, 0},
-    {0, 7, 0},
-    {0, 15, 0},
-    {0, 11, 0},
-    {0, 2, 0},
-    {0, 14, 0},
-    {3, 0, 0},
-    {0, 4, 0},
-    {0, 12, 1},
-    {0, 9, 0},
+    {Black, LightGreen, 0},
+    {Black, LightGrey, 0},
+    {Black, White, 0},
+    {Black, LightCyan, 0},
+    {Black, Green, 0},
+    {Black, Yellow, 0},
+    {Cyan, Black, 0},
+    {Black, Red, 0},
+    {Black, LightRed, 1},
+    {Black, LightBlue, 0},
 }};
 
 ColorAttr MsgColor{0, 7, 0};
 std::int16_t ShownChars = 0;
 
 void MsgDisplayStartValues() {
-    MsgColor = ColorAttr{0, 7, 0};
+    MsgColor = ColorAttr{Black, LightGrey, 0};
     ShownChars = 0;
 }
 

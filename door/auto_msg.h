@@ -17,9 +17,6 @@ extern const std::array<ColorAttr, 10> ColorCodeTable;
 
 extern ColorAttr MsgColor;
 extern std::int16_t ShownChars;
-// MsgColor and ShownChars as the door starts with them, for a further call
-// run in the same process (the in-process tests are such calls).
-void MsgDisplayStartValues();
 
 // The rule: 79 bytes of code page 437's horizontal line.
 Str255 RuleText();

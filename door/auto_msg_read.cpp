@@ -4,7 +4,7 @@
 #include "door/handoff_files.h"
 #include "door/msg_line.h"
 #include "door/say.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_output.h"
 #include "host/base/dos_error.h"
 #include "host/base/text_file.h"
 
@@ -13,21 +13,24 @@ void ReadAutoMessage() {
     Str255 name = GfilesPath + "auto.msg";
     host::TextReader reader;
     // Only CR ends a line here: a LF is message content.
-    if (reader.Open(name, host::LineRule::CrOnly) != host::DosOk) {
+    if (int err = reader.Open(name, host::LineRule::CrOnly); err != host::DosOk) {
+        if (err != host::DosFileNotFound) {
+            GfileProblem(name, err, host::FileUse::Read); // a board's first message is none
+        }
         DoorNewLine();
-        SayLn(12, name + " not found!!");
+        SayLn(LightRed, name + " not found!!");
         DoorNewLine();
         return;
     }
     DoorClearScreen();
-    SayLn(14, RuleText());
+    SayLn(Yellow, RuleText());
     while (!reader.Eof()) {
         Str255 line;
         host::Check(reader.ReadLine(line), host::RunOp::Read, name);
         ShowMsgLine(line);
         DoorNewLine();
     }
-    SayLn(14, RuleText());
+    SayLn(Yellow, RuleText());
     DoorNewLine();
     PressAnyKey();
     DoorClearScreen();

@@ -5,7 +5,8 @@
 #include "door/say.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_input_line.h"
+#include "doorkit/door_output.h"
 #include "host/base/clock.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_files.h"
@@ -16,7 +17,7 @@
 // read meanwhile, so nothing the caller types is lost.
 void FlashStatus(std::string_view text) {
     Str255 shown(text);
-    Say(15, shown);
+    Say(White, shown);
     host::Delay(500);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         host::Delay(10);
@@ -46,9 +47,10 @@ void SaveAutoMessage(std::span<const Str255> lines) {
     {
         host::DosFile old;
         if (old.OpenReadWrite(fileName) == host::DosAccessDenied) {
-            host::RunError(host::DosAccessDenied, host::RunOp::Create, fileName);
+            CheckGfile(host::DosAccessDenied, host::RunOp::Create, fileName, host::FileUse::Write);
         }
     }
-    host::Check(host::ReplaceFile(fileName, bytes), host::RunOp::Create, fileName);
+    CheckGfile(host::ReplaceFile(fileName, bytes), host::RunOp::Create, fileName,
+               host::FileUse::Write);
     FlashStatus("Your Auto-Message is now saved");
 }

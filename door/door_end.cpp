@@ -4,7 +4,10 @@
 #include "door/say.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_input_line.h"
+#include "doorkit/door_output.h"
+#include "doorkit/exit_codes.h"
+#include "doorkit/fossil.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_files.h"
 #include "host/base/local_console.h"
@@ -14,8 +17,6 @@
 host::ExitProcedure SavedExitProc = nullptr;
 
 namespace {
-
-bool installFlag = true;
 
 constexpr const char* SysopLogName = "sysop.log";
 
@@ -29,14 +30,15 @@ void EndDoor() {
         Str255(" [> ") + ProperCase(CallerInfo.UserName) + " entered a velloran at " + TimeText();
     std::string record = line.str() + "\r\n";
     Str255 logName = GfilesPath + SysopLogName;
-    host::Check(host::AppendOnce(logName, record), host::RunOp::Append, logName);
+    CheckGfile(host::AppendOnce(logName, record), host::RunOp::Append, logName,
+               host::FileUse::Write);
     DoorClearScreen();
     for (int i = 0; i < 6; ++i) {
         DoorNewLine();
     }
-    SayLn(10, "Thanks for using this Vantor utility by Kaldoren ");
+    SayLn(LightGreen, "Thanks for using this Vantor utility by Kaldoren ");
     DoorNewLine();
-    SayLn(10, Str255("And now back to ") + ProperCase(CallerInfo.BbsName));
+    SayLn(LightGreen, Str255("And now back to ") + ProperCase(CallerInfo.BbsName));
     DoorNewLine();
     FossilDeinit();
     EndWith(ExitCode::ExitNormal);
@@ -59,12 +61,12 @@ void ExitReasonText(std::uint8_t code) {
     }
 }
 
+void InstallExitReport() {
+    SavedExitProc = host::ExitProc;
+    host::ExitProc = ExitReport;
+}
+
 void ExitReport() {
-    if (installFlag) {
-        host::ExitProc = ExitReport;
-        installFlag = false;
-        return;
-    }
     host::ExitProc = SavedExitProc;
     host::LocalWriteLn("Program terminated");
     if (!host::ErrorAddrSet()) {

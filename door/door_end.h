@@ -9,5 +9,10 @@
 extern host::ExitProcedure SavedExitProc;
 
 [[noreturn]] void EndDoor();
+// Remembers the current exit procedure as SavedExitProc and puts
+// ExitReport in front of it; the main block does this once, first thing.
+void InstallExitReport();
+// The report on the local console at every termination; it hands the
+// chain on to SavedExitProc.
 void ExitReport();
 void ExitReasonText(std::uint8_t code);

@@ -8,7 +8,8 @@
 #include "door/editor_enter_line.h"
 #include "door/editor_menu.h"
 #include "door/say.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 
 #include <span>
 
@@ -17,14 +18,14 @@ namespace {
 constexpr std::int16_t WarnAtLines = MaxMsgLines - 5;
 
 void ShowOpeningText() {
-    Say(3, "You have a maximum of ");
-    Say(11, NumText(MaxMsgLines));
-    SayLn(3, " lines.");
-    Say(11, "Enter ");
-    Say(15, "\"/HELP\"");
-    SayLn(11, " for help with commands");
-    SayLn(14, RuleText());
-    SetLocalColor(7);
+    Say(Cyan, "You have a maximum of ");
+    Say(LightCyan, NumText(MaxMsgLines));
+    SayLn(Cyan, " lines.");
+    Say(LightCyan, "Enter ");
+    Say(White, "\"/HELP\"");
+    SayLn(LightCyan, " for help with commands");
+    SayLn(Yellow, RuleText());
+    SetLocalColor(LightGrey);
 }
 
 void StoreTypedLine(const Str255& line) {
@@ -41,9 +42,9 @@ void StoreTypedLine(const Str255& line) {
         OpenMenu = true;
     }
     if (LineCount == WarnAtLines) {
-        Say(4, "=");
-        Say(12, "5");
-        SayLn(4, " lines left =");
+        Say(Red, "=");
+        Say(LightRed, "5");
+        SayLn(Red, " lines left =");
     }
 }
 
@@ -85,7 +86,7 @@ void WriteAutoMessage() {
     }
     if (LineCount == 0) {
         DoorNewLine();
-        SayLn(15, "Aborted, file not saved.");
+        SayLn(White, "Aborted, file not saved.");
         EndDoor();
     }
     SaveAutoMessage(

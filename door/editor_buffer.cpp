@@ -42,5 +42,5 @@ Str255 KeepHardReturn(const Str255& oldLine, const Str255& newLine) {
 
 void RefuseTooLong() {
     DoorNewLine();
-    SayLn(12, "More than 25 lines... Too long.");
+    SayLn(LightRed, "More than 25 lines... Too long.");
 }

@@ -9,7 +9,7 @@
 #include "door/editor_replace.h"
 #include "door/msg_line.h"
 #include "door/say.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_output.h"
 #include "host/codec/letter_case.h"
 
 namespace {
@@ -23,12 +23,12 @@ void ReplaceLastLine() {
     if (!InRange(i)) {
         return;
     }
-    Say(3, "Old line");
-    SayLn(15, ": ");
+    Say(Cyan, "Old line");
+    SayLn(White, ": ");
     ShowMsgLine(Line(i));
-    Say(13, "Enter new line");
-    SayLn(15, ": ");
-    SetLocalColor(11);
+    Say(LightMagenta, "Enter new line");
+    SayLn(White, ": ");
+    SetLocalColor(LightCyan);
     Str255 typed = EnterLine();
     Line(i) = KeepHardReturn(Line(i), typed);
 }
@@ -42,9 +42,9 @@ void CenterLine(Str255& line) {
 }
 
 void AbortMessage() {
-    if (AskYesNo(12, "Abort? ", 14)) {
+    if (AskYesNo(LightRed, "Abort? ", Yellow)) {
         DoorNewLine();
-        SayLn(14, "Aborted, AutoMsg not saved");
+        SayLn(Yellow, "Aborted, AutoMsg not saved");
         DoorNewLine();
         EndDoor();
     }
@@ -53,34 +53,34 @@ void AbortMessage() {
 void ClearMessage() {
     LineCount = 0;
     DoorNewLine();
-    SayLn(15, "Message cleared.... Start over...");
+    SayLn(White, "Message cleared.... Start over...");
 }
 
 void SubstituteInLine() {
     if (LineCount < 1) {
         return;
     }
-    Say(3, "Replace string on what line ");
+    Say(Cyan, "Replace string on what line ");
     SayLineRange(") ");
-    Say(15, "? ");
+    Say(White, "? ");
     std::int16_t i = PickLineToUpdate();
     if (i == 0) {
         return;
     }
-    Say(3, "Enter replacement string ");
-    Say(14, "(");
-    Say(11, "format");
-    Say(15, ": ");
-    Say(11, "String to Replace");
-    Say(15, "/");
-    Say(11, "New String");
-    SayLn(14, ")");
+    Say(Cyan, "Enter replacement string ");
+    Say(Yellow, "(");
+    Say(LightCyan, "format");
+    Say(White, ": ");
+    Say(LightCyan, "String to Replace");
+    Say(White, "/");
+    Say(LightCyan, "New String");
+    SayLn(Yellow, ")");
     DoorNewLine();
-    Say(11, ": ");
+    Say(LightCyan, ": ");
     Str255 oldNew = EnterLine();
     ReplaceText(Line(i), oldNew);
-    SayLn(3, "Edited line");
-    Say(11, ": ");
+    SayLn(Cyan, "Edited line");
+    Say(LightCyan, ": ");
     ShowMsgLine(Line(i));
     DoorNewLine();
     DoorNewLine();
@@ -94,10 +94,10 @@ void InsertLine() {
 }
 
 void ListCommand() {
-    if (AskYesNo(3, "With line numbers? ", 11)) {
+    if (AskYesNo(Cyan, "With line numbers? ", LightCyan)) {
         DoorNewLine();
         ListMessage(true);
-        SayLn(15, "Continue your message...");
+        SayLn(White, "Continue your message...");
     } else {
         ListMessage(false);
     }
@@ -162,8 +162,8 @@ void CheckCommand(Str255& line) {
 void ShowCommandHelp() {
     DoorNewLine();
     for (const HelpRow& row : CommandHelp) {
-        Say(11, row.word);
-        SayLn(3, row.text);
+        Say(LightCyan, row.word);
+        SayLn(Cyan, row.text);
     }
     DoorNewLine();
     StoreLine = false;
@@ -178,14 +178,14 @@ bool InsertLineByNumber(bool setLocalColor) {
     std::int16_t i = AskLineNumber("Line number to insert before (");
     if (InRange(i)) {
         OpenLineBefore(i);
-        Say(3, "New line");
-        SayLn(15, ":");
+        Say(Cyan, "New line");
+        SayLn(White, ":");
         if (setLocalColor) {
-            SetLocalColor(11);
+            SetLocalColor(LightCyan);
         }
         Line(i) = EnterLine();
     }
     DoorNewLine();
-    SayLn(10, "New line inserted");
+    SayLn(LightGreen, "New line inserted");
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include "door/auto_msg.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_keys.h"
+#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 
 #include <string>
 
@@ -22,7 +24,7 @@ constexpr std::uint8_t KeyCtrlW = 23;
 constexpr std::uint8_t KeyCtrlX = 24;
 
 void Echo(std::string_view bytes) {
-    DoorWrite(MsgColor.Background, MsgColor.Foreground, MsgColor.Blink, bytes);
+    DoorWrite(MsgColor, bytes);
 }
 
 void Echo(char b) {
@@ -166,7 +168,7 @@ void EraseChar(TypedLine& line) {
 }
 
 Str255 EnterLine() {
-    MsgColor = ColorAttr{0, 7, 0};
+    MsgColor = ColorAttr{Black, LightGrey, 0};
     TypedLine line;
     if (!WrapCarry.empty()) {
         Echo(WrapCarry.view());

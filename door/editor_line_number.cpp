@@ -2,22 +2,22 @@
 
 #include "door/editor_buffer.h"
 #include "door/say.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_input_line.h"
 
 std::int16_t AskLineNumber(std::string_view prompt) {
-    Say(3, prompt);
-    Say(11, Str255("1-") + NumText(LineCount));
-    Say(3, ")? ");
-    SetLocalColor(11);
+    Say(Cyan, prompt);
+    Say(LightCyan, Str255("1-") + NumText(LineCount));
+    Say(Cyan, ")? ");
+    SetLocalColor(LightCyan);
     return LeadingNumber(ReadLineNumberAnswer());
 }
 
 void SayLineRange(std::string_view close) {
-    Say(14, "(");
-    Say(11, "1");
-    Say(15, "-");
-    Say(11, NumText(LineCount));
-    Say(14, close);
+    Say(Yellow, "(");
+    Say(LightCyan, "1");
+    Say(White, "-");
+    Say(LightCyan, NumText(LineCount));
+    Say(Yellow, close);
 }
 
 Str255 ReadLineNumberAnswer() {

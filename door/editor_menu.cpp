@@ -9,18 +9,18 @@
 #include "door/editor_replace.h"
 #include "door/msg_line.h"
 #include "door/say.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_output.h"
 
 namespace {
 
 void StartOver() {
     LineCount = 0;
     DoorNewLine();
-    SayLn(15, "Message cleared.... Hit \"C\" to Restart your Auto Message");
+    SayLn(White, "Message cleared.... Hit \"C\" to Restart your Auto Message");
 }
 
 void ListWithQuestion() {
-    bool numbered = AskYesNo(15, "With line numbers? ", 11);
+    bool numbered = AskYesNo(White, "With line numbers? ", LightCyan);
     DoorNewLine();
     ListMessage(numbered);
 }
@@ -39,28 +39,28 @@ void ReplaceLine() {
     if (!InRange(i)) {
         return;
     }
-    Say(3, "Old line reads");
-    SayLn(15, ": ");
+    Say(Cyan, "Old line reads");
+    SayLn(White, ": ");
     ShowMsgLine(Line(i));
     DoorNewLine();
-    Say(3, "Enter a new line to replace it with");
-    SayLn(15, ": ");
-    SetLocalColor(11);
+    Say(Cyan, "Enter a new line to replace it with");
+    SayLn(White, ": ");
+    SetLocalColor(LightCyan);
     Str255 typed = EnterLine();
     Line(i) = KeepHardReturn(Line(i), typed);
 }
 
 void UpdateLine() {
     DoorNewLine();
-    Say(3, "Line number to update ");
+    Say(Cyan, "Line number to update ");
     SayLineRange(")? ");
-    SetLocalColor(11);
+    SetLocalColor(LightCyan);
     std::int16_t i = PickLineToUpdate();
     if (i == 0) {
         return;
     }
-    SayLn(3, "Format: oldstr/newstr");
-    Say(15, "Update: ");
+    SayLn(Cyan, "Format: oldstr/newstr");
+    Say(White, "Update: ");
     Str255 oldNew = EnterLine();
     ReplaceText(Line(i), oldNew);
     DoorNewLine();
@@ -70,11 +70,11 @@ void UpdateLine() {
 }
 
 void AbortMessage() {
-    if (!AskYesNo(12, "Abort? ", 15)) {
+    if (!AskYesNo(LightRed, "Abort? ", White)) {
         return;
     }
     DoorNewLine();
-    SayLn(14, "AutoMsg Aborted");
+    SayLn(Yellow, "AutoMsg Aborted");
     DoorNewLine();
     EndDoor();
 }
@@ -86,7 +86,7 @@ bool ContinueMessage() {
         return false;
     }
     DoorNewLine();
-    SayLn(15, "Continue your message...");
+    SayLn(White, "Continue your message...");
     return true;
 }
 
@@ -106,8 +106,8 @@ constexpr MenuHelpEntry MenuHelp[] = {
 void EditMenu() {
     for (;;) {
         DoorNewLine();
-        Say(11, "S,L,A,C,R,I,D,U,Z,? : ");
-        SetLocalColor(3);
+        Say(LightCyan, "S,L,A,C,R,I,D,U,Z,? : ");
+        SetLocalColor(Cyan);
         char key = ' ';
         AskKey(key, "ZSULACRID?");
         switch (key) {
@@ -133,8 +133,8 @@ void EditMenu() {
 void ShowMenuHelp() {
     DoorNewLine();
     for (const MenuHelpEntry& entry : MenuHelp) {
-        Say(11, entry.letter);
-        Say(3, entry.rest);
+        Say(LightCyan, entry.letter);
+        Say(Cyan, entry.rest);
     }
     DoorNewLine();
 }

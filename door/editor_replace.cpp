@@ -52,7 +52,7 @@ void ReplaceText(Str255& target, std::string_view oldNew) {
     auto length = static_cast<long>(target.size()) - static_cast<long>(oldStr.size()) +
                   static_cast<long>(newStr.size());
     if (length > MaxReplacedLength) {
-        SayLn(12, "Line would be too long");
+        SayLn(LightRed, "Line would be too long");
         return;
     }
     if (oldStr.empty()) {

@@ -5,8 +5,10 @@
 #include "door/editor.h"
 #include "door/say.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_input_line.h"
+#include "doorkit/door_output.h"
 #include "doorkit/drop_file.h"
+#include "doorkit/fossil.h"
 #include "host/base/exit_chain.h"
 #include "host/base/local_console.h"
 
@@ -15,39 +17,39 @@ namespace {
 char MenuChoice = ' ';
 
 void ShowBanner() {
-    SayLn(11, "            Welcome to the Corvalis Door v4 for Vantor");
-    SayLn(15, "                                 By Kaldoren");
+    SayLn(LightCyan, "            Welcome to the Corvalis Door v4 for Vantor");
+    SayLn(White, "                                 By Kaldoren");
     DoorNewLine();
     DoorNewLine();
     DoorNewLine();
 }
 
 void OptionLine(char letter, std::string_view rest) {
-    Say(14, "<");
-    Say(11, std::string_view(&letter, 1));
-    Say(14, ">");
-    SayLn(3, rest);
+    Say(Yellow, "<");
+    Say(LightCyan, std::string_view(&letter, 1));
+    Say(Yellow, ">");
+    SayLn(Cyan, rest);
 }
 
 void MainMenu() {
     do {
-        SayLn(3, "What would you like to do? ");
+        SayLn(Cyan, "What would you like to do? ");
         DoorNewLine();
         OptionLine('R', "ead OLD Auto Message");
         OptionLine('W', "rite NEW Auto Message");
         Str255 bbsName = ProperCase(CallerInfo.BbsName);
         OptionLine('Q', Str255("uit to ") + bbsName);
         DoorNewLine();
-        Say(3, "What do you want to do ");
-        Say(14, "<");
-        Say(11, "RWQ");
-        Say(14, ">");
-        Say(15, " ? ");
+        Say(Cyan, "What do you want to do ");
+        Say(Yellow, "<");
+        Say(LightCyan, "RWQ");
+        Say(Yellow, ">");
+        Say(White, " ? ");
         AskKey(MenuChoice, "RWQ");
         DoorNewLine();
         if (MenuChoice == 'W') {
-            Say(3, "You may now write a new auto-msg for ");
-            SayLn(11, bbsName);
+            Say(Cyan, "You may now write a new auto-msg for ");
+            SayLn(LightCyan, bbsName);
             WriteAutoMessage();
         } else if (MenuChoice == 'R') {
             ReadAutoMessage();
@@ -59,14 +61,13 @@ void MainMenu() {
 
 void MainBlock() {
     host::OpenLocalOutput();
-    SavedExitProc = host::ExitProc;
-    ExitReport();
+    InstallExitReport();
     CallerInfo.Node = '1';
     LoadDropFile(CallerInfo.Node, "");
     if (!FossilCheck()) {
         EndDoor();
     }
-    SayLn(11, "Fossil installed");
+    SayLn(LightCyan, "Fossil installed");
     DoorClearScreen();
     ShowBanner();
     MainMenu();

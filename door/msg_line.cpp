@@ -3,7 +3,8 @@
 #include "door/auto_msg.h"
 #include "door/say.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr char EmbeddedBackspace = 8;
 constexpr char LineFeed = 10;
+constexpr int ScreenColumns = 80;
 
 std::ptrdiff_t Occurrences(std::string_view bytes, char b) {
     std::ptrdiff_t n = 0;
@@ -20,12 +22,12 @@ std::ptrdiff_t Occurrences(std::string_view bytes, char b) {
     return n;
 }
 
-// ShownChars counts each byte shown but a backspace, which counts one
-// down, and a line feed.
-void CountShown(std::string_view bytes) {
-    std::ptrdiff_t step = static_cast<std::ptrdiff_t>(bytes.size()) -
-                          2 * Occurrences(bytes, EmbeddedBackspace) - Occurrences(bytes, LineFeed);
-    ShownChars = static_cast<std::int16_t>(ShownChars + step);
+// The cells the bytes take: one each but a backspace, which steps one
+// back, and a line feed. ShownChars counts the same way.
+int Cells(std::string_view bytes) {
+    return static_cast<int>(static_cast<std::ptrdiff_t>(bytes.size()) -
+                            2 * Occurrences(bytes, EmbeddedBackspace) -
+                            Occurrences(bytes, LineFeed));
 }
 
 bool SameColor(const ColorAttr& a, const ColorAttr& b) {
@@ -38,7 +40,7 @@ struct Run {
     ColorAttr color;
     void Show() {
         if (!bytes.empty()) {
-            DoorWrite(color.Background, color.Foreground, color.Blink, bytes);
+            DoorWrite(color, bytes);
             bytes.clear();
         }
     }
@@ -60,14 +62,15 @@ struct Run {
 void ShowMsgLine(Str255 line) {
     // The full stop, rubbed out again, brings the output colour to light
     // grey on black before the text starts.
-    Say(7, ".");
+    Say(LightGrey, ".");
     DoorBackChar(' ');
     Run run;
+    int columns = 0; // the cells the bytes sent take, from the line's start
     std::string_view rest = line.view();
     while (!rest.empty()) {
         std::size_t mark = std::min(rest.find(ColorMark), rest.size());
         std::string_view shown = rest.substr(0, mark);
-        CountShown(shown);
+        ShownChars = static_cast<std::int16_t>(ShownChars + Cells(shown));
         if (mark == rest.size() && shown.back() == HardReturnMark) {
             // The hard return that ends the line is counted but not sent,
             // and no cell is erased after the text: a VT-type terminal
@@ -76,6 +79,7 @@ void ShowMsgLine(Str255 line) {
             shown.remove_suffix(1);
         }
         run.Add(shown);
+        columns += Cells(shown);
         if (mark + 1 < rest.size()) {
             // The byte after the mark is always the digit, whatever its value.
             auto digit = static_cast<std::uint8_t>(rest[mark + 1]);
@@ -86,7 +90,14 @@ void ShowMsgLine(Str255 line) {
         rest.remove_prefix(std::min(mark + 2, rest.size()));
     }
     run.Show();
-    Say(7, ".");
-    DoorBackChar(' ');
-    MsgColor = ColorAttr{0, 7, 0};
+    // A full stop in column 80 leaves a VT-type terminal's cursor there for
+    // a pending wrap: the erase would step back onto the line's last letter
+    // and rub it out. Where it would land there, only its colour goes.
+    if (columns > 0 && columns % ScreenColumns == ScreenColumns - 1) {
+        Say(LightGrey, "");
+    } else {
+        Say(LightGrey, ".");
+        DoorBackChar(' ');
+    }
+    MsgColor = ColorAttr{Black, LightGrey, 0};
 }

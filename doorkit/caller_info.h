@@ -10,6 +10,13 @@
 constexpr std::size_t ExitInfoRecordSize = 476;     // RemoteAccess layout
 constexpr std::size_t QbbsExitInfoRecordSize = 644; // QuickBBS layout
 
+// How the host's EXITINFO.BBS came: in the 476-byte layout already, or in
+// the 644-byte one, converted at start-up and back at the end.
+enum class BbsType : std::uint8_t {
+    RemoteAccess = 0,
+    QuickBbs = 1,
+};
+
 struct CallerInfoRecord {
     Text<255> BbsName;
     bool LocalMode = true;
@@ -28,7 +35,7 @@ struct CallerInfoRecord {
     Text<255> ExitPath;
     Text<255> ExitInfoName;
     std::array<std::uint8_t, ExitInfoRecordSize> ExitInfo{};
-    std::uint8_t BbsType = 0; // 0 RemoteAccess, 1 QuickBBS (converted at start-up)
+    ::BbsType BbsType = ::BbsType::RemoteAccess;
     Text<8> QbbsTailText;
     Text<20> StartDate;
     Text<10> StartTime;

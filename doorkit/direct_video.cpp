@@ -46,8 +46,8 @@ std::uint8_t Byte(std::int16_t v) {
 
 } // namespace
 
-// There is no adapter to wait for here (SnowCheck is false on this host):
-// the cells are stored one after another.
+// There is no adapter to wait for here (no SnowCheck): the cells are stored
+// one after another.
 void WriteAt(std::uint8_t x, std::uint8_t y, std::uint8_t attr, std::string_view text) {
     std::int32_t offset = (std::int32_t{y} - 1) * 160 + (std::int32_t{x} - 1) * 2;
     host::ScreenStore(offset, attr, text);

@@ -23,8 +23,7 @@ KeyClass ClassOf(std::uint8_t key) {
 }
 
 void EchoInCurrentColor(char c) {
-    const ColorAttr& cur = DoorState.CurrentColor;
-    DoorWrite(cur.Background, cur.Foreground, cur.Blink, std::string_view(&c, 1));
+    DoorWrite(DoorState.CurrentColor, std::string_view(&c, 1));
 }
 
 } // namespace

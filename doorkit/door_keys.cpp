@@ -121,11 +121,7 @@ std::uint8_t DoorGetKey() {
         bool localKey = host::LocalKeyAvailable();
         if (CallerInfo.LocalMode || localKey) {
             // The sysop's keyboard wins when both sides have a key.
-            key = host::LocalReadKey();
-            if (key == 0) {
-                key = host::LocalReadKey();
-                DoorState.ExtendedKey = true;
-            }
+            key = ReadLocalKey();
         } else {
             key = ReadAnyKey();
             if (key == 0) {

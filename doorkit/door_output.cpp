@@ -108,9 +108,9 @@ void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t
     }
 }
 
-void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,
+void DoorOutput(std::string_view text, LineEnd mode, std::uint8_t background,
                 std::uint8_t foreground, std::uint8_t blink) {
-    Output(text, mode.substr(0, 5) == "CrLf", background, foreground, blink);
+    Output(text, mode == LineEnd::CrLf, background, foreground, blink);
 }
 
 void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
@@ -137,7 +137,7 @@ void DoorBackChar(char ch) {
 }
 
 void DoorClearScreen() {
-    host::LocalTextAttr = 0x07;
+    host::LocalTextAttr = Black * 16 + LightGrey;
     Text<8> clear;
     if (CallerInfo.Graphics) {
         // ANSI-BBS terminals home the cursor on a clear, VT-type ones do not:
@@ -146,5 +146,5 @@ void DoorClearScreen() {
     } else {
         clear = "\f";
     }
-    DoorWrite(0, 15, 0, clear.view());
+    DoorWrite(Black, White, 0, clear.view());
 }

@@ -2,18 +2,28 @@
 // copy, to the standard output, with ANSI colour when the caller has it.
 #pragma once
 
+#include "doorkit/door_state.h"
 #include "host/codec/bounded_text.h"
 
 #include <cstdint>
 #include <string_view>
 
-// Mode: "CrLf" asks for a line end (only its first five characters count).
-void DoorOutput(std::string_view text, std::string_view mode, std::uint8_t background,
+// Whether DoorOutput ends the text with CR LF.
+enum class LineEnd { NoCrLf, CrLf };
+
+void DoorOutput(std::string_view text, LineEnd mode, std::uint8_t background,
                 std::uint8_t foreground, std::uint8_t blink);
 void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                std::string_view text);
 void DoorWriteLn(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                  std::string_view text);
+// The same with the colour as one triple.
+inline void DoorWrite(const ColorAttr& colour, std::string_view text) {
+    DoorWrite(colour.Background, colour.Foreground, colour.Blink, text);
+}
+inline void DoorWriteLn(const ColorAttr& colour, std::string_view text) {
+    DoorWriteLn(colour.Background, colour.Foreground, colour.Blink, text);
+}
 void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink);
 void DoorNewLine();
 void DoorBackChar(char ch);

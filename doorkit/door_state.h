@@ -3,16 +3,18 @@
 // output call carries and the control bytes of the output and key roads.
 #pragma once
 
+#include "host/codec/pc_colors.h"
+
 #include <cstdint>
 
 struct ColorAttr {
-    std::uint8_t Background = 0; // PC colour 0-7
-    std::uint8_t Foreground = 7; // PC colour 0-15, 8-15 bright
-    std::uint8_t Blink = 0;      // exactly 1 blinks
+    std::uint8_t Background = Black;     // PC colour 0-7
+    std::uint8_t Foreground = LightGrey; // PC colour 0-15, 8-15 bright
+    std::uint8_t Blink = 0;              // exactly 1 blinks
 };
 
 struct DoorStateRecord {
-    ColorAttr CurrentColor{0, 15, 0};
+    ColorAttr CurrentColor{Black, White, 0};
     bool OutBuffered = false;
     bool FossilPresent = false;
     bool ExtendedKey = false;

@@ -4,8 +4,10 @@
 #include "doorkit/exit_codes.h"
 #include "doorkit/exitinfo.h"
 #include "doorkit/sysop_info.h"
+#include "doorkit/testing.h"
 #include "host/base/dos_dirs.h"
 #include "host/base/dos_error.h"
+#include "host/base/problem_lines.h"
 #include "host/base/text_file.h"
 
 #include <array>
@@ -43,25 +45,43 @@ int HexDigit(char c) {
 
 namespace {
 
-void ReadLines(host::TextReader& reader, std::string_view name, DorInfoText& lines) {
+int ReadLines(host::TextReader& reader, DorInfoText& lines, host::RunOp& op) {
+    op = host::RunOp::Read;
     for (Str255& line : lines) {
-        host::Check(reader.ReadLine(line), host::RunOp::Read, name);
+        if (int err = reader.ReadLine(line); err != host::DosOk) {
+            return err;
+        }
     }
-    host::Check(reader.Close(), host::RunOp::Close, name);
+    op = host::RunOp::Close;
+    return reader.Close();
 }
 
 } // namespace
 
-void ReadDorInfo(std::string_view name, DorInfoText& lines) {
+Str255 DorInfoName(char node) {
+    return Str255("dorinfo") + node + ".def";
+}
+
+int TryReadDorInfo(std::string_view name, DorInfoText& lines, host::RunOp& op) {
     host::TextReader reader;
-    host::Check(reader.Open(name, DorInfoLines), host::RunOp::Open, name);
-    ReadLines(reader, name, lines);
+    op = host::RunOp::Open;
+    if (int err = reader.Open(name, DorInfoLines); err != host::DosOk) {
+        return err;
+    }
+    return ReadLines(reader, lines, op);
+}
+
+void ReadDorInfo(std::string_view name, DorInfoText& lines) {
+    host::RunOp op = host::RunOp::Open;
+    int err = TryReadDorInfo(name, lines, op);
+    host::CheckFile(err, op, name, host::FileUse::Read);
 }
 
 void ReadDorInfoBytes(std::string_view bytes, DorInfoText& lines) {
     host::TextReader reader;
     reader.OpenBytes(bytes, DorInfoLines);
-    ReadLines(reader, "dorinfo1.def", lines);
+    host::RunOp op = host::RunOp::Read;
+    host::Check(ReadLines(reader, lines, op), op, "dorinfo1.def");
 }
 
 void FillFromDorInfo(const DorInfoText& lines) {
@@ -149,8 +169,8 @@ Str255 CheckDropPath(std::string_view path) {
 }
 
 void LoadDropFile(char node, std::string_view path) {
-    Str255 dorInfoName = Str255("dorinfo") + node + ".def";
-    Str255 exitInfoName("exitinfo.bbs");
+    Str255 dorInfoName = DorInfoName(node);
+    Str255 exitInfoName(ExitInfoName);
     CallerInfo.ExitPath.clear();
     if (!path.empty()) {
         Str255 dir = CheckDropPath(path);
@@ -160,18 +180,20 @@ void LoadDropFile(char node, std::string_view path) {
     }
     CallerInfo.ExitInfoName = exitInfoName;
 
-    if (!host::FileExists(dorInfoName)) {
+    if (int err = host::LookForFile(dorInfoName); err != host::DosOk) {
+        host::ProblemLine(host::FileProblem(dorInfoName, err, host::FileUse::Find));
         EndWith(ExitCode::ExitNoDorInfo);
     }
     DorInfoText lines;
     ReadDorInfo(dorInfoName, lines);
 
-    if (!host::FileExists(CallerInfo.ExitInfoName)) {
+    if (int err = host::LookForFile(CallerInfo.ExitInfoName); err != host::DosOk) {
+        host::ProblemLine(host::FileProblem(CallerInfo.ExitInfoName, err, host::FileUse::Find));
         EndWith(ExitCode::ExitNoExitInfo);
     }
     if (host::FileSizeOf(CallerInfo.ExitInfoName) == QbbsExitInfoRecordSize) {
         ConvertExitInfoToRa(CallerInfo.ExitInfoName);
-        CallerInfo.BbsType = 1;
+        CallerInfo.BbsType = BbsType::QuickBbs;
     }
     ReadExitInfoRecord(CallerInfo.ExitInfoName, CallerInfo.ExitInfo);
     TakeFlags();

@@ -1,6 +1,7 @@
 // The drop files: DORINFOn.DEF and EXITINFO.BBS.
 #pragma once
 
+#include "host/base/exit_chain.h"
 #include "host/codec/bounded_text.h"
 
 #include <array>
@@ -13,12 +14,16 @@
 // exit code 5, 4 or 6, a file that cannot be read with a run-time error.
 void LoadDropFile(char node, std::string_view path);
 
-// The first twelve lines of a DORINFO file; missing lines are empty.
+// "dorinfo1.def" for node 1 (exitinfo.bbs is doorkit/exitinfo's).
+Str255 DorInfoName(char node);
+
+// The first twelve lines of a DORINFO file; missing lines are empty. A
+// failure is a run-time error, told on standard error first.
 using DorInfoText = std::array<Str255, 12>;
 void ReadDorInfo(std::string_view name, DorInfoText& lines);
-// The same reading of a DORINFO file's bytes held in memory (for the fuzz
-// targets).
-void ReadDorInfoBytes(std::string_view bytes, DorInfoText& lines);
+// The same reading; the DOS error of the step that failed (the open, a
+// read or the close, in `op`), 0 when none did.
+[[nodiscard]] int TryReadDorInfo(std::string_view name, DorInfoText& lines, host::RunOp& op);
 // Fills the caller's fields from the lines.
 void FillFromDorInfo(const DorInfoText& lines);
 

@@ -6,11 +6,14 @@
 #include "host/base/dos_dirs.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_files.h"
+#include "host/base/dos_paths.h"
 #include "host/base/local_console.h"
+#include "host/base/problem_lines.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -98,16 +101,40 @@ void CopyCommonPart(const std::uint8_t* from, std::uint8_t* to) {
 template <std::size_t N>
 void WriteOnlyRecord(std::string_view name, const std::array<std::uint8_t, N>& r) {
     std::string_view bytes(reinterpret_cast<const char*>(r.data()), r.size());
-    host::Check(host::ReplaceFile(name, bytes), host::RunOp::Write, name);
+    host::CheckFile(host::ReplaceFile(name, bytes), host::RunOp::Write, name, host::FileUse::Write);
 }
 
 } // namespace
 
-void ReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> record) {
+int TryReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> record,
+                          host::RunOp& op) {
     host::DosFile file;
-    host::Check(file.OpenReadWrite(fileName), host::RunOp::Open, fileName);
-    host::Check(file.ReadExact(record.data(), record.size()), host::RunOp::Read, fileName);
-    host::Check(file.Close(), host::RunOp::Close, fileName);
+    op = host::RunOp::Open;
+    if (int err = file.OpenReadWrite(fileName); err != host::DosOk) {
+        return err;
+    }
+    op = host::RunOp::Read;
+    if (int err = file.ReadExact(record.data(), record.size()); err != host::DosOk) {
+        return err;
+    }
+    op = host::RunOp::Close;
+    return file.Close();
+}
+
+std::string ExitInfoProblem(std::string_view fileName, int dosError, std::size_t recordSize) {
+    if (dosError == host::DosReadPastEnd) {
+        return std::string(ExitInfoName) + " in " + host::HostDirectoryOf(fileName) +
+               " is shorter than a " + std::to_string(recordSize) + "-byte record";
+    }
+    return host::FileProblem(fileName, dosError, host::FileUse::Read);
+}
+
+void ReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> record) {
+    host::RunOp op = host::RunOp::Open;
+    if (int err = TryReadExitInfoRecord(fileName, record, op); err != host::DosOk) {
+        host::ProblemLine(ExitInfoProblem(fileName, err, record.size()));
+        host::RunError(err, op, fileName);
+    }
 }
 
 namespace {
@@ -117,7 +144,8 @@ namespace {
 void StartConversion(std::string_view what, std::string_view fileName,
                      std::span<std::uint8_t> record) {
     host::LocalWriteLn(what);
-    if (!host::FileExists(fileName)) {
+    if (int err = host::LookForFile(fileName); err != host::DosOk) {
+        host::ProblemLine(host::FileProblem(fileName, err, host::FileUse::Find));
         EndWith(ExitCode::ExitNoExitInfo);
     }
     ReadExitInfoRecord(fileName, record);

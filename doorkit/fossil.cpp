@@ -2,10 +2,17 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
+#include "host/base/problem_lines.h"
+#include "host/line/line_binding.h"
 #include "host/line/line_driver.h"
 
 bool FossilCheck() {
     DoorState.FossilPresent = host::LineInitialize(CallerInfo.ComPort);
+    // A caller on a port with nothing attached would find only a lost
+    // carrier; the sysop is told which variable binds it.
+    if (!CallerInfo.LocalMode && host::LineBinding(CallerInfo.ComPort).empty()) {
+        host::ProblemLine(host::JudgeBinding(CallerInfo.ComPort).text);
+    }
     return DoorState.FossilPresent;
 }
 

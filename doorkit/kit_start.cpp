@@ -12,17 +12,6 @@
 
 #include <cstdlib>
 
-std::uint16_t VideoSegment = 0xB800;
-bool SnowCheck = false;
-std::int32_t ExplodeDelay = 100;
-
-// No PC video adapter on this host and nothing to probe: the text screen
-// stands in for colour video memory, which has no retrace to wait for.
-void DetectVideo() {
-    VideoSegment = 0xB800;
-    SnowCheck = false;
-}
-
 void ReadOutBuff() {
     DoorState.OutBuffered = false;
     const char* env = std::getenv("OUTBUFF");
@@ -35,10 +24,10 @@ void ReadOutBuff() {
 void KitStart() {
     // Record files are opened read-write without locking other processes
     // out (DosFile::OpenReadWrite); there is no mode to set.
-    DetectVideo();
+    // No video adapter to detect: the direct video layer's screen is fixed
+    // (doorkit/direct_video.h).
     KitStartValues();
     ReadOutBuff();
-    ExplodeDelay = 100;
     CallerInfo.StartDate = LongDateText();
     CallerInfo.StartTime = ClockText();
     host::ExitProc = KitExit;
@@ -50,7 +39,7 @@ void KitStartValues() {
 }
 
 void KitExit() {
-    if (CallerInfo.BbsType == 1) {
+    if (CallerInfo.BbsType == BbsType::QuickBbs) {
         ConvertExitInfoToQbbs(CallerInfo.ExitInfoName);
     }
     host::LocalWriteLn("\xFE De-initializing FOSSIL");

@@ -67,10 +67,10 @@ void DrawSysopInfo() {
 
 void DrawSysopFrame() {
     ClearLocalScreen();
-    ExplodeBox(1, 2, 79, 14, 15, 0, 2);
-    WriteAt(5, 2, MakeAttr(15, 0), "\xB9");
-    WriteAt(6, 2, MakeAttr(12, 0), " Halvex 2.71 SE ");
-    WriteAt(22, 2, MakeAttr(15, 0), "\xCC");
+    ExplodeBox(1, 2, 79, 14, White, Black, 2);
+    WriteAt(5, 2, MakeAttr(White, Black), "\xB9");
+    WriteAt(6, 2, MakeAttr(LightRed, Black), " Halvex 2.71 SE ");
+    WriteAt(22, 2, MakeAttr(White, Black), "\xCC");
 }
 
 void DrawSysopValues() {
@@ -78,7 +78,8 @@ void DrawSysopValues() {
         CallerInfo.UserName,         CallerInfo.Location,         Speed(CallerInfo.Baud),
         Number(CallerInfo.Security), Number(CallerInfo.TimeLeft), CallerInfo.FlagsA,
         CallerInfo.FlagsB,           CallerInfo.FlagsC,           CallerInfo.FlagsD};
-    const Str255 rightValues[Rows] = {CallerInfo.BbsType == 1 ? "QuickBBS" : "RemoteAccess",
+    const Str255 rightValues[Rows] = {CallerInfo.BbsType == BbsType::QuickBbs ? "QuickBBS"
+                                                                              : "RemoteAccess",
                                       OnOff(DoorState.OutBuffered),
                                       "OFF",
                                       "OFF",
@@ -88,8 +89,8 @@ void DrawSysopValues() {
                                       CallerInfo.StartDate,
                                       std::string_view(&CallerInfo.Node, 1)};
 
-    std::uint8_t label = MakeAttr(14, 0);
-    std::uint8_t value = MakeAttr(2, 0);
+    std::uint8_t label = MakeAttr(Yellow, Black);
+    std::uint8_t value = MakeAttr(Green, Black);
     WriteColumn(LeftLabelX, label, LeftLabels);
     WriteColumn(LeftValueX, value, leftValues);
     WriteColumn(RightLabelX, label, RightLabels);

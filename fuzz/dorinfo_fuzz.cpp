@@ -6,6 +6,7 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/sysop_info.h"
+#include "doorkit/testing.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,6 +12,7 @@
 #include "doorkit/door_state.h"
 #include "fuzz/fuzz_support.h"
 #include "host/base/local_keyboard.h"
+#include "host/base/testing.h"
 
 #include <unistd.h>
 #include <vector>

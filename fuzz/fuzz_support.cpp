@@ -3,6 +3,7 @@
 #include "doorkit/kit_start.h"
 #include "host/base/exit_chain.h"
 #include "host/base/local_console.h"
+#include "host/base/testing.h"
 
 #include <cstdio>
 #include <cstdlib>

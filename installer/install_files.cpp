@@ -12,21 +12,12 @@
 
 namespace {
 
-// Plain words for the DOS error numbers a file write can end with.
-std::string DosErrorText(int dosError) {
-    switch (dosError) {
-    case host::DosFileNotFound: return "file not found";
-    case host::DosPathNotFound: return "path not found";
-    case host::DosTooManyOpenFiles: return "too many open files";
-    case host::DosAccessDenied: return "access denied";
-    case host::DosDiskWriteError: return "disk write error";
-    default: return "DOS error " + std::to_string(dosError);
-    }
-}
+// An EXITINFO.BBS record in the layout the door reads as it is.
+constexpr std::size_t ExitInfoRecordSize = 476;
 
 [[noreturn]] void WriteFailed(const std::string& name, int dosError) {
-    std::string detail = "cannot write " + name + ": " + DosErrorText(dosError) + " (host path " +
-                         host::HostPath(name) + ")";
+    std::string detail = "cannot write " + name + ": " + host::DosErrorText(dosError) +
+                         " (host path " + host::HostPath(name) + ")";
     host::RunError(dosError, host::RunOp::Create, detail);
 }
 
@@ -73,12 +64,26 @@ std::string ConfigFileText() {
     return FullPath(Answers.MainBbsDrive, Answers.MainBbsDir) + "\\gfiles\\\r\n";
 }
 
+std::string ExitInfoFileName() {
+    return FullPath(Answers.ProgramDrive, Answers.ProgramDir) + "\\exitinfo.bbs";
+}
+
 void WriteInstallFiles() {
     WriteWhole(BatchFileName(), BatchFileText());
+    WriteWhole(ConfigFileName(), ConfigFileText());
+    // Hosts on this system write no EXITINFO.BBS; the launcher gives the
+    // door this one then. One that is there (in any case) stays as it is.
+    std::string exitInfo = ExitInfoFileName();
+    std::string record(ExitInfoRecordSize, '\0');
+    if (int err = host::CreateNewFile(exitInfo, record);
+        err != host::DosOk && err != host::DosFileExists) {
+        WriteFailed(exitInfo, err);
+    }
+    // Last: a launcher is only ever written for a program directory that
+    // holds the door's files, so a failed run leaves the one before whole.
     std::string launcher = LauncherName();
     WriteWhole(launcher, LauncherText(CurrentLauncherPaths()));
     if (int err = host::SetRunBit(launcher); err != host::DosOk) {
         WriteFailed(launcher, err);
     }
-    WriteWhole(ConfigFileName(), ConfigFileText());
 }

@@ -3,14 +3,18 @@
 #include "installer/console_keys.h"
 #include "installer/install_answers.h"
 #include "installer/install_files.h"
+#include "installer/launcher.h"
 #include "installer/program_dir.h"
+#include "installer/shell_quote.h"
 
 #include "host/base/clock.h"
+#include "host/base/dos_paths.h"
 #include "host/base/exit_chain.h"
 #include "host/base/local_console.h"
 #include "host/base/text_screen.h"
 #include "host/codec/letter_case.h"
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -118,6 +122,32 @@ void ShowClosingText() {
     EmptyLine();
 }
 
+// A DOS path as the screen shows it: drive, ":\" and the directory in
+// upper case.
+std::string Shown(char drive, std::string_view dir) {
+    return FullPath(drive, UpperText(dir));
+}
+
+// Where all that is on this system, and the line a host here runs.
+void ShowHostText() {
+    char p = Answers.ProgramDrive;
+    char b = Answers.MainBbsDrive;
+    std::string bbs = host::AbsolutePath(host::HostPath(FullPath(b, Answers.MainBbsDir)));
+    std::string program = CurrentLauncherPaths().ProgramDir;
+    std::string launcher = host::AbsolutePath(host::HostPath(LauncherName()));
+    Line("On this system:");
+    Line("  " + Shown(b, Answers.MainBbsDir) + " is " + bbs);
+    Line("  " + Shown(p, Answers.ProgramDir) + " is " + program);
+    Line("  The door's files are in " + program + ": tovri4.cfg,");
+    Line("  exitinfo.bbs, and the program tovri4 unless it is on the PATH.");
+    Line("  The launcher is " + launcher + "; your BBS runs, for each caller:");
+    Line("    " + ShellWord(launcher) + " 1 2 USERNUMBER DROPDIR");
+    Line("  USERNUMBER is the caller's number, DROPDIR the directory that holds");
+    Line("  the DORINFO1.DEF your BBS wrote for the call.");
+    Line("  Read next: \"Quick start\" and \"Hosts\" in the README.");
+    EmptyLine();
+}
+
 } // namespace
 
 void RunInstaller() {
@@ -134,5 +164,6 @@ void RunInstaller() {
     CreateProgramDir(Answers.ProgramDir);
     WriteInstallFiles();
     ShowClosingText();
+    ShowHostText();
     host::Halt(0);
 }

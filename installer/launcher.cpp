@@ -3,56 +3,37 @@
 #include "installer/install_answers.h"
 #include "installer/shell_quote.h"
 
-#include "host/base/dos_dirs.h"
-#include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
+#include "host/base/program_file.h"
 
 #include <cstdlib>
 #include <string_view>
-
-namespace {
-
-// The script runs from the host's directory, not the installer's, so a
-// relative mapping is made absolute here.
-std::string Absolute(std::string path) {
-    if (!path.empty() && path.front() == '/') {
-        return path;
-    }
-    std::string cwd;
-    if (host::GetCurDir(cwd) != host::DosOk) {
-        return path;
-    }
-    if (path == "." || path.empty()) {
-        return cwd;
-    }
-    if (path.rfind("./", 0) == 0) {
-        path.erase(0, 2);
-    }
-    return cwd == "/" ? "/" + path : cwd + "/" + path;
-}
-
-} // namespace
 
 std::string LauncherName() {
     return FullPath(Answers.MainBbsDrive, Answers.MainBbsDir) + "\\tovri.sh";
 }
 
+// The script runs from the host's directory, not the installer's, so every
+// path in it is absolute.
 LauncherPaths CurrentLauncherPaths() {
     LauncherPaths paths;
-    paths.ProgramDir = Absolute(host::HostPath(FullPath(Answers.ProgramDrive, Answers.ProgramDir)));
+    paths.ProgramDir =
+        host::AbsolutePath(host::HostPath(FullPath(Answers.ProgramDrive, Answers.ProgramDir)));
     paths.GfilesDrive = Answers.MainBbsDrive;
     std::string var = std::string("DOS_DRIVE_") + Answers.MainBbsDrive;
     const char* mapped = std::getenv(var.c_str());
     paths.GfilesDriveMapped = mapped != nullptr && *mapped != '\0';
     if (paths.GfilesDriveMapped) {
-        paths.GfilesDriveDir = Absolute(mapped);
+        paths.GfilesDriveDir = host::AbsolutePath(mapped);
     }
+    paths.InstallerFile = host::ProgramFile();
     return paths;
 }
 
 namespace {
 
-// installer/tovri.sh.in, with @PROGRAM@ and the line @GFILES_DRIVE@ to fill.
+// installer/tovri.sh.in, with @PROGRAM@, @INSTALLER@ and the line
+// @GFILES_DRIVE@ to fill.
 #include "installer/tovri_sh.inc"
 
 void ReplaceOnce(std::string& text, std::string_view mark, const std::string& by) {
@@ -77,6 +58,7 @@ std::string LauncherText(const LauncherPaths& paths) {
     }
     std::string s = LauncherTemplate;
     ReplaceOnce(s, "@PROGRAM@", ShellQuote(paths.ProgramDir));
+    ReplaceOnce(s, "@INSTALLER@", ShellQuote(paths.InstallerFile));
     ReplaceOnce(s, "@GFILES_DRIVE@\n", mapping);
     return s;
 }

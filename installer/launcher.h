@@ -10,6 +10,7 @@ struct LauncherPaths {
     char GfilesDrive = 'C'; // the drive of tovri4.cfg's gfiles directory
     bool GfilesDriveMapped = false;
     std::string GfilesDriveDir; // DOS_DRIVE_X of that drive, absolute
+    std::string InstallerFile;  // this installer, absolute: the drop files' reader
 };
 
 // Beside TOVRI.BAT, in the main BBS directory (a DOS path).

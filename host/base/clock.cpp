@@ -1,5 +1,6 @@
 #include "host/base/clock.h"
 
+#include "host/base/testing.h"
 #include "host/base/waiting.h"
 
 #include <ctime>

@@ -31,8 +31,4 @@ std::int64_t SteadyMs();
 // its output meanwhile and a hang-up signal ends the program.
 void Delay(unsigned ms);
 
-// Tests replace the clock with their own; null restores the system clock.
-using ClockSource = ClockReading (*)();
-void SetClockSource(ClockSource source);
-
 } // namespace host

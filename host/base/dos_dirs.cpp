@@ -119,7 +119,12 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, FoundEntry& found
     std::string mask = slash == std::string::npos ? path : path.substr(slash + 1);
     DIR* d = opendir(dir.c_str());
     if (d == nullptr) {
-        return DosPathNotFound;
+        switch (errno) {
+        case EMFILE:
+        case ENFILE: return DosTooManyOpenFiles;
+        case EACCES: return DosAccessDenied;
+        default: return DosPathNotFound;
+        }
     }
     int result = DosNoMoreFiles;
     while (dirent* e = readdir(d)) {
@@ -146,10 +151,26 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, FoundEntry& found
     return result;
 }
 
-bool FileExists(std::string_view fileName) {
+int LookForFile(std::string_view fileName) {
     Text<79> name(fileName);
     FoundEntry found;
-    return FindFirst(name, AttrAnyFile, found) == DosOk;
+    int err = FindFirst(name, AttrAnyFile, found);
+    return err == DosNoMoreFiles ? DosFileNotFound : err;
+}
+
+bool FileExists(std::string_view fileName) {
+    return LookForFile(fileName) == DosOk;
+}
+
+int LookAtDirectory(std::string_view dosPath, bool& writable) {
+    std::string path = HostPath(dosPath);
+    struct stat st {};
+    writable = false;
+    if (stat(path.empty() ? "." : path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return DosPathNotFound;
+    }
+    writable = access(path.empty() ? "." : path.c_str(), W_OK | X_OK) == 0;
+    return DosOk;
 }
 
 std::uint32_t FileSizeOf(std::string_view fileName) {

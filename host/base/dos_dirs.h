@@ -32,8 +32,16 @@ struct FoundEntry {
 [[nodiscard]] int FindFirst(std::string_view pattern, std::uint8_t attrMask, FoundEntry& found);
 
 // A search for the name, cut to 79 characters, with every attribute in the
-// mask finds an entry.
+// mask: 0 when it finds an entry, else why not: file not found (2), path
+// not found (3), too many open files (4: the directory could not be
+// opened for the search), access denied (5).
+[[nodiscard]] int LookForFile(std::string_view fileName);
+// LookForFile found an entry.
 bool FileExists(std::string_view fileName);
+
+// The directory is there (0, else path not found) and whether the program
+// may make files in it.
+[[nodiscard]] int LookAtDirectory(std::string_view dosPath, bool& writable);
 // Size of the first ordinary file a search for the name finds (hidden and
 // system files are not ordinary), or 0.
 std::uint32_t FileSizeOf(std::string_view fileName);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace host {
@@ -23,6 +24,26 @@ bool ParentExists(const char* hostPath) {
 }
 
 } // namespace
+
+std::string DosErrorText(int dosError) {
+    switch (dosError) {
+    case DosFileNotFound: return "file not found";
+    case DosPathNotFound: return "path not found";
+    case DosTooManyOpenFiles: {
+        std::string text = "too many open files";
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            text += " (the descriptor limit is " + std::to_string(limit.rlim_cur) + ")";
+        }
+        return text;
+    }
+    case DosAccessDenied: return "access denied";
+    case DosReadPastEnd: return "read past end";
+    case DosDiskWriteError: return "disk write error";
+    case DosFileExists: return "file exists";
+    default: return "DOS error " + std::to_string(dosError);
+    }
+}
 
 void Check(int dosError, RunOp op, std::string_view name, std::source_location where) {
     if (dosError != DosOk) {

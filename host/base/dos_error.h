@@ -4,6 +4,7 @@
 #include "host/base/exit_chain.h"
 
 #include <source_location>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -17,6 +18,7 @@ enum DosError : int {
     DosInvalidHandle = 6,
     DosInvalidDrive = 15,
     DosNoMoreFiles = 18,
+    DosFileExists = 80,
     DosReadPastEnd = 100,
     DosDiskWriteError = 101,
     DosFileNotOpen = 103,
@@ -27,6 +29,10 @@ enum DosError : int {
 // The DOS error number for errno after a failed call on `hostPath`.
 // ENOENT is 2 when the file's directory exists and 3 when it does not.
 [[nodiscard]] int DosErrorFromErrno(int err, const char* hostPath = nullptr);
+
+// Plain words for a DOS error number ("path not found"); too many open
+// files names the descriptor limit the host set.
+std::string DosErrorText(int dosError);
 
 // Operations of the host's DOS services return a DOS error number (0 for
 // success), as DOS calls tested by the caller do; this turns a failure

@@ -10,12 +10,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace host {
 
@@ -137,8 +138,45 @@ void RemoveLeftTempFiles(const TempPlace& place) {
 
 // An unnamed file is given its name through /proc.
 bool UnnamedFilesWork() {
-    static const bool work = ::access("/proc/self/fd", X_OK) == 0;
-    return work;
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+std::uint64_t TempNameSeed() {
+    std::uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed) {
+        seed = static_cast<std::uint64_t>(::getpid()) * 2654435761U ^
+               static_cast<std::uint64_t>(::time(nullptr));
+    }
+    return seed;
+}
+
+// `name` becomes `tmpl` with fresh varying characters.
+void VaryTempName(const std::string& tmpl, std::string& name) {
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::uint64_t seed = TempNameSeed();
+    name = tmpl;
+    for (std::size_t i = name.size() - TempVaryingChars; i < name.size(); ++i) {
+        seed = seed * 6364136223846793005U + 1442695040888963407U;
+        name[i] = letters[(seed >> 33) % (sizeof letters - 1)];
+    }
+}
+
+// Gives the temporary file a free name made from `tmpl`: `claim(name)`
+// makes a name the file's and answers 0, or the error why it could not;
+// names that are taken already are passed over, up to a hundred of them.
+// 0 when a name was claimed, else the last error (`name` then is empty).
+template <typename Claim>
+int ClaimTempName(const std::string& tmpl, std::string& name, const Claim& claim) {
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        VaryTempName(tmpl, name);
+        err = claim(name.c_str());
+    }
+    if (err != 0) {
+        name.clear();
+    }
+    return err;
 }
 
 // Opens the file the new bytes go to. Where the file system allows it has
@@ -151,21 +189,18 @@ int OpenTempFile(const TempPlace& place, const std::string& target, int& fd, std
         (void)::flock(fd, LOCK_EX | LOCK_NB); // nobody else can reach it yet
         return DosOk;
     }
-    std::vector<char> tmp(place.tmpl.begin(), place.tmpl.end());
-    tmp.push_back('\0');
-    fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::flock(fd, LOCK_EX | LOCK_NB);
-    }
-    if (fd < 0) {
-        int err = errno;
+    int err = ClaimTempName(place.tmpl, tmpName, [&fd](const char* name) {
+        fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return fd >= 0 ? 0 : errno;
+    });
+    if (err != 0) {
         struct stat st {};
         if (err == ENOENT || err == ENOTDIR || stat(place.dir.c_str(), &st) != 0) {
             return DosPathNotFound;
         }
         return DosErrorFromErrno(err, target.c_str());
     }
-    tmpName = tmp.data();
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     return DosOk;
 }
 
@@ -187,28 +222,18 @@ int KeepModesAndSync(int fd, const std::string& target) {
 
 // Links the unnamed file open on `fd` under a free name made from `tmpl`.
 int NameUnnamedFile(int fd, const std::string& tmpl, std::string& name) {
-    static constexpr char letters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761UL;
     std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = tmpl;
-        for (std::size_t i = name.size() - TempVaryingChars; i < name.size(); ++i) {
-            seed = seed * 6364136223846793005UL + 1442695040888963407UL;
-            name[i] = letters[(seed >> 33) % (sizeof letters - 1)];
-        }
-        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            return DosOk;
-        }
-        if (errno != EEXIST) {
-            int err = errno;
-            name.clear();
-            return err == ENOSPC || err == EDQUOT ? DosDiskWriteError
-                                                  : DosErrorFromErrno(err, tmpl.c_str());
-        }
+    int err = ClaimTempName(tmpl, name, [&proc](const char* free) {
+        return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, free, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    });
+    if (err == 0) {
+        return DosOk;
     }
-    name.clear();
-    return DosAccessDenied;
+    if (err == EEXIST) {
+        return DosAccessDenied;
+    }
+    return err == ENOSPC || err == EDQUOT ? DosDiskWriteError
+                                          : DosErrorFromErrno(err, tmpl.c_str());
 }
 
 // The rename reaches the disk with the directory.
@@ -359,17 +384,18 @@ int DosFile::Close() {
     return ::close(fd) == 0 ? DosOk : DosDiskWriteError;
 }
 
-int ReplaceFile(std::string_view name, std::string_view bytes) {
-    std::string target = ReplacedFile(name);
-    // What is not a regular file is not replaced: a device or a FIFO behind
-    // a link must never give way to a file in its directory.
-    if (struct stat st{}; stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        return DosAccessDenied;
-    }
+namespace {
+
+// The bytes in a new file beside `target`, whole and on disk, under a
+// temporary name; `lockFd` holds the file's lock until the caller has put
+// it in place. On failure nothing is left.
+int WriteBeside(const std::string& target, std::string_view bytes, std::string& tmpName,
+                int& lockFd) {
     TempPlace place = TempPlaceFor(target);
     RemoveLeftTempFiles(place);
     int fd = -1;
-    std::string tmpName;
+    tmpName.clear();
+    lockFd = -1;
     if (int err = OpenTempFile(place, target, fd, tmpName); err != DosOk) {
         return err;
     }
@@ -385,24 +411,77 @@ int ReplaceFile(std::string_view name, std::string_view bytes) {
     }
     // The lock stays on through the rename on a second descriptor, so that
     // the close can still report a late write error first.
-    int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (::close(fd) != 0 && result == DosOk) {
         result = DosDiskWriteError;
-    }
-    if (result == DosOk && ::rename(tmpName.c_str(), target.c_str()) != 0) {
-        result = DosErrorFromErrno(errno, target.c_str());
-    }
-    if (lockFd >= 0) {
-        ::close(lockFd);
     }
     if (result != DosOk) {
         if (!tmpName.empty()) {
             ::unlink(tmpName.c_str());
         }
-        return result;
+        if (lockFd >= 0) {
+            ::close(lockFd);
+        }
+        lockFd = -1;
     }
-    SyncDirectory(place.dir);
-    return DosOk;
+    return result;
+}
+
+// The temporary file's end: removed when it was not put in place, the
+// lock let go, and the new name on disk with its directory.
+int Placed(int result, const std::string& target, const std::string& tmpName, int lockFd) {
+    if (result != DosOk) {
+        ::unlink(tmpName.c_str());
+    }
+    if (lockFd >= 0) {
+        ::close(lockFd);
+    }
+    if (result == DosOk) {
+        SyncDirectory(TempPlaceFor(target).dir);
+    }
+    return result;
+}
+
+} // namespace
+
+int ReplaceFile(std::string_view name, std::string_view bytes) {
+    std::string target = ReplacedFile(name);
+    // What is not a regular file is not replaced: a device or a FIFO behind
+    // a link must never give way to a file in its directory.
+    if (struct stat st{}; stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return DosAccessDenied;
+    }
+    std::string tmpName;
+    int lockFd = -1;
+    if (int err = WriteBeside(target, bytes, tmpName, lockFd); err != DosOk) {
+        return err;
+    }
+    int result = DosOk;
+    if (::rename(tmpName.c_str(), target.c_str()) != 0) {
+        result = DosErrorFromErrno(errno, target.c_str());
+    }
+    return Placed(result, target, tmpName, lockFd);
+}
+
+int CreateNewFile(std::string_view name, std::string_view bytes) {
+    std::string target = HostPath(name);
+    if (struct stat st{}; lstat(target.c_str(), &st) == 0) {
+        return DosFileExists; // whatever it is, even a link to nothing
+    }
+    std::string tmpName;
+    int lockFd = -1;
+    if (int err = WriteBeside(target, bytes, tmpName, lockFd); err != DosOk) {
+        return err;
+    }
+    // A link, unlike a rename, never takes the place of a name that came
+    // meanwhile.
+    int result = DosOk;
+    if (::link(tmpName.c_str(), target.c_str()) != 0) {
+        result = errno == EEXIST ? DosFileExists : DosErrorFromErrno(errno, target.c_str());
+    } else {
+        ::unlink(tmpName.c_str());
+    }
+    return Placed(result, target, tmpName, lockFd);
 }
 
 int AppendOnce(std::string_view name, std::string_view bytes) {

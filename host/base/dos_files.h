@@ -51,6 +51,11 @@ class DosFile {
 // temporary file is removed.
 [[nodiscard]] int ReplaceFile(std::string_view name, std::string_view bytes);
 
+// Creates the file with the bytes, whole, as ReplaceFile writes it, only
+// when the name (in any case) is not there: file exists (80) otherwise,
+// and what is there is left as it is.
+[[nodiscard]] int CreateNewFile(std::string_view name, std::string_view bytes);
+
 // Appends the bytes with one write, creating the file when missing.
 [[nodiscard]] int AppendOnce(std::string_view name, std::string_view bytes);
 

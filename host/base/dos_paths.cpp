@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace host {
@@ -144,5 +145,32 @@ std::string SpelledHostPath(std::string_view dosPath) {
     return Finished(Spelled(d), d.trailingSlash);
 }
 } // namespace detail
+
+std::string AbsolutePath(std::string hostPath) {
+    if (!hostPath.empty() && hostPath.front() == '/') {
+        return hostPath;
+    }
+    std::vector<char> buf(4096);
+    if (::getcwd(buf.data(), buf.size()) == nullptr) {
+        return hostPath;
+    }
+    std::string cwd = buf.data();
+    if (hostPath == "." || hostPath.empty()) {
+        return cwd;
+    }
+    if (hostPath.rfind("./", 0) == 0) {
+        hostPath.erase(0, 2);
+    }
+    return detail::JoinPath(cwd, hostPath);
+}
+
+std::string HostDirectoryOf(std::string_view dosName) {
+    std::string path = HostPath(dosName);
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return AbsolutePath(".");
+    }
+    return AbsolutePath(slash == 0 ? "/" : path.substr(0, slash));
+}
 
 } // namespace host

@@ -12,6 +12,14 @@ namespace host {
 // exists is matched without regard to case, the rest is kept as spelled.
 std::string HostPath(std::string_view dosPath);
 
+// A host path made absolute from the current directory ("." is the current
+// directory itself); an absolute one as it is.
+std::string AbsolutePath(std::string hostPath);
+
+// The absolute host directory in which a DOS name is looked for: the
+// current directory for a bare name.
+std::string HostDirectoryOf(std::string_view dosName);
+
 namespace detail {
 // The host path for a DOS path as it is spelled, no case matched (and no
 // system call made): what HostPath gives for a path that exists so.

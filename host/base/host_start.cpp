@@ -1,10 +1,10 @@
 #include "host/base/host_start.h"
 
+#include "host/base/descriptors.h"
 #include "host/base/local_keyboard.h"
 #include "host/base/signals.h"
 #include "host/base/standard_streams.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,13 +17,8 @@ namespace {
 // output gets it read-only: binding the local output then fails as it should.
 void GuardStandardDescriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
-            continue;
-        }
-        int got = open("/dev/null", (fd == STDERR_FILENO ? O_WRONLY : O_RDONLY));
-        if (got >= 0 && got != fd) {
-            dup2(got, fd);
-            close(got);
+        if (!detail::DescriptorOpen(fd)) {
+            detail::HoldOnNull(fd, fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "host/base/output_queue.h"
 #include "host/base/signals.h"
 #include "host/base/standard_streams.h"
+#include "host/base/testing.h"
 #include "host/base/waiting.h"
 #include "host/base/write_all.h"
 #include "host/codec/console_filter.h"
@@ -48,7 +49,8 @@ struct Console {
     bool terminal = false;
     bool utf8 = false;
     ConsoleFilter filter; // on a terminal
-    int failed = 0;       // the errno of a write that failed; reported at the next write
+    bool pipe = false;    // a pipe: a reader that has gone is seen while nothing is held
+    int failed = 0;       // the errno of a write that failed
     bool given = false;   // given up at the end: everything goes nowhere
     detail::OutputQueue held{heldBytes};
 };
@@ -101,36 +103,68 @@ std::string_view Glyph(const Console& c, const char& b) {
 
 void JoinTheHost();
 
+// The console writes to `fd` from now on (-1: nowhere).
+void Bind(int fd) {
+    console.fd = fd;
+    console.held.Bind(fd, detail::WayToWrite(fd));
+    console.terminal = fd >= 0 && isatty(fd) == 1;
+    console.utf8 = console.terminal && Utf8Locale();
+    struct stat st {};
+    console.pipe = fd >= 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+    console.filter.Reset();
+}
+
+// Standard error, when it is another file than standard output and open
+// for writing: where the end of a program whose standard output failed
+// can still be read.
+bool StderrApart() {
+    int flags = fcntl(STDERR_FILENO, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && !SameFile(STDERR_FILENO, STDOUT_FILENO);
+}
+
 Console& Ready() {
     if (!console.ready) {
         console.ready = true;
         JoinTheHost();
-        console.fd = STDOUT_FILENO;
+        int fd = STDOUT_FILENO;
         if (StandardStreamsAreCallers()) {
-            console.fd = SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
+            fd = SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
         }
-        console.held.Bind(console.fd, detail::WayToWrite(console.fd));
-        console.terminal = console.fd >= 0 && isatty(console.fd) == 1;
-        console.utf8 = console.terminal && Utf8Locale();
-        console.filter.Reset();
+        Bind(fd);
     }
     return console;
 }
 
-// Writes what the console holds, as far as it takes it now. A failed write
-// is kept for the next write to report, so that it is reported where the
-// program writes, never inside a wait.
-void WriteOut() {
-    Console& c = console;
-    if (c.failed == 0 && !c.given && c.held.WriteOut() == detail::OutputQueue::Outcome::Failed) {
-        c.failed = errno;
+// A failed write is a run-time error, reported once: from then on the
+// console is standard error where that is apart, so that the exit report
+// and the rest of the end can be read there, and nowhere otherwise.
+void ReportFailure() {
+    if (int err = console.failed; err != 0) {
+        console.failed = 0;
+        console.held.Clear();
+        Bind(console.fd == STDOUT_FILENO && StderrApart() ? STDERR_FILENO : -1);
+        RunError(err == EBADF ? DosNotOpenForOutput : DosDiskWriteError, RunOp::Console,
+                 "standard output");
     }
 }
 
-void ReportFailure() {
-    if (int err = console.failed; err != 0) {
-        RunError(err == EBADF ? DosNotOpenForOutput : DosDiskWriteError, RunOp::Console,
-                 "standard output");
+// A write of the local copy that failed ends the program there, wherever
+// the write-out happens (a wait, a full hold), as a failed write always
+// has. While the program ends, the failure is kept for the next write to
+// report: the exit chain and the releases go on around it.
+void Failed(int err) {
+    console.failed = err;
+    console.held.Clear();
+    if (!Terminating()) {
+        ReportFailure();
+    }
+}
+
+// Writes what the console holds, as far as it takes it now.
+void WriteOut() {
+    Console& c = console;
+    if (c.failed == 0 && !c.given && c.held.WriteOut() == detail::OutputQueue::Outcome::Failed) {
+        Failed(errno);
     }
 }
 
@@ -190,34 +224,42 @@ void WriteAllHeld() {
         return;
     }
     switch (c.held.Drain(Terminating() ? EndPatienceMs : -1)) {
-    case detail::OutputQueue::Outcome::Failed: c.failed = errno; break;
+    case detail::OutputQueue::Outcome::Failed: Failed(errno); break;
     case detail::OutputQueue::Outcome::GivenUp: c.given = true; break;
     default: break;
     }
 }
 
 // Writes out what the console holds; what standard output does not take
-// waits for POLLOUT.
+// waits for POLLOUT. A pipe holding nothing is still watched: its reader's
+// going (POLLERR) fails every write from then on, so the program ends
+// while it waits, not at its next output.
 int ConsolePollSetup(pollfd* fds, unsigned, int& timeoutMs) {
     Console& c = console;
-    if (!c.ready || c.fd < 0 || c.failed != 0 || c.given || c.held.empty()) {
+    if (!c.ready || c.fd < 0 || c.failed != 0 || c.given) {
         return 0;
     }
-    if (c.held.WriteOutForWait(timeoutMs) == detail::OutputQueue::Outcome::Failed) {
-        c.failed = errno;
+    if (!c.held.empty() &&
+        c.held.WriteOutForWait(timeoutMs) == detail::OutputQueue::Outcome::Failed) {
+        Failed(errno);
         return 0;
     }
-    if (c.held.empty()) {
+    if (c.held.empty() && !c.pipe) {
         return 0;
     }
-    fds[0] = pollfd{c.fd, POLLOUT, 0};
+    fds[0] = pollfd{c.fd, static_cast<short>(c.held.empty() ? 0 : POLLOUT), 0};
     return 1;
 }
 
 void ConsolePollDone(const pollfd* fds, int count) {
-    if (count > 0 && fds[0].revents != 0) {
-        WriteOut();
+    if (count == 0 || fds[0].revents == 0) {
+        return;
     }
+    if (console.held.empty() && (fds[0].revents & POLLERR) != 0) {
+        Failed(EPIPE);
+        return;
+    }
+    WriteOut();
 }
 
 // The last bytes written, and the sysop's terminal gets its own colours
@@ -311,9 +353,7 @@ void ConsoleRebind() {
 void ConsoleNowhere() {
     ConsoleRebind();
     Ready();
-    console.fd = -1;
-    console.terminal = false;
-    console.utf8 = false;
+    Bind(-1);
 }
 
 void OpenLocalOutput() {

@@ -15,6 +15,12 @@
 // (host/waiting) writes it out first. A console that takes nothing makes
 // its writers wait in the one wait, where signals still end the program;
 // at the end of the run it is given up after a short while.
+//
+// A write that fails ends the program there with a run-time error, wherever
+// the console writes out (at a wait, at a full hold), and so does a pipe
+// whose reader has gone while the console holds nothing. From then on the
+// console is standard error where that is another file, so that the exit
+// report can be read there, and nowhere otherwise.
 #pragma once
 
 #include <cstddef>
@@ -43,16 +49,6 @@ void LocalWriteRaw(std::string_view bytes);
 void LocalFlush();
 
 bool LocalIsTerminal();
-
-// Looks at standard output afresh, for a program (or a test) that has moved
-// another file onto it. What the console still held is dropped: a caller
-// that wants it written calls LocalFlush first.
-void ConsoleRebind();
-
-// From now on the console takes every byte and writes none, as when the
-// caller has standard output and standard error too: for a program that
-// runs the door's output and reads none of it (the fuzz targets).
-void ConsoleNowhere();
 
 // The console's own text attribute (background * 16 + foreground), which
 // its clear-screen operation (LocalClearScreen, host/text_screen) uses.

@@ -4,6 +4,7 @@
 #include "host/base/exit_chain.h"
 #include "host/base/raw_terminals.h"
 #include "host/base/standard_streams.h"
+#include "host/base/testing.h"
 #include "host/base/waiting.h"
 
 #include <cerrno>
@@ -245,11 +246,10 @@ void KeyboardStart() {
         return;
     }
     termios raw = saved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON | IXOFF);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    detail::MakeRaw(raw, true);
+    // No flow control of the keyboard's: its terminal, which also shows the
+    // local copy, is never sent a stop byte however many keys wait.
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
     k.rawSet = detail::SetRawModes(k.fd, saved, raw);
 }
 

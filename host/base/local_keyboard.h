@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace host {
 
@@ -22,17 +21,7 @@ std::uint8_t LocalReadKey();
 // left: LocalReadKey would wait for ever.
 bool LocalKeyboardEnded();
 
-// Keys as if typed ahead on standard input that is no terminal: they come
-// in order, before what standard input holds (for the fuzz targets, which
-// type millions of keys and would spend most of their time in a pipe).
-void TypeAhead(std::string_view keys);
-
 // Puts a terminal standard input in raw mode (restored at exit).
 void KeyboardStart();
-
-// Looks at standard input afresh, for a program (or a test) that has moved
-// another file onto it: a raw mode set is restored first, keys not yet read
-// are dropped.
-void KeyboardRebind();
 
 } // namespace host

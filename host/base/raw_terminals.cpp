@@ -82,6 +82,17 @@ RawTerminal* Entry(int fd) {
 
 } // namespace
 
+void MakeRaw(termios& modes, bool outputProcessing) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                            ICRNL | IUCLC | IXON | IXANY | IMAXBEL);
+    if (!outputProcessing) {
+        modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    }
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+}
+
 bool SetRawModes(int fd, const termios& saved, const termios& raw) {
     GuardRawModes();
     RawTerminal* t = Entry(fd);

@@ -10,6 +10,15 @@
 
 namespace host::detail {
 
+// Turns `modes` into the run's raw modes: each byte as it arrives, 8-bit
+// clean, no echo, no line editing, no CR/LF translation, no signal or
+// flow-control keys. Speed, character size, parity and the flow control
+// the terminal is asked for (hardware, or stop bytes sent to it) stay as
+// they were. `outputProcessing` keeps the output side as it was (a
+// keyboard whose terminal also shows the local copy); without it bytes go
+// out exactly as written (a caller's line).
+void MakeRaw(termios& modes, bool outputProcessing);
+
 // Sets `raw` on the terminal `fd`, whose modes are `saved` now; false when
 // the terminal does not take them.
 bool SetRawModes(int fd, const termios& saved, const termios& raw);

@@ -50,7 +50,11 @@ void InstallSignals() {
             taken[i] = sigaction(sig, &sa, nullptr) == 0;
         }
     }
+    // A write to a gone peer is a lost carrier, and a write past the host's
+    // file-size limit a disk write error (EFBIG): both fail as calls, and
+    // the door ends through the chain.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 bool HangupPending() {

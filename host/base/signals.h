@@ -1,5 +1,5 @@
 // SIGHUP, SIGTERM, SIGINT and SIGQUIT end the program as a lost carrier,
-// through the exit chain; SIGPIPE never kills it.
+// through the exit chain; SIGPIPE and SIGXFSZ never kill it.
 #pragma once
 
 namespace host {

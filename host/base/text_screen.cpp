@@ -1,6 +1,7 @@
 #include "host/base/text_screen.h"
 
 #include "host/base/local_console.h"
+#include "host/base/testing.h"
 #include "host/codec/cp437.h"
 #include "host/codec/pc_colors.h"
 

@@ -1,6 +1,6 @@
 // The local text screen: 80 by 25 cells of a character (code page 437) and
-// its attribute, standing in for the PC's text video memory. Whichever
-// segment the adapter detection picked, this host has this one screen.
+// its attribute, standing in for the PC's text video memory: this host has
+// this one screen, with no adapter to detect.
 //
 // When the local console is a terminal, every change is drawn there at once:
 // only the cells that changed, placed by cursor addressing, in the
@@ -34,10 +34,6 @@ using ScreenImage = std::array<ScreenCell, ScreenColumns * ScreenRows>;
 // that fall outside the screen are dropped.
 void ScreenStore(std::int32_t offset, std::uint8_t attr, std::string_view text);
 
-// The cell at column `x` and row `y`, both counted from 1.
-ScreenCell ScreenCellAt(int x, int y);
-ScreenImage ScreenSnapshot();
-
 // The console's screen has been cleared: every cell is a blank in `attr`,
 // as the terminal now shows it.
 void ScreenCleared(std::uint8_t attr);
@@ -47,10 +43,7 @@ void ScreenCleared(std::uint8_t attr);
 // attribute. Writes nothing into a console that is not a terminal.
 void LocalClearScreen();
 
-// One frame of an animation is complete. Tests watch frames through a hook;
-// null removes it.
-using ScreenFrameHook = void (*)();
-void SetScreenFrameHook(ScreenFrameHook hook);
+// One frame of an animation is complete (tests watch the frames).
 void ScreenFrameDone();
 
 // The terminal bytes that show code page 437 character `ch` in a cell: the

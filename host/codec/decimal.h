@@ -3,25 +3,27 @@
 // library's conversions, which would also read its locale's tables.
 #pragma once
 
+#include <charconv>
+#include <climits>
 #include <cstddef>
 #include <string_view>
+#include <system_error>
 
 namespace host {
 
 // The number the text spells with 1 to `maxDigits` decimal digits and
-// nothing else; -1 when it spells none.
-constexpr long DecimalNumber(std::string_view digits, std::size_t maxDigits) {
+// nothing else (no sign, no blank); -1 when it spells none.
+inline long DecimalNumber(std::string_view digits, std::size_t maxDigits) {
     if (digits.empty() || digits.size() > maxDigits) {
         return -1;
     }
-    long n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return -1;
-        }
-        n = n * 10 + (c - '0');
+    unsigned long n = 0;
+    const char* end = digits.data() + digits.size();
+    auto [stop, err] = std::from_chars(digits.data(), end, n);
+    if (err != std::errc{} || stop != end || n > static_cast<unsigned long>(LONG_MAX)) {
+        return -1;
     }
-    return n;
+    return static_cast<long>(n);
 }
 
 } // namespace host

@@ -1,65 +1,170 @@
 #include "host/line/line_binding.h"
 
+#include "host/base/descriptors.h"
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
+#include "host/line/line_host_names.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace host {
 
 namespace {
 
-constexpr std::uint8_t PortCount = 4;
-
 // The numbers bindings named that were not open at the start; -1: none.
-std::array<int, PortCount> closedAtStart = {-1, -1, -1, -1};
+std::array<int, LinePortCount> closedAtStart = [] {
+    std::array<int, LinePortCount> none{};
+    none.fill(-1);
+    return none;
+}();
 
 int DescriptorNumber(std::string_view digits) {
     return static_cast<int>(DecimalNumber(digits, 9));
 }
 
-bool IsOpen(int fd) {
-    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+// fd:N and telnet:N: the number after the colon.
+void ReadDescriptor(std::string_view digits, const std::string& named, BindingRead& r) {
+    if (digits.empty()) {
+        r.misspelt = named + " is missing its descriptor number";
+        return;
+    }
+    r.fd = DescriptorNumber(digits);
+    if (r.fd < 0) {
+        r.misspelt = named + ": " + std::string(digits) + " is not a descriptor number";
+    }
 }
 
-// Puts /dev/null on `fd`, which is not open.
-void HoldOnNull(int fd) {
-    int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0 && null != fd) {
-        dup3(null, fd, O_CLOEXEC);
-        close(null);
+// tcp:HOST:PORT, HOST an address, a name, or an IPv6 address in brackets.
+void ReadHostPort(std::string_view rest, const std::string& named, BindingRead& r) {
+    if (rest.empty()) {
+        r.misspelt = named + " is missing its host and port";
+        return;
     }
+    std::string_view host;
+    std::string_view port;
+    bool hasPort = false;
+    if (rest.front() == '[' && rest.find(']') != std::string_view::npos) {
+        std::size_t close = rest.find(']');
+        host = rest.substr(1, close - 1);
+        std::string_view after = rest.substr(close + 1);
+        hasPort = !after.empty() && after.front() == ':';
+        port = hasPort ? after.substr(1) : after;
+        if (!after.empty() && !hasPort) {
+            r.misspelt = named + ": " + std::string(after) + " after the address is no :PORT";
+            return;
+        }
+    } else if (std::size_t colon = rest.rfind(':'); colon != std::string_view::npos) {
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+        hasPort = true;
+    } else {
+        host = rest;
+    }
+    if (host.empty()) {
+        r.misspelt = named + " is missing its host";
+    } else if (!hasPort || port.empty()) {
+        r.misspelt = named + " is missing its port";
+    } else if (long n = DecimalNumber(port, 5); n < 1 || n > 65535) {
+        r.misspelt = named + ": " + std::string(port) + " is not a port number (1 to 65535)";
+    } else {
+        r.host = std::string(host);
+        r.tcpPort = static_cast<std::uint16_t>(n);
+    }
+}
+
+std::string DescriptorKind(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return "";
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return " (a socket)";
+    }
+    if (isatty(fd) == 1) {
+        return " (a terminal)";
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return " (a pipe)";
+    }
+    return S_ISREG(st.st_mode) ? " (a file)" : "";
+}
+
+// A device path is a terminal, told without opening it (an open may raise
+// a modem's lines, a close drop them): a pseudo-terminal by its numbers,
+// any other by the class the kernel files it under. Where the kernel does
+// not say, a character device is taken as one.
+bool TerminalDevice(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+        return false;
+    }
+    unsigned int maj = major(st.st_rdev);
+    if (maj >= 136 && maj <= 143) {
+        return true; // /dev/pts/N
+    }
+    std::string sys =
+        "/sys/dev/char/" + std::to_string(maj) + ":" + std::to_string(minor(st.st_rdev));
+    char target[256];
+    ssize_t n = readlink((sys + "/subsystem").c_str(), target, sizeof target - 1);
+    if (n <= 0) {
+        return true;
+    }
+    std::string_view cls(target, static_cast<std::size_t>(n));
+    return cls.size() >= 4 && cls.substr(cls.size() - 4) == "/tty";
 }
 
 } // namespace
 
-int BindingDescriptor(const std::string& binding) {
-    if (StartsIgnoringCase(binding, "fd:")) {
-        return DescriptorNumber(std::string_view(binding).substr(3));
+ParsedBinding ParseBinding(std::string_view binding) {
+    struct Prefixed {
+        std::string_view prefix;
+        BindingKind kind;
+    };
+    constexpr Prefixed prefixed[] = {
+        {"fd:", BindingKind::Fd}, {"telnet:", BindingKind::Telnet}, {"tcp:", BindingKind::Tcp}};
+    if (binding.empty()) {
+        return {BindingKind::Nothing, {}};
     }
-    if (StartsIgnoringCase(binding, "telnet:")) {
-        return DescriptorNumber(std::string_view(binding).substr(7));
+    if (SameIgnoringCase(binding, "off")) {
+        return {BindingKind::Off, {}};
+    }
+    if (SameIgnoringCase(binding, "stdio")) {
+        return {BindingKind::Stdio, {}};
+    }
+    for (const Prefixed& p : prefixed) {
+        if (StartsIgnoringCase(binding, p.prefix)) {
+            return {p.kind, binding.substr(p.prefix.size())};
+        }
+    }
+    return {BindingKind::Tty, binding};
+}
+
+int BindingDescriptor(std::string_view binding) {
+    ParsedBinding b = ParseBinding(binding);
+    if (b.kind == BindingKind::Fd || b.kind == BindingKind::Telnet) {
+        return DescriptorNumber(b.rest);
     }
     return -1;
 }
 
 void HoldBoundDescriptors() {
-    std::array<int, PortCount> named{};
-    for (std::uint8_t p = 0; p < PortCount; ++p) {
+    std::array<int, LinePortCount> named{};
+    for (std::uint8_t p = 0; p < LinePortCount; ++p) {
         named[p] = BindingDescriptor(LineBinding(p));
-        closedAtStart[p] = named[p] >= 0 && !IsOpen(named[p]) ? named[p] : -1;
+        closedAtStart[p] = named[p] >= 0 && !detail::DescriptorOpen(named[p]) ? named[p] : -1;
     }
     // Lowest first: /dev/null then opens on the number being held or on a
     // lower free one that no binding names.
     std::sort(named.begin(), named.end());
     for (int fd : named) {
-        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !IsOpen(fd)) {
-            HoldOnNull(fd);
+        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !detail::DescriptorOpen(fd)) {
+            detail::HoldOnNull(fd, O_RDONLY | O_CLOEXEC);
         }
     }
 }
@@ -73,19 +178,80 @@ bool BoundDescriptorWasClosed(int fd) {
     return false;
 }
 
+std::string BindingVariable(std::uint8_t port) {
+    return "FOSSIL_COM" + std::to_string(port + 1);
+}
+
 std::string LineBinding(std::uint8_t port) {
-    std::string var = "FOSSIL_COM" + std::to_string(port + 1);
-    const char* v = std::getenv(var.c_str());
+    const char* v = std::getenv(BindingVariable(port).c_str());
     return v == nullptr ? std::string() : std::string(v);
 }
 
+BindingRead ReadBinding(std::uint8_t port, std::string_view binding) {
+    ParsedBinding b = ParseBinding(binding);
+    BindingRead r;
+    r.kind = b.kind;
+    const std::string named = BindingVariable(port) + "=" + std::string(binding);
+    if (b.kind == BindingKind::Fd || b.kind == BindingKind::Telnet) {
+        ReadDescriptor(b.rest, named, r);
+    } else if (b.kind == BindingKind::Tcp) {
+        ReadHostPort(b.rest, named, r);
+    }
+    return r;
+}
+
 bool StdioLineBound() {
-    for (std::uint8_t p = 0; p < PortCount; ++p) {
-        if (SameIgnoringCase(LineBinding(p), "stdio")) {
+    for (std::uint8_t p = 0; p < LinePortCount; ++p) {
+        if (ParseBinding(LineBinding(p)).kind == BindingKind::Stdio) {
             return true;
         }
     }
     return false;
+}
+
+BindingJudgement JudgeBinding(std::uint8_t port) {
+    std::string binding = LineBinding(port);
+    BindingRead r = ReadBinding(port, binding);
+    std::string named = BindingVariable(port) + "=" + binding;
+    BindingJudgement j;
+    if (!r.misspelt.empty()) {
+        j.text = r.misspelt;
+        return j;
+    }
+    switch (r.kind) {
+    case BindingKind::Nothing:
+        j.text = "COM" + std::to_string(port + 1) + " has no binding: set " + BindingVariable(port);
+        break;
+    case BindingKind::Off:
+        j.text = named + ": the port is not served, so the door ends at once";
+        break;
+    case BindingKind::Fd:
+    case BindingKind::Telnet:
+        j.usable = !BoundDescriptorWasClosed(r.fd) && detail::DescriptorOpen(r.fd);
+        j.text = named + (j.usable ? ": descriptor " + std::to_string(r.fd) + " is open" +
+                                         DescriptorKind(r.fd)
+                                   : ": not an open descriptor");
+        break;
+    case BindingKind::Tcp:
+        j.usable = !detail::AddressesOf(r.host, 0).empty();
+        j.text = named +
+                 (j.usable ? ": the door connects there when it starts (not tried now)"
+                           : ": " + r.host + " is no address, not localhost and not in /etc/hosts");
+        break;
+    case BindingKind::Stdio:
+        j.usable = true;
+        j.text = named + ": the caller on standard input and output";
+        break;
+    case BindingKind::Tty: {
+        struct stat st {};
+        j.usable = TerminalDevice(binding);
+        j.text = named + (j.usable                          ? ": a terminal device (not opened now)"
+                          : stat(binding.c_str(), &st) != 0 ? ": cannot open"
+                                                            : ": not a terminal device");
+        break;
+    }
+    }
+    return j;
 }
 
 } // namespace host

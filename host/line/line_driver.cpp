@@ -16,10 +16,9 @@
 
 #include "host/base/clock.h"
 #include "host/base/exit_chain.h"
-#include "host/base/local_console.h"
+#include "host/base/problem_lines.h"
 #include "host/base/signals.h"
 #include "host/base/waiting.h"
-#include "host/codec/letter_case.h"
 #include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
 #include "host/line/line_delivery.h"
@@ -31,6 +30,7 @@
 #include "host/line/line_tty.h"
 
 #include <algorithm>
+#include <array>
 #include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -40,12 +40,10 @@ namespace host {
 
 namespace {
 
-using detail::BindingKind;
 using detail::LineFd;
 using detail::LinePort;
 using Outcome = detail::OutputQueue::Outcome;
 
-constexpr std::uint8_t PortCount = 4;
 // A far end that takes nothing for this long while the port is released
 // has stopped reading: what is left goes nowhere.
 constexpr std::int64_t DrainPatienceMs = 5000;
@@ -54,27 +52,21 @@ constexpr std::int64_t LookIntervalUs = 1000;
 
 // The ports' queues: a port the door never uses (and its twenty
 // kilobytes) is never touched.
-detail::PortBytes portBytes[PortCount];
-LinePort ports[PortCount] = {LinePort(portBytes[0]), LinePort(portBytes[1]), LinePort(portBytes[2]),
-                             LinePort(portBytes[3])};
+detail::PortBytes portBytes[LinePortCount];
+std::array<LinePort, LinePortCount> ports = [] {
+    std::array<LinePort, LinePortCount> made;
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
+        made[i] = LinePort(portBytes[i]);
+    }
+    return made;
+}();
 LinePort noPort; // a port number past COM4: nothing attached
 // The attached ports by number, from their first use to their release.
-LinePort* attachedPorts[PortCount] = {};
+LinePort* attachedPorts[LinePortCount] = {};
 
 // Why the driver cannot serve a binding, on standard error.
-void LineComplaint(const LinePort& port, const char* what) {
-    if (StdioLineBound()) {
-        return; // standard error is the local console then
-    }
-    std::string line;
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
-        if (&ports[i] == &port) {
-            line = "FOSSIL_COM" + std::to_string(i + 1) + "=" + port.binding + ": " + what + "\n";
-        }
-    }
-    LocalFlush(); // the local copy so far comes first where both are one file
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
+void LineComplaint(const LinePort& port, std::uint8_t index, const char* what) {
+    ProblemLine(BindingVariable(index) + "=" + port.binding + ": " + what);
 }
 
 LineFd& OutFd(LinePort& p) {
@@ -89,56 +81,58 @@ bool SameTerminal(int a, int b) {
 
 // fd:N and telnet:N: the descriptor the host handed over, which must have
 // been open when the door started (a number held since then is none).
-void AttachDescriptor(LinePort& p) {
-    int fd = BindingDescriptor(p.binding);
+void AttachDescriptor(LinePort& p, std::uint8_t index, int fd) {
     p.carrier = !BoundDescriptorWasClosed(fd) && detail::AdoptFd(p.in, fd);
     if (!p.carrier) {
-        LineComplaint(p, "not an open descriptor");
+        LineComplaint(p, index, "not an open descriptor");
     }
 }
 
 void Attach(LinePort& p, std::uint8_t index) {
     p.binding = LineBinding(index);
     p.utf8 = detail::CallerSpeaksUtf8();
-    const std::string& b = p.binding;
-    if (b.empty()) {
-        p.kind = BindingKind::Nothing;
-    } else if (SameIgnoringCase(b, "off")) {
-        p.kind = BindingKind::Off;
-    } else if (StartsIgnoringCase(b, "fd:")) {
-        p.kind = BindingKind::Fd;
-        AttachDescriptor(p);
-    } else if (StartsIgnoringCase(b, "telnet:")) {
-        p.kind = BindingKind::Telnet;
-        AttachDescriptor(p);
+    BindingRead b = ReadBinding(index, p.binding);
+    p.kind = b.kind;
+    if (!b.misspelt.empty()) {
+        ProblemLine(b.misspelt); // served, without carrier
+        return;
+    }
+    switch (b.kind) {
+    case BindingKind::Nothing:
+    case BindingKind::Off: break;
+    case BindingKind::Fd: AttachDescriptor(p, index, b.fd); break;
+    case BindingKind::Telnet:
+        AttachDescriptor(p, index, b.fd);
         if (p.carrier) {
             detail::TelnetStart(p);
         }
-    } else if (StartsIgnoringCase(b, "tcp:")) {
-        p.kind = BindingKind::Tcp;
-        int fd = detail::ConnectTcp(b.substr(4));
+        break;
+    case BindingKind::Tcp: {
+        int fd = detail::ConnectTcp(b.host, b.tcpPort);
         p.carrier = detail::AdoptFd(p.in, fd);
         p.in.owned = p.carrier;
         if (!p.carrier) {
-            LineComplaint(p, "cannot connect");
+            LineComplaint(p, index, "cannot connect");
         }
-    } else if (SameIgnoringCase(b, "stdio")) {
-        p.kind = BindingKind::Stdio;
+        break;
+    }
+    case BindingKind::Stdio:
         p.carrier = detail::AdoptFd(p.in, STDIN_FILENO) && detail::AdoptFd(p.out, STDOUT_FILENO);
         detail::MakeLineRaw(p.in);
         if (isatty(STDOUT_FILENO) == 1 && !SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
             detail::MakeLineRaw(p.out);
         }
-    } else {
-        p.kind = BindingKind::Tty;
-        const char* why = detail::OpenTtyPath(p.in, b);
+        break;
+    case BindingKind::Tty: {
+        const char* why = detail::OpenTtyPath(p.in, p.binding);
         p.carrier = why == nullptr;
         if (!p.carrier) {
-            LineComplaint(p, why);
+            LineComplaint(p, index, why);
         }
         p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
+        break;
     }
-    p.output.Bind(OutFd(p).fd, detail::WayToWrite(OutFd(p)));
+    }
 }
 
 bool Served(const LinePort& p) {
@@ -160,20 +154,21 @@ void Flush(LinePort& p) {
 void JoinTheHost();
 
 LinePort& AttachPort(std::uint8_t index) {
-    if (index >= PortCount) {
+    if (index >= LinePortCount) {
         return noPort;
     }
     LinePort& p = ports[index];
     attachedPorts[index] = &p;
     JoinTheHost();
     Attach(p, index);
+    p.output.Bind(OutFd(p).fd, detail::WayToWrite(OutFd(p)));
     Flush(p); // the telnet offers
     return p;
 }
 
 // The port, attached at its first use.
 LinePort& Port(std::uint8_t index) {
-    LinePort* p = index < PortCount ? attachedPorts[index] : nullptr;
+    LinePort* p = index < LinePortCount ? attachedPorts[index] : nullptr;
     return p != nullptr ? *p : AttachPort(index);
 }
 
@@ -284,9 +279,8 @@ std::size_t Queue(LinePort& p, std::string_view bytes) {
     return n;
 }
 
-// The most entries the line adds to a wait's poll: four ports, two
-// descriptors each.
-constexpr int LinePollMax = 8;
+// The most entries the line adds to a wait's poll: two descriptors a port.
+constexpr int LinePollMax = 2 * LinePortCount;
 
 // Which port and direction each entry of the last poll belongs to.
 struct PollEntry {
@@ -302,7 +296,7 @@ PollEntry pollEntries[LinePollMax];
 int LinePollSetup(pollfd* fds, unsigned what, int& timeoutMs) {
     const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
         if (attachedPorts[i] == nullptr || !Served(*attachedPorts[i])) {
             continue;
         }
@@ -371,12 +365,12 @@ void JoinTheHost() {
 } // namespace
 
 bool LineInitialize(std::uint8_t port) {
-    LinePort* p = port < PortCount ? attachedPorts[port] : nullptr;
+    LinePort* p = port < LinePortCount ? attachedPorts[port] : nullptr;
     return (p != nullptr ? *p : AttachPort(port)).kind != BindingKind::Off;
 }
 
 void LineDeinitialize(std::uint8_t port) {
-    if (port < PortCount && attachedPorts[port] != nullptr) {
+    if (port < LinePortCount && attachedPorts[port] != nullptr) {
         Drain(*attachedPorts[port]);
     }
 }
@@ -451,7 +445,7 @@ bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
 namespace detail {
 
 void LineRelease() {
-    for (std::uint8_t i = 0; i < PortCount; ++i) {
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
         if (attachedPorts[i] != nullptr) {
             Detach(i); // still attached while its output drains
             attachedPorts[i] = nullptr;

@@ -21,6 +21,11 @@ struct HostAddress {
 std::vector<HostAddress> AddressesIn(std::string_view hostsText, std::string_view name,
                                      in_port_t port);
 
+// The same for the hosts file `hostsFile`, read whole however long it is,
+// line by line in constant memory; nothing when it is not a regular file.
+std::vector<HostAddress> AddressesInFile(const char* hostsFile, std::string_view name,
+                                         in_port_t port);
+
 // The same for the system's hosts file; `localhost` is the loopback
 // addresses when the file does not name it.
 std::vector<HostAddress> AddressesOf(std::string_view name, in_port_t port);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/base/output_queue.h"
+#include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
 
 #include <array>
@@ -52,16 +53,6 @@ class InputRing {
 struct PortBytes {
     std::array<std::uint8_t, 4096> input;
     std::array<char, 16384> output;
-};
-
-enum class BindingKind {
-    Nothing, // unset or empty: nothing attached
-    Off,     // not served: the driver does not answer
-    Fd,      // fd:N
-    Telnet,  // telnet:N
-    Tcp,     // tcp:HOST:PORT
-    Stdio,   // stdio
-    Tty,     // a device path
 };
 
 // One direction's descriptor and how to reach it without blocking.

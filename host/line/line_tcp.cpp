@@ -2,7 +2,6 @@
 #include "host/line/line_tcp.h"
 
 #include "host/base/signals.h"
-#include "host/codec/decimal.h"
 #include "host/line/line_host_names.h"
 
 #include <cerrno>
@@ -19,19 +18,6 @@ namespace {
 
 // A bridge that does not answer within this time is not there.
 constexpr int ConnectTimeoutMs = 10000;
-
-bool SplitHostPort(const std::string& hostPort, std::string& hostName, std::string& port) {
-    std::string::size_type colon = hostPort.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == hostPort.size()) {
-        return false;
-    }
-    hostName = hostPort.substr(0, colon);
-    port = hostPort.substr(colon + 1);
-    if (hostName.size() >= 2 && hostName.front() == '[' && hostName.back() == ']') {
-        hostName = hostName.substr(1, hostName.size() - 2);
-    }
-    return !hostName.empty();
-}
 
 int TryConnect(const HostAddress& a) {
     int fd = socket(a.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -61,17 +47,9 @@ int TryConnect(const HostAddress& a) {
 
 } // namespace
 
-int ConnectTcp(const std::string& hostPort) {
-    std::string hostName, port;
-    if (!SplitHostPort(hostPort, hostName, port)) {
-        return -1;
-    }
-    long number = DecimalNumber(port, 5);
-    if (number < 1 || number > 65535) {
-        return -1;
-    }
+int ConnectTcp(const std::string& hostName, std::uint16_t port) {
     int fd = -1;
-    for (const HostAddress& a : AddressesOf(hostName, static_cast<in_port_t>(number))) {
+    for (const HostAddress& a : AddressesOf(hostName, static_cast<in_port_t>(port))) {
         fd = TryConnect(a);
         if (fd >= 0) {
             break;

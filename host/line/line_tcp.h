@@ -2,11 +2,13 @@
 // caller there. Internal to the host layer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace host::detail {
 
-// Connects to "HOST:PORT"; -1 when that fails.
-int ConnectTcp(const std::string& hostPort);
+// Connects to the host (an address, localhost or a name in the hosts file)
+// on the port; -1 when that fails.
+int ConnectTcp(const std::string& hostName, std::uint16_t port);
 
 } // namespace host::detail

@@ -1,8 +1,8 @@
-// Terminal lines: input and output processing off for the run (no echo, no
-// line editing, no CR/LF translation, no stripping of the eighth bit, no
-// signal or flow-control keys, each byte as it arrives), restored at
-// release. Speed, character size, parity and hardware flow control stay as
-// the host set them.
+// Terminal lines: input and output processing off for the run (the raw
+// modes of host/base/raw_terminals: no echo, no line editing, no CR/LF
+// translation either way, no stripping of the eighth bit, no signal or
+// flow-control keys, each byte as it arrives), restored at release. Speed,
+// character size, parity and flow control stay as the host set them.
 #include "host/line/line_tty.h"
 
 #include "host/base/raw_terminals.h"
@@ -20,12 +20,7 @@ void MakeLineRaw(LineFd& f) {
         return;
     }
     termios raw = saved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IUCLC | IXON | IXANY | IMAXBEL);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    MakeRaw(raw, false);
     f.rawSet = SetRawModes(f.fd, saved, raw);
 }
 

@@ -32,11 +32,11 @@ namespace {
 
 const std::string Dot = ".\b \b";   // the full stop rubbed out again
 const std::string RubOut = "\b \b"; // DoorBackChar(' ')
-const std::string Grey = "\x1b[0;0;37;40m";
-const std::string White = "\x1b[0;1;37;40m";
-const std::string Yellow = "\x1b[0;1;33;40m";
-const std::string Cyan = "\x1b[0;1;36;40m";
-const std::string BlinkRed = "\x1b[1;5;31;40m";
+const std::string AnsiGrey = "\x1b[0;0;37;40m";
+const std::string AnsiWhite = "\x1b[0;1;37;40m";
+const std::string AnsiYellow = "\x1b[0;1;33;40m";
+const std::string AnsiCyan = "\x1b[0;1;36;40m";
+const std::string AnsiBlinkRed = "\x1b[1;5;31;40m";
 
 std::string Repeat(const std::string& s, std::size_t n) {
     std::string r;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"colour codes",
                  "\x03\x05Yellow \x03\x03"
                  "cyan\x01",
-                 true, Dot + Yellow + "Yellow " + Cyan + "cyan" + Grey + Dot, 12},
+                 true, Dot + AnsiYellow + "Yellow " + AnsiCyan + "cyan" + AnsiGrey + Dot, 12},
         LineCase{"colour codes without graphics",
                  "\x03\x05Yellow \x03\x03"
                  "cyan\x01",
@@ -111,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"digit 8 is blinking red, not a backspace",
                  "\x03\x08"
                  "Blink",
-                 true, Dot + BlinkRed + "Blink" + Grey + Dot, 5},
+                 true, Dot + AnsiBlinkRed + "Blink" + AnsiGrey + Dot, 5},
         LineCase{"digits 1 and 2 are colours, not marks", "\x03\x02W\x03\x01g", true,
-                 Dot + White + "W" + Grey + "g" + Dot, 2},
+                 Dot + AnsiWhite + "W" + AnsiGrey + "g" + Dot, 2},
         LineCase{"a colour digit 1 at the end is no mark", "a\x03\x01", true, Dot + "a" + Dot, 1},
         LineCase{"digit above 9 skipped, colour kept",
                  "a\x03\x0c"
@@ -147,13 +147,78 @@ INSTANTIATE_TEST_SUITE_P(
                      Dot,
                  8},
         LineCase{"other control bytes shown unchanged", std::string("a\x07\0b", 4), true,
-                 Dot + std::string("a\x07\0b", 4) + Dot, 4}),
+                 Dot + std::string("a\x07\0b", 4) + Dot, 4},
+        // Where the closing full stop would land in column 80 it is not sent,
+        // nor its erase; the colour it brings still comes.
+        LineCase{"79 columns: no closing full stop", std::string(79, 'w'), true,
+                 Dot + std::string(79, 'w'), 79},
+        LineCase{"79 columns and the hard return", std::string(79, 'w') + "\x01", true,
+                 Dot + std::string(79, 'w'), 80},
+        LineCase{"79 columns in colour", "\x03\x05" + std::string(79, 'y'), true,
+                 Dot + AnsiYellow + std::string(79, 'y') + AnsiGrey, 79},
+        LineCase{"79 columns with a backspace inside", std::string(79, 'w') + "\bx", true,
+                 Dot + std::string(79, 'w') + "\bx", 79},
+        LineCase{"159 columns: the second row's column 80", std::string(159, 'w'), true,
+                 Dot + std::string(159, 'w'), 159},
+        LineCase{"78 columns", std::string(78, 'w'), true, Dot + std::string(78, 'w') + Dot, 78},
+        LineCase{"80 columns", std::string(80, 'w'), true, Dot + std::string(80, 'w') + Dot, 80}),
     [](const testing::TestParamInfo<LineCase>& info) {
         std::string name;
         for (char ch : std::string(info.param.what)) {
             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         }
         return name;
+    });
+
+namespace {
+
+// Each colour digit and the sequence its colour sends, from light grey.
+struct DigitCase {
+    int digit;
+    std::string sequence; // "" for light grey itself
+};
+
+void PrintTo(const DigitCase& c, std::ostream* os) {
+    *os << "digit " << c.digit;
+}
+
+class ColourDigitTest : public testing::TestWithParam<std::tuple<DigitCase, bool>> {};
+
+} // namespace
+
+// The byte after the mark is the digit whatever it is (1, 2 and 8 are marks
+// and a backspace elsewhere): it is never shown and counts no cell, and
+// without graphics the colour does not change.
+TEST_P(ColourDigitTest, SelectsItsColourAndTheDigitByteShowsNothing) {
+    const auto& [c, graphics] = GetParam();
+    ChildRun run = RunInChild([&] {
+        LocalCaller(graphics, ColorAttr{0, 7, 0});
+        ShownChars = 100;
+        ShowMsgLine(Str255(std::string{'\x03', static_cast<char>(c.digit), 'x'}));
+        ShownChars = static_cast<std::int16_t>(ShownChars - 100);
+        ReportState();
+    });
+    ASSERT_EQ(run.code, Returned) << run.err;
+    std::string shown = Dot + "x" + Dot;
+    if (graphics && !c.sequence.empty()) {
+        shown = Dot + c.sequence + "x" + AnsiGrey + Dot;
+    }
+    EXPECT_EQ(Visible(run.out), Visible(shown));
+    EXPECT_EQ(run.err, "1 0,7,0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, ColourDigitTest,
+    testing::Combine(testing::Values(DigitCase{0, "\x1b[0;1;32;40m"}, DigitCase{1, ""},
+                                     DigitCase{2, AnsiWhite}, DigitCase{3, AnsiCyan},
+                                     DigitCase{4, "\x1b[0;0;32;40m"}, DigitCase{5, AnsiYellow},
+                                     DigitCase{6, "\x1b[0;0;30;46m"},
+                                     DigitCase{7, "\x1b[0;0;31;40m"}, DigitCase{8, AnsiBlinkRed},
+                                     DigitCase{9, "\x1b[0;1;34;40m"}),
+                     testing::Bool()),
+    [](const auto& info) {
+        return "Digit" + std::to_string(std::get<0>(info.param).digit) +
+               (std::get<1>(info.param) ? "Graphics" : "NoGraphics");
     });
 
 TEST(ShowMsgLine, StartsInLightGreyFromAnyColourAndTakesTheColourAnEntryLeft) {
@@ -165,7 +230,7 @@ TEST(ShowMsgLine, StartsInLightGreyFromAnyColourAndTakesTheColourAnEntryLeft) {
         ReportState();
     });
     ASSERT_EQ(run.code, Returned) << run.err;
-    EXPECT_EQ(run.out, Grey + Dot + Yellow + "x" + Grey + Dot + Dot + "y" + Dot)
+    EXPECT_EQ(run.out, AnsiGrey + Dot + AnsiYellow + "x" + AnsiGrey + Dot + Dot + "y" + Dot)
         << Visible(run.out);
     EXPECT_EQ(run.err, "2 0,7,0"); // the count runs on across lines
 }
@@ -176,7 +241,7 @@ TEST(FlashStatus, ShowsTheTextInWhiteAndRubsItOutFromTheRight) {
         FlashStatus("Hi!");
     });
     ASSERT_EQ(run.code, Returned) << run.err;
-    EXPECT_EQ(run.out, White + "Hi!" + Repeat(RubOut, 3)) << Visible(run.out);
+    EXPECT_EQ(run.out, AnsiWhite + "Hi!" + Repeat(RubOut, 3)) << Visible(run.out);
 }
 
 TEST(ClockTexts, TwoDigitsPadsToTwoAndKeepsLongerNumbers) {

@@ -34,12 +34,11 @@ void StandInKitExit() {
     host::LocalWriteLn("[kit exit]");
 }
 
-// The main block's order: the previous exit procedure saved, then the
-// report installed in front of it.
+// The report installed in front of the previous exit procedure, as the
+// main block installs it.
 void InstallReport(host::ExitProcedure previous = StandInKitExit) {
     host::ExitProc = previous;
-    SavedExitProc = host::ExitProc;
-    ExitReport();
+    InstallExitReport();
 }
 
 void Caller(bool graphics, int hour, int minute, int second) {
@@ -229,7 +228,7 @@ TEST(ExitReport, ARunTimeErrorShowsItsNumberAndLocationAndSilencesThePlatform) {
     EXPECT_EQ(run.err, ""); // the location was cleared: no report of the platform's own
 }
 
-TEST(ExitReport, TheFirstCallInstallsItAndReturnsWithoutAReport) {
+TEST(ExitReport, InstallingItSavesTheProcedureBeforeAndReportsNothing) {
     ChildRun run = RunInChild([] {
         InstallReport();
         std::string s = host::ExitProc == &ExitReport ? "installed" : "not installed";

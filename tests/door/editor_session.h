@@ -7,10 +7,12 @@
 #include "door/editor.h"
 #include "door/editor_buffer.h"
 #include "door/editor_enter_line.h"
+#include "door/testing.h"
 #include "doorkit/caller_info.h"
 #include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"
 #include "host/base/local_keyboard.h"
+#include "tests/harness/in_vain_watch.h"
 #include "tests/harness/std_capture.h"
 
 #include <string>
@@ -32,10 +34,15 @@ class LocalSession {
     void Keys(std::string_view bytes) { keys_.Type(bytes); }
 
     // Runs `work` and returns the local copy it wrote. Standard output is
-    // the test's own again before any check reports.
+    // the test's own again before any check reports. A routine left
+    // waiting for a key after every key typed has been read ends the test
+    // at once (harness/in_vain_watch.h).
     template <typename Work> std::string Run(Work&& work) {
         harness::CapturedStdout local;
-        work();
+        {
+            harness::InVainWatch watch(keys_, local);
+            work();
+        }
         local.Restore();
         return local.Take();
     }

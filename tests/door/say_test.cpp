@@ -3,7 +3,9 @@
 #include "door/say.h"
 
 #include "doorkit/caller_info.h"
-#include "doorkit/door_io.h"
+#include "doorkit/door_keys.h"
+#include "doorkit/door_output.h"
+#include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"
 #include "tests/harness/std_capture.h"
 
@@ -14,10 +16,10 @@
 
 namespace {
 
-const std::string Yellow = "\x1b[0;1;33;40m";
-const std::string Cyan = "\x1b[0;0;36;40m";
-const std::string LightGreen = "\x1b[0;1;32;40m";
-const std::string LightCyan = "\x1b[0;1;36;40m";
+const std::string AnsiYellow = "\x1b[0;1;33;40m";
+const std::string AnsiCyan = "\x1b[0;0;36;40m";
+const std::string AnsiLightGreen = "\x1b[0;1;32;40m";
+const std::string AnsiLightCyan = "\x1b[0;1;36;40m";
 
 class SayTest : public testing::Test {
   protected:
@@ -43,20 +45,20 @@ TEST_F(SayTest, SayAndSayLnUseBlackWithoutBlink) {
     CallerInfo.Graphics = true;
     DoorWrite(3, 12, 1, "");
     Local();
-    Say(3, "ab");
-    SayLn(3, "cd");
-    SayLn(14, "");
-    EXPECT_EQ(Local(), Cyan + "abcd\r\n" + Yellow + "\r\n");
+    Say(Cyan, "ab");
+    SayLn(Cyan, "cd");
+    SayLn(Yellow, "");
+    EXPECT_EQ(Local(), AnsiCyan + "abcd\r\n" + AnsiYellow + "\r\n");
     EXPECT_EQ(DoorState.CurrentColor.Background, 0);
     EXPECT_EQ(DoorState.CurrentColor.Blink, 0);
 }
 
 TEST_F(SayTest, ALongerTextIsCutTo255) {
-    Say(15, std::string(300, 's'));
+    Say(White, std::string(300, 's'));
     EXPECT_EQ(Local(), std::string(255, 's'));
-    SayLn(15, std::string(254, 'l'));
+    SayLn(White, std::string(254, 'l'));
     EXPECT_EQ(Local(), std::string(254, 'l') + "\r");
-    SayLn(15, std::string(300, 'l'));
+    SayLn(White, std::string(300, 'l'));
     EXPECT_EQ(Local(), std::string(255, 'l'));
 }
 
@@ -66,7 +68,7 @@ TEST_F(SayTest, AskKeyTakesALowerCaseLetterAndEchoesItUpper) {
     char choice = ' ';
     AskKey(choice, "RWQ");
     EXPECT_EQ(choice, 'R');
-    EXPECT_EQ(Local(), Yellow + "R\r\n"); // the ignored keys left no trace
+    EXPECT_EQ(Local(), AnsiYellow + "R\r\n"); // the ignored keys left no trace
 }
 
 TEST_F(SayTest, AskKeyEchoesOnlyTheFirstAcceptedKey) {
@@ -85,7 +87,8 @@ TEST_F(SayTest, PressAnyKeyShowsItsPromptAndTakesOneKey) {
     CallerInfo.Graphics = true;
     Type("ab");
     PressAnyKey();
-    EXPECT_EQ(Local(), Yellow + "-" + LightGreen + "[" + LightCyan + "Press any key to continue" +
-                           LightGreen + "]" + Yellow + "-\r\n");
+    EXPECT_EQ(Local(), AnsiYellow + "-" + AnsiLightGreen + "[" + AnsiLightCyan +
+                           "Press any key to continue" + AnsiLightGreen + "]" + AnsiYellow +
+                           "-\r\n");
     EXPECT_EQ(DoorGetKey(), 'b');
 }

@@ -1,6 +1,7 @@
 // The direct video layer on the text screen: texts, attributes, regions,
 // frames and the exploding box, read back cell by cell.
 #include "doorkit/direct_video.h"
+#include "host/base/testing.h"
 #include "host/base/text_screen.h"
 
 #include <gtest/gtest.h>

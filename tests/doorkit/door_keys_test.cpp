@@ -2,13 +2,16 @@
 // inactivity, in process with a fake clock and a socketpair line.
 #include "doorkit/door_keys.h"
 #include "doorkit/door_output.h"
+#include "host/base/testing.h"
 #include "host/base/waiting.h"
 #include "tests/doorkit/key_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using harness::FakeClock;
 
@@ -66,7 +69,16 @@ TEST_F(Watch, ALostCarrierEndsWithOneBeforeTheClockIsRead) {
         ::testing::ExitedWithCode(1), "");
 }
 
+// Marks on standard error that a death test's body got this far, so that
+// an end that comes too early, with the right code, still fails.
+void Reached(const char* mark) {
+    if (write(STDERR_FILENO, mark, strlen(mark)) < 0) {
+        _exit(8);
+    }
+}
+
 TEST_F(Watch, TheLastMinuteEndsWithTwo) {
+    // One minute left goes on; none left ends.
     EXPECT_EXIT(
         {
             CallerInfo.TimeLeft = 2;
@@ -75,10 +87,11 @@ TEST_F(Watch, TheLastMinuteEndsWithTwo) {
             if (CallerInfo.TimeLeft != 1) {
                 _exit(9);
             }
+            Reached("[one minute left]");
             FakeClock::StandAt(9, 7);
             CheckWatch();
         },
-        ::testing::ExitedWithCode(2), "");
+        ::testing::ExitedWithCode(2), "\\[one minute left\\]");
     // A drop file granting one minute or less ends at the first check.
     for (std::int16_t left : {1, 0, -5}) {
         EXPECT_EXIT(
@@ -109,10 +122,11 @@ TEST_F(Watch, TheIdleCountdownRingsOnceThenThriceAndEndsWithThree) {
             if (!OutputEmpty() || line.Take() != "\a" || DoorState.IdleCount != 1) {
                 _exit(9);
             }
+            Reached("[warned]");
             FakeClock::StandAt(9, 10);
             CheckWatch(); // the end
         },
-        ::testing::ExitedWithCode(3), "");
+        ::testing::ExitedWithCode(3), "\\[warned\\]");
     EXPECT_EQ(line.Take(), "\a\a\a");
 }
 
@@ -130,43 +144,53 @@ TEST_F(Watch, NoCountdownOutsideAKeyWait) {
 // OUTBUFF set or not; the watch runs there and ends the door as designed:
 // a dropped carrier with 1, the end of the time with 2, an idle countdown
 // with 3 (its bells never wait for the room).
-TEST_F(Watch, AWaitForOutputRoomKeepsTheWatch) {
-    struct Case {
-        const char* name;
-        bool buffered;
-        int code;
-    } cases[] = {
-        {"carrier", false, 1}, {"carrier, OUTBUFF=ON", true, 1},
-        {"time", false, 2},    {"time, OUTBUFF=ON", true, 2},
-        {"idle", false, 3},
-    };
-    for (const Case& c : cases) {
-        harness::SocketLine stuck;
-        int small = 4096;
-        setsockopt(stuck.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-        ASSERT_TRUE(FossilCheck());
-        DoorState.OutBuffered = c.buffered;
-        EXPECT_EXIT(
-            {
-                if (c.code == 1) {
-                    std::thread caller([&] {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                        shutdown(stuck.Peer(), SHUT_RDWR);
-                    });
-                    caller.detach();
-                } else {
-                    CallerInfo.TimeLeft = c.code == 2 ? 3 : 60;
-                    DoorState.KeyWaiting = c.code == 3;
-                    FakeClock::Run(9, 5, 100);
-                }
-                for (;;) {
-                    DoorSendChar('x');
-                }
-            },
-            ::testing::ExitedWithCode(c.code), "")
-            << c.name;
-    }
+struct StuckCase {
+    const char* name;
+    bool buffered;
+    int code;
+};
+
+void PrintTo(const StuckCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class WatchWhileStuck : public keytest::RemoteCall,
+                        public testing::WithParamInterface<StuckCase> {};
+
+TEST_P(WatchWhileStuck, AWaitForOutputRoomKeepsTheWatch) {
+    const StuckCase& c = GetParam();
+    harness::SocketLine stuck;
+    int small = 4096;
+    setsockopt(stuck.DoorEnd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ASSERT_TRUE(FossilCheck());
+    DoorState.OutBuffered = c.buffered;
+    EXPECT_EXIT(
+        {
+            if (c.code == 1) {
+                std::thread caller([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    shutdown(stuck.Peer(), SHUT_RDWR);
+                });
+                caller.detach();
+            } else {
+                CallerInfo.TimeLeft = c.code == 2 ? 3 : 60;
+                DoorState.KeyWaiting = c.code == 3;
+                FakeClock::Run(9, 5, 100);
+            }
+            for (;;) {
+                DoorSendChar('x');
+            }
+        },
+        ::testing::ExitedWithCode(c.code), "")
+        << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WatchWhileStuck,
+    testing::Values(StuckCase{"Carrier", false, 1}, StuckCase{"CarrierOutbuffOn", true, 1},
+                    StuckCase{"Time", false, 2}, StuckCase{"TimeOutbuffOn", true, 2},
+                    StuckCase{"Idle", false, 3}),
+    [](const testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
 
 class Keys : public keytest::RemoteCall {
   protected:

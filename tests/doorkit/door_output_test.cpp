@@ -34,8 +34,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string White = "\x1b[0;1;37;40m";
-const std::string LightCyan = "\x1b[0;1;36;40m";
+const std::string AnsiWhite = "\x1b[0;1;37;40m";
+const std::string AnsiLightCyan = "\x1b[0;1;36;40m";
 
 // The door kit as the I/O start-up leaves it, in local mode; standard output
 // captured as the local copy.
@@ -184,7 +184,7 @@ TEST_F(DoorOutputTest, AColourSequenceOnlyWhenTheColourChanges) {
     DoorWriteLn(0, 11, 0, "");
     DoorWrite(0, 11, 2, "d"); // blink 2 differs from 0, and is steady
     DoorWrite(0, 11, 0, "");  // an empty text in a new colour: the sequence alone
-    EXPECT_EQ(Local(), "a" + LightCyan + "bc\r\n" + LightCyan + "d" + LightCyan);
+    EXPECT_EQ(Local(), "a" + AnsiLightCyan + "bc\r\n" + AnsiLightCyan + "d" + AnsiLightCyan);
     EXPECT_EQ(DoorState.CurrentColor.Foreground, 11);
 }
 
@@ -207,18 +207,18 @@ TEST_F(DoorOutputTest, GraphicsOffSendsNoEscapeButTheColourIsFollowed) {
 TEST_F(DoorOutputTest, TheLineEndIsCutWithTheTextAt255) {
     struct Case {
         std::size_t length;
-        std::string mode;
+        LineEnd mode;
         std::string end;
     };
     const Case cases[] = {
-        {253, "CrLf", "\r\n"}, {254, "CrLf", "\r"}, {255, "CrLf", ""}, {300, "CrLf", ""},
-        {0, "CrLf", "\r\n"},   {10, "NoCrLf", ""},  {10, "crlf", ""},  {10, "CrLfX", ""},
-        {10, "CrLf ", ""},     {10, "CrL", ""},     {10, "", ""},
+        {253, LineEnd::CrLf, "\r\n"}, {254, LineEnd::CrLf, "\r"}, {255, LineEnd::CrLf, ""},
+        {300, LineEnd::CrLf, ""},     {0, LineEnd::CrLf, "\r\n"}, {10, LineEnd::NoCrLf, ""},
+        {0, LineEnd::NoCrLf, ""},
     };
     for (const Case& c : cases) {
         DoorOutput(std::string(c.length, 't'), c.mode, 0, 15, 0);
         std::string text(std::min<std::size_t>(c.length, 255), 't');
-        EXPECT_EQ(Local(), text + c.end) << c.length << " " << c.mode;
+        EXPECT_EQ(Local(), text + c.end) << c.length << " " << (c.mode == LineEnd::CrLf);
     }
     DoorWriteLn(0, 15, 0, std::string(254, 'w'));
     EXPECT_EQ(Local(), std::string(254, 'w') + "\r");
@@ -237,7 +237,7 @@ TEST_F(DoorOutputTest, ClearScreenBothForms) {
     DoorClearScreen();
     // The cursor is homed too: terminals that do not home it on a clear
     // draw the next screen from the top all the same.
-    EXPECT_EQ(Local(), White + "\x1b[2J\x1b[H");
+    EXPECT_EQ(Local(), AnsiWhite + "\x1b[2J\x1b[H");
     EXPECT_EQ(host::LocalTextAttr, 0x07);
     DoorClearScreen(); // already white on black
     EXPECT_EQ(Local(), "\x1b[2J\x1b[H");
@@ -265,7 +265,7 @@ TEST_F(RemoteOutputTest, TheLineAndTheLocalCopyGetTheSameBytes) {
     DoorWriteLn(0, 11, 0, "Fossil installed");
     DoorWrite(3, 0, 0, std::string(254, 'x'));
     std::string expected =
-        "a" + LightCyan + "Fossil installed\r\n" + "\x1b[0;0;30;46m" + std::string(254, 'x');
+        "a" + AnsiLightCyan + "Fossil installed\r\n" + "\x1b[0;0;30;46m" + std::string(254, 'x');
     EXPECT_EQ(Line(expected), expected);
     EXPECT_EQ(Local(), expected);
 }
@@ -298,8 +298,8 @@ TEST_F(RemoteOutputTest, ClearScreenGoesToBothSides) {
     CallerInfo.Graphics = true;
     DoorWrite(0, 11, 0, "");
     DoorClearScreen();
-    EXPECT_EQ(Line(31), LightCyan + White + "\x1b[2J\x1b[H");
-    EXPECT_EQ(Local(), LightCyan + White + "\x1b[2J\x1b[H");
+    EXPECT_EQ(Line(31), AnsiLightCyan + AnsiWhite + "\x1b[2J\x1b[H");
+    EXPECT_EQ(Local(), AnsiLightCyan + AnsiWhite + "\x1b[2J\x1b[H");
     CallerInfo.Graphics = false;
     DoorClearScreen();
     EXPECT_EQ(Line(1), "\f");
@@ -320,7 +320,7 @@ TEST_F(RemoteOutputTest, LocalModeSendsNothingToTheLine) {
     DoorNewLine();
     DoorBackChar(' ');
     DoorClearScreen();
-    EXPECT_EQ(Local(), LightCyan + "a\a\r\n\b \b" + White + "\x1b[2J\x1b[H");
+    EXPECT_EQ(Local(), AnsiLightCyan + "a\a\r\n\b \b" + AnsiWhite + "\x1b[2J\x1b[H");
     CallerInfo.LocalMode = false;
     EXPECT_EQ(Line(0), "");
 }

@@ -36,7 +36,8 @@ std::string Dump(const CallerInfoRecord& c) {
          " TimeLeft=" + std::to_string(c.TimeLeft) + "\n";
     s += "Flags=" + c.FlagsA.str() + " " + c.FlagsB.str() + " " + c.FlagsC.str() + " " +
          c.FlagsD.str() + "\n";
-    s += "Node=" + std::string(1, c.Node) + " BbsType=" + std::to_string(c.BbsType) + "\n";
+    s += "Node=" + std::string(1, c.Node) +
+         " BbsType=" + std::to_string(static_cast<int>(c.BbsType)) + "\n";
     s += "ExitPath=" + c.ExitPath.str() + "\n";
     s += "ExitInfoName=" + c.ExitInfoName.str() + "\n";
     s += "ExitInfo=" + std::string(c.ExitInfo.begin(), c.ExitInfo.end()) + "\n";
@@ -275,7 +276,7 @@ TEST_F(DropFile, DropFilesAsRealHostsWriteThemLoadTheSame) {
         EXPECT_EQ(CallerInfo.FlagsB, "-------X") << s.dir;
         EXPECT_EQ(CallerInfo.FlagsC, "X-X-----") << s.dir;
         EXPECT_EQ(CallerInfo.FlagsD, "XXXXXXXX") << s.dir;
-        EXPECT_EQ(CallerInfo.BbsType, 0) << s.dir;
+        EXPECT_EQ(CallerInfo.BbsType, BbsType::RemoteAccess) << s.dir;
         EXPECT_EQ(CallerInfo.ExitInfoName, node.Path() + "\\exitinfo.bbs") << s.dir;
         // Apart from the directory, every field is the same for each set.
         CallerInfo.ExitPath.clear();

@@ -113,7 +113,7 @@ TEST_F(ExitInfo, ShortFileIsReadPastEnd) {
 namespace {
 void ConvertWithFileSizeLimit(const std::string& name) {
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{100, 100};
+    rlimit limit{300, 300}; // short of the record, with room for the reports
     setrlimit(RLIMIT_FSIZE, &limit);
     ConvertExitInfoToRa(name);
 }

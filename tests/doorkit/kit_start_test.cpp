@@ -1,6 +1,7 @@
 // The I/O layer's start-up: start values, OUTBUFF and the clock texts.
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
+#include "doorkit/direct_video.h"
 #include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"
 #include "host/base/exit_chain.h"
@@ -85,12 +86,9 @@ TEST_F(KitStartTest, StartValues) {
     CallerInfo.Graphics = true;
     CallerInfo.TimeLeft = 9;
     CallerInfo.Node = '7';
-    CallerInfo.BbsType = 1;
+    CallerInfo.BbsType = BbsType::QuickBbs;
     CallerInfo.ExitPath = "X";
     CallerInfo.ExitInfoName = "Y";
-    VideoSegment = 0xB000;
-    SnowCheck = true;
-    ExplodeDelay = 1;
 
     KitStart();
 
@@ -109,7 +107,7 @@ TEST_F(KitStartTest, StartValues) {
     EXPECT_FALSE(CallerInfo.Graphics);
     EXPECT_EQ(CallerInfo.TimeLeft, 0);
     EXPECT_EQ(CallerInfo.Node, '1');
-    EXPECT_EQ(CallerInfo.BbsType, 0);
+    EXPECT_EQ(CallerInfo.BbsType, BbsType::RemoteAccess);
     EXPECT_EQ(CallerInfo.ExitPath, "");
     EXPECT_EQ(CallerInfo.ExitInfoName, "");
     EXPECT_EQ(CallerInfo.StartDate, "Wed, Jan 1, 2025");

@@ -7,6 +7,7 @@
 #include "doorkit/sysop_info.h"
 #include "host/base/clock.h"
 #include "host/base/local_console.h"
+#include "host/base/testing.h"
 #include "host/base/text_screen.h"
 #include "tests/harness/caller_harness.h"
 
@@ -34,7 +35,7 @@ void GoldenCaller() {
     CallerInfo.FlagsC = FlagText(0);
     CallerInfo.FlagsD = FlagText(0x55);
     CallerInfo.LocalMode = false;
-    CallerInfo.BbsType = 1;
+    CallerInfo.BbsType = BbsType::QuickBbs;
     CallerInfo.Node = '1';
     CallerInfo.StartTime = "09:05:03";
     CallerInfo.StartDate = "Sat, Dec 21, 2024";
@@ -123,8 +124,9 @@ TEST_F(SysopInfoTest, ValueForms) {
         {"time 0", [] { CallerInfo.TimeLeft = 0; }, 13, 8, "0 "},
         {"security 65535", [] { CallerInfo.Security = 65535; }, 13, 7, "65535 "},
         {"security 7", [] { CallerInfo.Security = 7; }, 13, 7, "7 "},
-        {"not converted", [] { CallerInfo.BbsType = 0; }, 54, 4, "RemoteAccess "},
-        {"converted", [] { CallerInfo.BbsType = 1; }, 54, 4, "QuickBBS "},
+        {"not converted", [] { CallerInfo.BbsType = BbsType::RemoteAccess; }, 54, 4,
+         "RemoteAccess "},
+        {"converted", [] { CallerInfo.BbsType = BbsType::QuickBbs; }, 54, 4, "QuickBBS "},
         {"buffers off",
          [] {
              DoorState.OutBuffered = false;

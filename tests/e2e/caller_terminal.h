@@ -34,7 +34,8 @@ class CallerTerminal {
 
     // Waits until `needle`, bytes as the door writes them (sent as UTF-8 to
     // a UTF-8 terminal), comes on the line after the end of what the last
-    // Await found, then shows everything that came so far.
+    // Await found, then shows everything that came so far. False at the
+    // deadline, or as soon as the door waits for keys in vain.
     bool Await(std::string_view designed,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         std::string needle = AsSent(designed);
@@ -46,7 +47,7 @@ class CallerTerminal {
                 Update();
                 return true;
             }
-            if (std::chrono::steady_clock::now() >= deadline) {
+            if (std::chrono::steady_clock::now() >= deadline || door_.WaitsInVain()) {
                 Update();
                 return false;
             }

@@ -100,6 +100,7 @@ TEST(Quit, WithoutTovri4CfgEndsWithSevenNoFarewellAndTheLogUntouched) {
                   e2e::HaltReport(7, "TOVRI4.CFG not found. Please consult the docs.") +
                       ReleaseLine)
             << Visible(door.LocalBytes());
+        EXPECT_EQ(door.ErrorBytes(), "tovri4: tovri4.cfg not found in " + at.ProgramDir() + "\n");
         if (logThere) {
             EXPECT_EQ(at.Gfile("sysop.log"), "An earlier line\r\n");
         } else {
@@ -118,7 +119,9 @@ TEST(Quit, WithoutTheGfilesDirectoryARunTimeErrorAndNoFarewell) {
         e2e::RunTimeReportHead(3) + "Address of error:\r\n  Segment: 6\r\n  Offset:  ";
     EXPECT_EQ(after.substr(0, head.size()), head) << Visible(after);
     EXPECT_EQ(after.find("Thanks"), std::string::npos);
-    EXPECT_EQ(door.ErrorBytes(), "");
+    EXPECT_EQ(door.ErrorBytes(),
+              "tovri4: the gfiles directory named by tovri4.cfg does not exist: " + at.Path() +
+                  "/bbs/NOWHERE\n");
 }
 
 TEST(Quit, OnTheLineTheCallerGetsTheFarewellAndNothingOfTheReport) {

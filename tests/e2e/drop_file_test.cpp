@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using harness::Count;
 using harness::NodeDir;
 using harness::Program;
 using harness::StartOptions;
@@ -37,14 +38,6 @@ StartOptions In(const NodeDir& node) {
     return opts;
 }
 
-std::size_t Count(const std::string& hay, const std::string& needle) {
-    std::size_t n = 0;
-    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 // The 644-byte file after a conversion there and back: the common part and
 // the bytes at 453 and 635 kept, byte 454 set, the twenty texts emptied.
 void ExpectConvertedBack(const std::string& back, const std::string& original) {
@@ -66,6 +59,7 @@ TEST(DropFilesE2E, NoDorInfoEndsWithFive) {
     EXPECT_EQ(door.Wait(), 5);
     EXPECT_EQ(door.LocalBytes(), e2e::HaltReport(5, "Dorinfo?.Def not found") + ReleaseLine)
         << Visible(door.LocalBytes());
+    EXPECT_EQ(door.ErrorBytes(), "tovri4: dorinfo1.def not found in " + node.Path() + "\n");
 }
 
 TEST(DropFilesE2E, NoExitInfoEndsWithFour) {
@@ -75,6 +69,7 @@ TEST(DropFilesE2E, NoExitInfoEndsWithFour) {
     EXPECT_EQ(door.Wait(), 4);
     EXPECT_EQ(door.LocalBytes(), e2e::HaltReport(4, "Exitinfo.bbs not found") + ReleaseLine)
         << Visible(door.LocalBytes());
+    EXPECT_EQ(door.ErrorBytes(), "tovri4: exitinfo.bbs not found in " + node.Path() + "\n");
 }
 
 TEST(DropFilesE2E, ShortExitInfoIsARunTimeError) {
@@ -85,6 +80,8 @@ TEST(DropFilesE2E, ShortExitInfoIsARunTimeError) {
     EXPECT_EQ(local.rfind(e2e::RunTimeReportHead(100), 0), 0u) << Visible(local);
     EXPECT_TRUE(local.ends_with(ReleaseLine)) << Visible(local);
     EXPECT_EQ(node.Read("exitinfo.bbs"), std::string(400, '\0'));
+    EXPECT_EQ(door.ErrorBytes(),
+              "tovri4: exitinfo.bbs in " + node.Path() + " is shorter than a 476-byte record\n");
 }
 
 TEST(DropFilesE2E, QbbsExitInfoConvertedForTheRunAndBackAtANormalEnd) {

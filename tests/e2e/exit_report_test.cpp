@@ -73,7 +73,8 @@ TEST(ExitReportEnd, ARunTimeErrorReportsItsNumberAndLocation) {
     Program door(at.Options("R"));
     EXPECT_EQ(door.Wait(), 2);
     ExpectRunTimeReport(AfterChoice(door.LocalBytes(), 'R'), 2, 1);
-    EXPECT_EQ(door.ErrorBytes(), ""); // the report took the platform's place
+    // The report took the platform's place; standard error names the file.
+    EXPECT_EQ(door.ErrorBytes(), "tovri4: tovri4.cfg not found in " + at.ProgramDir() + "\n");
 }
 
 // A caller on the line: the report of each ending stays on the local side.

@@ -317,30 +317,39 @@ INSTANTIATE_TEST_SUITE_P(Session, FaultInSession, testing::ValuesIn(AllPoints())
 // SIGKILL while the message is saved, at points from the first status text
 // to the second: nothing runs after it, yet auto.msg is the old message or
 // the new one and whole, and EXITINFO.BBS is whole in one of its layouts.
-TEST(Faults, SigkillDuringTheSave) {
-    for (int rubs : {0, 20, 28, 29, 30, -1}) {
-        SCOPED_TRACE(rubs);
-        FaultNode at;
-        harness::Program door(at.Options());
-        ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
-        door.SendLine("WHello world\r/ES\r");
-        std::string await = rubs < 0 ? "Your Auto-Message is now saved"
-                                     : "Saving your Auto-Message......" + Rubs(rubs);
-        ASSERT_TRUE(door.AwaitLine(await, 20s)) << Visible(door.LineBytes());
-        door.Signal(SIGKILL);
-        EXPECT_EQ(door.Wait(), 128 + SIGKILL);
-        ExpectMessageWhole(at, NewLines);
-        if (rubs < 0) {
-            EXPECT_NE(at.node.Read("gfiles/auto.msg"), OldMessage);
-        }
-        EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
-        std::string exitInfo = at.node.Read("exitinfo.bbs");
-        ASSERT_TRUE(exitInfo.size() == 476u || exitInfo.size() == 644u) << exitInfo.size();
-        EXPECT_EQ(harness::CommonPartDiff(exitInfo, at.exitInfo), "");
-        // The temporary file lives only between its creation and the rename.
-        ExpectNoTemporaryFiles(at);
+// At how many rub-outs of the first status text the kill comes; -1: after
+// the second.
+class SigkillDuringTheSave : public testing::TestWithParam<int> {};
+
+TEST_P(SigkillDuringTheSave, LeavesEveryFileWhole) {
+    const int rubs = GetParam();
+    FaultNode at;
+    harness::Program door(at.Options());
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+    door.SendLine("WHello world\r/ES\r");
+    std::string await =
+        rubs < 0 ? "Your Auto-Message is now saved" : "Saving your Auto-Message......" + Rubs(rubs);
+    ASSERT_TRUE(door.AwaitLine(await, 20s)) << Visible(door.LineBytes());
+    door.Signal(SIGKILL);
+    EXPECT_EQ(door.Wait(), 128 + SIGKILL);
+    ExpectMessageWhole(at, NewLines);
+    if (rubs < 0) {
+        EXPECT_NE(at.node.Read("gfiles/auto.msg"), OldMessage);
     }
+    EXPECT_EQ(at.node.Read("gfiles/sysop.log"), at.oldLog);
+    std::string exitInfo = at.node.Read("exitinfo.bbs");
+    ASSERT_TRUE(exitInfo.size() == 476u || exitInfo.size() == 644u) << exitInfo.size();
+    EXPECT_EQ(harness::CommonPartDiff(exitInfo, at.exitInfo), "");
+    // The temporary file lives only between its creation and the rename.
+    ExpectNoTemporaryFiles(at);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, SigkillDuringTheSave, testing::Values(0, 20, 28, 29, 30, -1),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param < 0
+                                        ? std::string("AfterTheSave")
+                                        : "After" + std::to_string(info.param) + "RubOuts";
+                         });
 
 // The process id of a process that has ended.
 int GonePid() {

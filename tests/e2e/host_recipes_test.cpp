@@ -2,20 +2,25 @@
 // test exactly as the README's recipe sets it up: a stdio door on a pty, a
 // door handed the raw telnet socket, a door that connects back to a local
 // port, and a serial line with a modem (a pty standing in for the serial
-// device); the drop files such hosts write; and tovri.sh as WWIV 5.9 and
-// ENiGMA½ start it.
+// device); the drop files such hosts write; and tovri.sh as WWIV 5.9,
+// ENiGMA½ and Synchronet 3.22a start it, with the drop files' bytes their
+// writers make (tests/fixtures/dropfiles/<host>).
+#include "tests/e2e/exit_reports.h"
 #include "tests/e2e/launcher_board.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
+#include "tests/harness/exitinfo_records.h"
 #include "tests/harness/node.h"
 #include "tests/harness/pty.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <libtelnet.h>
 #include <map>
 #include <netinet/in.h>
@@ -28,6 +33,7 @@
 
 namespace {
 
+using harness::Count;
 using harness::NodeDir;
 using harness::Visible;
 using namespace std::chrono_literals;
@@ -207,9 +213,11 @@ struct TelnetCaller {
             WriteAll(self.fd, std::string_view(ev->data.buffer, ev->data.size));
         }
     }
-    bool Await(std::string_view needle, std::chrono::milliseconds timeout = 10s) {
+    // Reads until `needle` has come at or after offset `from` of the data.
+    bool Await(std::string_view needle, std::chrono::milliseconds timeout = 10s,
+               std::size_t from = 0) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (data.find(needle) == std::string::npos &&
+        while (data.find(needle, from) == std::string::npos &&
                std::chrono::steady_clock::now() < deadline) {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) {
@@ -222,7 +230,7 @@ struct TelnetCaller {
             }
             telnet_recv(t, buf, static_cast<std::size_t>(n));
         }
-        return data.find(needle) != std::string::npos;
+        return data.find(needle, from) != std::string::npos;
     }
     void Type(std::string_view keys) { telnet_send(t, keys.data(), keys.size()); }
 };
@@ -329,18 +337,32 @@ TEST(HostRecipes, LinuxHostDropFiles) {
     }
 }
 
+// The host's drop files `names` as its writer makes them, from
+// tests/fixtures/dropfiles/<host>, in node `n`'s directory.
+std::string HostDropFiles(const doore2e::Board& board, int n, const std::string& host,
+                          const std::vector<std::string>& names) {
+    std::filesystem::create_directories(board.NodeDir(n));
+    for (const std::string& name : names) {
+        board.drives.node.Write("drop/node" + std::to_string(n) + "/" + name,
+                                harness::Fixture("dropfiles/" + host + "/" + name));
+    }
+    return board.NodeDir(n);
+}
+
+const std::string ColourPromptEnd = ">\x1b[0;1;37;40m ? ";
+
 // WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
-// WWIV writes dorinfo1.def (lower case, CR LF) and chain.txt; the command
-// line as the README gives it, through the shell as WWIV runs it, with %C
-// the full path of chain.txt. The user number is its first line.
+// WWIV writes dorinfo1.def and chain.txt (lower case, CR LF); the command
+// line as the README gives it, through the shell as WWIV runs it. The user
+// number is chain.txt's first line, which the launcher takes. The shell
+// gives way to the launcher (exec), and the door's local copy goes to a log.
 TEST(HostRecipes, Wwiv59StdioChain) {
     doore2e::Board board;
-    std::string temp = board.Drop(1, "dorinfo1.def", {});
-    board.drives.node.Write("drop/node1/chain.txt", "17\r\nJOHN DOE\r\nJohn Doe\r\n");
+    std::string temp = HostDropFiles(board, 1, "wwiv", {"dorinfo1.def", "chain.txt"});
+    const std::string log = board.program + "/tovri4-local.log";
     harness::StartOptions chain;
     chain.program = "/bin/sh";
-    chain.args = {"-c", "FOSSIL_COM1=stdio " + board.launcher + " 1 2 \"$(head -n 1 " + temp +
-                            "/chain.txt)\""};
+    chain.args = {"-c", "FOSSIL_COM1=stdio exec " + board.launcher + " 1 2 2>>" + log};
     chain.directory = temp;
     chain.line = harness::LineKind::StdioPty;
     chain.env["FOSSIL_COM1"] = ""; // bound by the command line alone
@@ -357,25 +379,34 @@ TEST(HostRecipes, Wwiv59StdioChain) {
     EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
     EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndorinfo1.def\n");
+    // The local copy of the whole call, the farewell and the exit report.
+    std::string local = board.drives.node.Read("d/doors/msg/tovri4-local.log");
+    EXPECT_NE(local.find(Farewell), std::string::npos) << Visible(local);
+    EXPECT_NE(local.find("Normal Exit"), std::string::npos) << Visible(local);
 }
 
-// ENiGMA½'s abracadabra module, io: stdio: DORINFO2.DEF in capitals in
-// drop/node2/ with line 10 "2" for an ANSI caller, the launcher started
-// from its own directory with the drop-file directory as an argument and
-// `env: { FOSSIL_COM1: "stdio" }` as its whole environment. When the caller
-// hangs up ENiGMA½ sends SIGHUP to the launcher alone and keeps the pty open.
+// ENiGMA½'s abracadabra module, io: stdio, dropFileType DOOR32: door32.sys
+// in drop/node2/ (lower case, CR LF, its handle -1 and ANSI on), the
+// launcher started from its own directory with the drop-file directory as
+// an argument and `env: { FOSSIL_COM1: "stdio" }` as its whole environment.
+// When the caller hangs up ENiGMA½ sends SIGHUP to the launcher alone and
+// keeps the pty open.
 TEST(HostRecipes, EnigmaStdio) {
     doore2e::Board board;
-    std::string drop = board.Drop(2, "DORINFO2.DEF", {.graphics = "2"});
-    harness::StartOptions stdio = board.Call({"1", "2", "17", drop}, harness::LineKind::StdioPty);
+    std::string drop = HostDropFiles(board, 2, "enigma", {"door32.sys"});
+    harness::StartOptions stdio = board.Call({"1", "2", "-", drop}, harness::LineKind::StdioPty);
     stdio.onlyEnv = true;
     harness::Program door(stdio);
     // In colour: the prompt's last colour change comes just before " ? ".
-    ASSERT_TRUE(door.AwaitLine(">\x1b[0;1;37;40m ? ")) << Visible(door.LineBytes());
+    ASSERT_TRUE(door.AwaitLine(ColourPromptEnd)) << Visible(door.LineBytes());
+    ASSERT_TRUE(doore2e::SaveMessage(door, "Hello from ENiGMA", ColourPromptEnd))
+        << Visible(door.LineBytes());
+    EXPECT_EQ(board.Gfile("auto.msg").rfind("Ellie #3 on ", 0), 0u)
+        << Visible(board.Gfile("auto.msg"));
     door.Signal(SIGHUP);
     EXPECT_EQ(door.Wait(10s), 1);
     EXPECT_EQ(board.Runs(), ".lock\n");
-    EXPECT_EQ(board.drives.node.List("drop/node2"), "DORINFO2.DEF\n");
+    EXPECT_EQ(board.drives.node.List("drop/node2"), "door32.sys\n");
 }
 
 // ENiGMA½'s abracadabra module, io: socket: the door connects back to the
@@ -383,23 +414,180 @@ TEST(HostRecipes, EnigmaStdio) {
 TEST(HostRecipes, EnigmaSocket) {
     doore2e::Board board;
     Listener bridge;
-    std::string drop = board.Drop(3, "DORINFO3.DEF", {});
+    std::string drop = HostDropFiles(board, 3, "enigma", {"door32.sys"});
     harness::StartOptions socket =
-        board.Call({"1", "2", "17", drop, "tcp:127.0.0.1:" + std::to_string(bridge.port)},
+        board.Call({"1", "2", "-", drop, "tcp:127.0.0.1:" + std::to_string(bridge.port)},
                    harness::LineKind::None);
     socket.onlyEnv = true;
     harness::Program door(socket);
     int caller = bridge.Accept();
     ASSERT_GE(caller, 0);
     std::string line;
-    ASSERT_TRUE(ReadUntil(caller, line, MenuPrompt)) << Visible(line);
-    EXPECT_EQ(line, MenuScreen()) << Visible(line);
+    ASSERT_TRUE(ReadUntil(caller, line, ColourPromptEnd)) << Visible(line);
+    EXPECT_NE(line.find("uit to Fenwick Bbs"), std::string::npos) << Visible(line);
     WriteAll(caller, "Q");
-    ASSERT_TRUE(ReadUntil(caller, line, Farewell)) << Visible(line);
+    ASSERT_TRUE(ReadUntil(caller, line, "And now back to Fenwick Bbs")) << Visible(line);
     close(caller);
     EXPECT_EQ(door.Wait(), 0);
-    EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
+    EXPECT_NE(board.Gfile("sysop.log").find("Ellie entered"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
+// Synchronet, a native program of I/O Method Socket with the DOOR32.SYS
+// drop file in the node directory: Synchronet writes it in capitals with LF
+// line ends, comm type 2 and the caller's telnet socket as its handle (here
+// 23), runs the command line split at its blanks with standard input,
+// output and error on /dev/null, and leaves the telnet to the door.
+TEST(HostRecipes, SynchronetSocket) {
+    doore2e::Board board;
+    std::string node = HostDropFiles(board, 1, "synchronet", {"DOOR32.SYS"});
+    Listener host;
+    TelnetCaller caller(host.Connect());
+    int accepted = host.Accept();
+    ASSERT_GE(accepted, 0);
+    harness::ChildSetup setup;
+    setup.directory = board.program;
+    setup.fds = {{23, accepted}};
+    setup.nullStdio = true;
+    harness::Child door = harness::StartProgram(setup, board.launcher, {"1", "2", "-", node + "/"},
+                                                harness::DoorEnvironment());
+    close(accepted);
+    ASSERT_TRUE(caller.Await(ColourPromptEnd)) << Visible(caller.data);
+    std::size_t from = caller.data.size();
+    caller.Type("WHello from Synchronet\r/ES\r");
+    ASSERT_TRUE(caller.Await(ColourPromptEnd, 20s, from + 1)) << Visible(caller.data);
+    caller.Type("Q");
+    EXPECT_TRUE(caller.Await("And now back to Synchronet Bbs For Linux  Version 3.20a"))
+        << Visible(caller.data);
+    EXPECT_EQ(door.Wait(20s), 0);
+    EXPECT_EQ(board.Gfile("auto.msg").rfind("Night Owl #17 on ", 0), 0u)
+        << Visible(board.Gfile("auto.msg"));
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
+// Synchronet 3.22a runs a native program of I/O Method Standard with the
+// caller's pty (its controlling terminal, in cooked mode) as standard input
+// and output and a pipe as standard error, which it logs and, with Binary
+// I/O off, also sends to the caller, each line's CR as a NUL. A command
+// line holding any of < > | ; " goes through /bin/bash -c, any other is
+// split at its blanks and run itself. When the caller hangs up it sends
+// SIGHUP to the process it started, and leaves the pty open meanwhile.
+class SynchronetCall {
+  public:
+    SynchronetCall(const std::string& command, const std::string& startDir) {
+        pty_.Cook();
+        if (pipe2(err_, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe";
+        }
+        fcntl(err_[0], F_SETFL, O_NONBLOCK);
+        std::string program = "/bin/bash";
+        std::vector<std::string> args = {"-c", command};
+        if (command.find_first_of("<>|;\"") == std::string::npos) {
+            args.clear();
+            for (std::size_t at = 0, blank; at <= command.size(); at = blank + 1) {
+                blank = std::min(command.find(' ', at), command.size());
+                args.push_back(command.substr(at, blank - at));
+            }
+            program = args.front();
+            args.erase(args.begin());
+        }
+        harness::ChildSetup setup;
+        setup.directory = startDir;
+        setup.fds = {{0, pty_.Slave()}, {1, pty_.Slave()}, {2, err_[1]}};
+        setup.terminal = pty_.Slave();
+        started_ = harness::StartProgram(setup, program, args, harness::DoorEnvironment());
+        close(err_[1]);
+    }
+    ~SynchronetCall() { close(err_[0]); }
+
+    // What the caller has received: the pty's bytes and standard error's.
+    const std::string& Caller() const { return caller_; }
+    bool Await(std::string_view needle, std::chrono::milliseconds timeout = 10s) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (caller_.find(needle) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            Pump(50);
+        }
+        return caller_.find(needle) != std::string::npos;
+    }
+    void Type(std::string_view keys) { WriteAll(pty_.Master(), keys); }
+    void HangUp() { started_.SignalLeader(SIGHUP); }
+    int Wait(std::chrono::milliseconds timeout = 20s) {
+        return started_.Wait(timeout, [this] { Pump(10); });
+    }
+
+  private:
+    void Pump(int ms) {
+        pollfd p[2] = {{pty_.Master(), POLLIN, 0}, {err_[0], POLLIN, 0}};
+        if (poll(p, 2, ms) <= 0) {
+            return;
+        }
+        std::string bytes;
+        harness::ReadReady(pty_.Master(), caller_);
+        harness::ReadReady(err_[0], bytes);
+        std::replace(bytes.begin(), bytes.end(), '\r', '\0');
+        caller_ += bytes;
+    }
+
+    harness::Pty pty_;
+    int err_[2] = {-1, -1};
+    harness::Child started_;
+    std::string caller_;
+};
+
+// Synchronet 3.22a, the README's recipe: Native, I/O Method Standard,
+// DORINFO#.DEF in the node directory (%n, with its slash), which it writes
+// in capitals with LF line ends and line 10 "1" for an ANSI caller, beside
+// an EXITINFO.BBS of 903 bytes. With the log named on the command line (or
+// standard error sent there by a line that begins with exec) the caller
+// gets each screen once and nothing of standard error; the log holds every
+// call's local copy and exit report; a SIGHUP to the process Synchronet
+// started ends the door, and the run directory goes.
+TEST(HostRecipes, Synchronet322Standard) {
+    doore2e::Board board;
+    std::string node = board.NodeDir(1);
+    std::filesystem::create_directories(node);
+    std::string dorinfo = harness::DorInfo({.graphics = "1"});
+    for (std::size_t at; (at = dorinfo.find("\r\n")) != std::string::npos;) {
+        dorinfo.replace(at, 2, "\n");
+    }
+    board.drives.node.Write("drop/node1/DORINFO1.DEF", dorinfo);
+    const std::string exitInfo = harness::QbbsExitInfo() + std::string(903 - 644, '\0');
+    const std::string welcome = "Welcome to the Corvalis Door v4 for Vantor";
+    const std::string prompt = ">\x1b[0;1;37;40m ? ";
+    for (const std::string& command : {board.launcher + " 1 2 17 " + node + "/ stdio tovri4.log",
+                                       "exec " + board.launcher + " 1 2 17 " + node +
+                                           "/ stdio 2>>" + board.program + "/tovri4.log"}) {
+        SCOPED_TRACE(command);
+        std::filesystem::remove(board.program + "/tovri4.log");
+        for (bool hangUp : {false, true}) {
+            SCOPED_TRACE(hangUp ? "the caller hangs up" : "the caller quits");
+            board.drives.node.Write("drop/node1/EXITINFO.BBS", exitInfo);
+            SynchronetCall call(command, board.program);
+            ASSERT_TRUE(call.Await(prompt)) << Visible(call.Caller());
+            if (hangUp) {
+                call.HangUp();
+                EXPECT_EQ(call.Wait(10s), 1);
+            } else {
+                call.Type("Q");
+                ASSERT_TRUE(call.Await(Farewell)) << Visible(call.Caller());
+                EXPECT_EQ(call.Wait(), 0);
+            }
+            EXPECT_EQ(Count(call.Caller(), welcome), 1u) << Visible(call.Caller());
+            EXPECT_EQ(Count(call.Caller(), prompt), 1u) << Visible(call.Caller());
+            EXPECT_EQ(call.Caller().find('\0'), std::string::npos) << Visible(call.Caller());
+            EXPECT_EQ(call.Caller().find("Halt code"), std::string::npos);
+            EXPECT_EQ(board.Runs(), ".lock\n");
+            EXPECT_EQ(board.drives.node.Read("drop/node1/EXITINFO.BBS"), exitInfo);
+        }
+        std::string log = board.drives.node.Read("d/doors/msg/tovri4.log");
+        EXPECT_EQ(Count(log, welcome), 2u) << Visible(log);
+        std::size_t quit = log.find(e2e::HaltReport(0, "Normal Exit"));
+        std::size_t lost = log.find(e2e::HaltReport(1, "Carrier Lost!"));
+        EXPECT_NE(quit, std::string::npos) << Visible(log);
+        EXPECT_NE(lost, std::string::npos) << Visible(log);
+        EXPECT_LT(quit, lost) << Visible(log);
+    }
 }
 
 } // namespace

@@ -6,16 +6,19 @@
 #include "tests/installer/install_run.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace doore2e {
 
 // The example installed with the real door and a 476-byte EXITINFO.BBS of
-// zeros in its program directory; the host writes each node's drop files
-// into drop/node<N>/.
+// zeros in its program directory (`exitInfo`, or none: the one the
+// installer placed); the host writes each node's drop files into
+// drop/node<N>/.
 struct Board : install_test::ExampleBoard {
-    Board() : ExampleBoard(TOVRI_DOOR_PATH, harness::EmptyExitInfo()) {}
+    explicit Board(const std::optional<std::string>& exitInfo = harness::EmptyExitInfo())
+        : ExampleBoard(TOVRI_DOOR_PATH, exitInfo) {}
 
     std::string NodeDir(int n) const { return drives.node / ("drop/node" + std::to_string(n)); }
     // The host's DORINFO file `name` for `caller` in node `n`'s directory.

@@ -88,34 +88,56 @@ TEST(LauncherCalls, TwoCallsAtOnceFromTwoNodes) {
 // (here 0 to 5 ms after the door has ended, twice each): the clean-up runs
 // to its end every time, and the host's EXITINFO.BBS, converted back by the
 // door, is given back whole.
-TEST(LauncherCalls, HangUpToTheGroupJustAfterTheDoorEnds) {
+class LauncherHangUp : public testing::TestWithParam<int> {};
+
+TEST_P(LauncherHangUp, HangUpToTheGroupJustAfterTheDoorEnds) {
+    const int delay = GetParam() % 6;
     Board board;
     std::string node = board.Drop(2, "DORINFO2.DEF", {});
     std::string original = harness::QbbsExitInfo();
-    for (int round = 0; round < 12; ++round) {
-        int delay = round % 6;
-        SCOPED_TRACE("SIGHUP " + std::to_string(delay) + " ms after the door ended");
-        board.drives.node.Write("drop/node2/EXITINFO.BBS", original);
-        Program call(board.Call({"1", "2", "17", node, "stdio"}, LineKind::StdioPty));
-        ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
-        int door = DoorOf(call.Pid());
-        ASSERT_GT(door, 0);
-        call.SendLine("Q");
-        ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
-        auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!Ended(door) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(100us);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        kill(-call.Pid(), SIGHUP);
-        EXPECT_EQ(call.Wait(), 0);
-        EXPECT_EQ(board.Runs(), ".lock\n");
-        EXPECT_EQ(board.drives.node.List("drop/node2"), "DORINFO2.DEF\nEXITINFO.BBS\n");
-        std::string back = board.drives.node.Read("drop/node2/EXITINFO.BBS");
-        ASSERT_EQ(back.size(), 644u);
-        EXPECT_EQ(harness::CommonPartDiff(back, original), "");
-        EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
+    SCOPED_TRACE("SIGHUP " + std::to_string(delay) + " ms after the door ended");
+    board.drives.node.Write("drop/node2/EXITINFO.BBS", original);
+    Program call(board.Call({"1", "2", "17", node, "stdio"}, LineKind::StdioPty));
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
+    int door = DoorOf(call.Pid());
+    ASSERT_GT(door, 0);
+    call.SendLine("Q");
+    ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!Ended(door) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100us);
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    kill(-call.Pid(), SIGHUP);
+    EXPECT_EQ(call.Wait(), 0);
+    EXPECT_EQ(board.Runs(), ".lock\n");
+    EXPECT_EQ(board.drives.node.List("drop/node2"), "DORINFO2.DEF\nEXITINFO.BBS\n");
+    std::string back = board.drives.node.Read("drop/node2/EXITINFO.BBS");
+    ASSERT_EQ(back.size(), 644u);
+    EXPECT_EQ(harness::CommonPartDiff(back, original), "");
+    EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, LauncherHangUp, testing::Range(0, 12),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Sighup" + std::to_string(info.param % 6) + "msAfter" +
+                                    (info.param < 6 ? "" : "Again");
+                         });
+
+// A fresh installation and a host that writes DORINFO1.DEF alone (as Linux
+// hosts do): the first call through tovri.sh reaches the menu on the
+// EXITINFO.BBS the installer placed, and ends with 0.
+TEST(LauncherCalls, FirstCallWithOnlyADorInfoReachesTheMenu) {
+    Board board(std::nullopt);
+    std::string node = board.Drop(1, "DORINFO1.DEF", {});
+    Program call(board.Call({"1", "2", "17", node}, LineKind::Fd));
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
+    call.SendLine("Q");
+    ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.LocalBytes());
+    EXPECT_EQ(call.ErrorBytes(), "");
+    EXPECT_EQ(board.drives.node.List("drop/node1"), "DORINFO1.DEF\n");
+    EXPECT_EQ(board.drives.node.Read("d/doors/msg/exitinfo.bbs"), std::string(476, '\0'));
 }
 
 // A call without a drop file ends with 5, as the door is designed to, even
@@ -135,5 +157,30 @@ TEST(LauncherCalls, NoDropFileEndsWithFive) {
     EXPECT_EQ(again.Wait(), 5) << Visible(again.LocalBytes());
     EXPECT_NE(again.LocalBytes().find("Dorinfo?.Def not found"), std::string::npos)
         << Visible(again.LocalBytes());
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
+// A host that keeps EXITINFO.BBS elsewhere and links it into the node
+// directory: the door's conversion back to the 644-byte layout reaches the
+// file the link points to, and the link stays a link.
+TEST(LauncherCalls, LinkedExitInfoIsGivenBackAtItsTarget) {
+    Board board;
+    std::string node = board.Drop(1, "DORINFO1.DEF", {.port = "COM0"});
+    std::string original = harness::QbbsExitInfo();
+    board.drives.node.MakeDir("host/users");
+    board.drives.node.Write("host/users/EXITINFO.BBS", original);
+    std::string link = node + "/EXITINFO.BBS";
+    std::filesystem::create_symlink("../../host/users/EXITINFO.BBS", link);
+    StartOptions opts = board.Call({"1", "2", "17", node}, LineKind::None);
+    opts.stdinBytes = "Q";
+    Program call(opts);
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.LocalBytes());
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "../../host/users/EXITINFO.BBS");
+    std::string back = board.drives.node.Read("host/users/EXITINFO.BBS");
+    ASSERT_EQ(back.size(), 644u);
+    EXPECT_EQ(harness::CommonPartDiff(back, original), "");
+    EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
+    EXPECT_EQ(board.drives.node.List("host/users"), "EXITINFO.BBS\n");
     EXPECT_EQ(board.Runs(), ".lock\n");
 }

@@ -113,7 +113,7 @@ TEST_P(LineClosedDescriptorE2E, IsAPortWithoutCarrier) {
     Program door(opts);
     EXPECT_EQ(door.Wait(), 1);
     EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
-    EXPECT_EQ(door.ErrorBytes(), "FOSSIL_COM1=" + binding + ": not an open descriptor\n");
+    EXPECT_EQ(door.ErrorBytes(), "tovri4: FOSSIL_COM1=" + binding + ": not an open descriptor\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, LineClosedDescriptorE2E, ::testing::Values("fd", "telnet"),

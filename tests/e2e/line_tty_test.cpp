@@ -161,7 +161,7 @@ TEST_P(LineNotATerminalE2E, IsAPortWithoutCarrierAndNeverTouched) {
     Program door(opts);
     EXPECT_EQ(door.Wait(), 1);
     EXPECT_TRUE(EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
-    EXPECT_EQ(door.ErrorBytes(), "FOSSIL_COM1=" + path + ": not a terminal device\n");
+    EXPECT_EQ(door.ErrorBytes(), "tovri4: FOSSIL_COM1=" + path + ": not a terminal device\n");
     if (t.regularFile) {
         EXPECT_EQ(Visible(node.Read(t.path)), Visible(keys));
     }

@@ -1,6 +1,7 @@
 // Load: 32 doors at once on one gfiles directory, each reading the auto
 // message, saving its own, reading it again and quitting. Every read shows one
 // whole message, and sysop.log ends with exactly one whole line per door.
+#include "tests/e2e/many_calls.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/node.h"
 
@@ -8,7 +9,6 @@
 
 #include <memory>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -96,15 +96,7 @@ TEST(Load, ThirtyTwoDoorsOnOneGfilesDirectory) {
     for (int k = 1; k <= Doors; ++k) {
         doors[k - 1]->SendLine("R R WMessage from door " + std::to_string(k) + "\r/ES\rR R Q");
     }
-    // The callers read their lines all the time, as a host's would: a door
-    // whose caller reads nothing is held up once the line is full.
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    for (bool all = false; !all && std::chrono::steady_clock::now() < deadline;) {
-        all = true;
-        for (auto& door : doors) {
-            all = door->AwaitLine(Farewell, 2ms) && all;
-        }
-    }
+    e2e::AwaitAll(doors, Farewell, 60s);
     for (int k = 1; k <= Doors; ++k) {
         harness::Program& door = *doors[k - 1];
         ASSERT_EQ(door.Wait(60s), 0) << "door " << k << "\n" << Visible(door.LocalBytes());
@@ -121,24 +113,7 @@ TEST(Load, ThirtyTwoDoorsOnOneGfilesDirectory) {
         }
     }
 
-    std::string log = shared.Read("gfiles/sysop.log");
-    static const std::regex line(" \\[> Caller K(\\d+) entered a velloran at \\d\\d:\\d\\d:\\d\\d");
-    std::set<int> seen;
-    std::size_t lines = 0;
-    for (std::size_t at = 0; at < log.size();) {
-        std::size_t end = log.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos) << "a line without its end: " << Visible(log.substr(at));
-        std::string text = log.substr(at, end - at);
-        std::smatch m;
-        EXPECT_TRUE(std::regex_match(text, m, line)) << Visible(text);
-        if (!m.empty()) {
-            seen.insert(std::stoi(m[1].str()));
-        }
-        ++lines;
-        at = end + 2;
-    }
-    EXPECT_EQ(lines, static_cast<std::size_t>(Doors)) << Visible(log);
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(Doors));
+    e2e::ExpectOneLogLineEach(shared.Read("gfiles/sysop.log"), Doors);
 
     // The message at the end is one of the doors', whole (taken as shown:
     // without the hard return marks that end its lines).

@@ -3,6 +3,7 @@
 // room still see the signals and the hang-up, and keep the time limit.
 #include "tests/e2e/line_menu.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/exitinfo_records.h"
 #include "tests/harness/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -132,3 +133,68 @@ INSTANTIATE_TEST_SUITE_P(Bindings, SilentCallerE2E,
                                          SilentCaller{"Telnet", LineKind::Telnet, false},
                                          SilentCaller{"TcpBuffered", LineKind::Tcp, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+enum class Failing { DevFull, ReaderGone };
+
+struct FailingConsole {
+    const char* name;
+    Failing how;
+    std::string exitInfo;
+    std::string endLines; // the kit's lines before its release line
+};
+
+void PrintTo(const FailingConsole& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailingConsoleE2E : public testing::TestWithParam<FailingConsole> {};
+
+} // namespace
+
+// A standard output that fails ends the door where its write-out fails, by
+// itself while it waits at the menu, as a failed write of the local copy
+// always does: run-time error 101 through the exit chain (EXITINFO.BBS
+// converted back, the report on standard error where standard output
+// takes none), the caller's line holding the menu and nothing after it.
+// Every write to /dev/full fails; a pipe whose reader has gone fails from
+// then on, though the door has nothing more to write while it waits.
+TEST_P(FailingConsoleE2E, EndsWithRunTimeError101WhileTheDoorWaitsAtTheMenu) {
+    const FailingConsole& c = GetParam();
+    harness::Node node;
+    node.DropFiles({.bbsName = "THE BLUE-GREEN BOARD", .port = "COM1", .graphics = "1"}, c.exitInfo)
+        .Gfiles();
+    StartOptions opts = node.Options(LineKind::Fd);
+    if (c.how == Failing::DevFull) {
+        opts.localFile = "/dev/full";
+    }
+    Program door(opts);
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes());
+    if (c.how == Failing::ReaderGone) {
+        ASSERT_TRUE(door.AwaitLocal(MenuPrompt)) << Visible(door.LocalBytes());
+        door.CloseLocalReader();
+    }
+    // No key is sent: without an end of its own the door would wait for
+    // one until the inactivity watch ends it, minutes later.
+    EXPECT_EQ(door.Wait(std::chrono::seconds(10)), 101) << Visible(door.ErrorBytes());
+    EXPECT_EQ(Visible(door.LineBytes()), Visible(MenuOnLine()));
+    // The report names the console's write (operation 12) as the error's
+    // place; the kit's release line comes after it, and the 644-byte file's
+    // back-conversion before that.
+    const std::string& report = door.ErrorBytes();
+    EXPECT_EQ(
+        report.rfind(e2e::RunTimeReportHead(101) + "Address of error:\r\n  Segment: 12\r\n", 0), 0u)
+        << Visible(report);
+    EXPECT_TRUE(report.ends_with(c.endLines + ReleaseLine)) << Visible(report);
+    std::string exitInfo = node.Read("exitinfo.bbs");
+    EXPECT_EQ(exitInfo.size(), c.exitInfo.size());
+    EXPECT_EQ(harness::CommonPartDiff(exitInfo, c.exitInfo), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Consoles, FailingConsoleE2E,
+    testing::Values(FailingConsole{"DevFull", Failing::DevFull, harness::EmptyExitInfo(), ""},
+                    FailingConsole{"ReaderGone", Failing::ReaderGone, harness::QbbsExitInfo(),
+                                   "\xFE Converting EXITINFO.BBS to QuickBBS 2.64 format\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -172,6 +172,37 @@ TEST_P(RealTerminal, AutoMessageDisplay) {
     EXPECT_EQ(door.Wait(), 0);
 }
 
+// A stored line whose characters fill 79 columns, ended by Enter or by the
+// editor's break: the closing full stop would land in column 80, where a
+// VT-type terminal holds the cursor for a pending wrap and its erase would
+// take the last letter. Both lines show whole, nothing in column 80, and
+// the next line starts on the row below.
+TEST_P(RealTerminal, AStoredLineFilling79ColumnsShowsWhole) {
+    harness::Node node = AnsiNode();
+    std::string entered = std::string(78, '=') + "E";
+    std::string broken = std::string(78, '-') + "B";
+    node.Write("gfiles/auto.msg", "Joe #1 on 01-02-24 at 10:11:12\x01\r\n \r\n" + entered +
+                                      "\x01\r\n" + broken + "\r\nnext\x01\r\n");
+    Program door(Options(node, GetParam()));
+    CallerTerminal caller(door, Telnet(), Charset());
+    ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
+    caller.Type("R");
+    ASSERT_TRUE(caller.Await("continue\x1b[0;1;32;40m]\x1b[0;1;33;40m-"))
+        << Visible(door.LineBytes());
+    const harness::VtermScreen& screen = caller.Screen();
+    EXPECT_EQ(screen.RowText(3), entered);
+    EXPECT_EQ(screen.RowText(4), broken);
+    EXPECT_EQ(screen.RowText(5), "next");
+    EXPECT_EQ(screen.RowText(6), harness::Cp437ToUtf8(std::string(79, '\xC4')));
+    for (int row : {3, 4, 5}) {
+        EXPECT_EQ(screen.Cell(row, 79).Char, " ") << "row " << row;
+    }
+    caller.Type(" ");
+    ASSERT_TRUE(caller.Await(PromptEnd)) << Visible(door.LineBytes());
+    caller.Type("Q");
+    EXPECT_EQ(door.Wait(), 0);
+}
+
 // The editor: a line typed past the last column wraps its last word to
 // the next line, colour codes change the echo's colour, and the screen
 // shows exactly that; the saved message holds the same.

@@ -4,9 +4,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -23,6 +25,18 @@ namespace {
 
 void SetNonBlocking(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// A slow caller's read: at most `size` bytes, then a millisecond's pause.
+// False once the line is at its end.
+bool ReadSlowly(int fd, std::string& into, std::size_t size) {
+    char buf[4096];
+    ssize_t n = read(fd, buf, std::min(size, sizeof buf));
+    if (n > 0) {
+        into.append(buf, static_cast<std::size_t>(n));
+    }
+    usleep(1000);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
 }
 
 void CloseFd(int& fd) {
@@ -50,7 +64,8 @@ int ListenLocal(int& port) {
 } // namespace
 
 Program::Program(const StartOptions& options)
-    : lineUnread_(options.lineUnread), localUnread_(options.localUnread) {
+    : lineUnread_(options.lineUnread), lineSlowRead_(options.lineSlowRead),
+      localUnread_(options.localUnread) {
     int in[2], out[2], err[2], sock[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
@@ -68,8 +83,9 @@ Program::Program(const StartOptions& options)
         sock[0] = linePty_->Master();
     } else if (kind == LineKind::Tcp) {
         listenFd_ = ListenLocal(tcpPort);
-        if (options.lineUnread) {
-            // A caller who reads nothing takes little: the line fills soon.
+        if (options.lineUnread || options.lineSlowRead > 0) {
+            // A caller who reads nothing (or slowly) takes little: the line
+            // fills soon.
             int small = 4096;
             setsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         }
@@ -77,14 +93,18 @@ Program::Program(const StartOptions& options)
                socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sock) != 0) {
         throw std::runtime_error("socketpair failed");
     }
+    if (options.lineSlowRead > 0 && kind != LineKind::Tcp && !linePty_ && sock[1] >= 0) {
+        int small = 4096; // what the program's end may have on its way
+        setsockopt(sock[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    }
     std::map<std::string, std::string> env;
     if (!options.onlyEnv) {
         env = DoorEnvironment();
     }
     if (options.line == LineKind::Fd) {
-        env["FOSSIL_COM1"] = "fd:3";
+        env["FOSSIL_COM1"] = "fd:" + std::to_string(options.lineFd);
     } else if (options.line == LineKind::Telnet) {
-        env["FOSSIL_COM1"] = "telnet:3";
+        env["FOSSIL_COM1"] = "telnet:" + std::to_string(options.lineFd);
     } else if (kind == LineKind::Tcp) {
         env["FOSSIL_COM1"] = "tcp:127.0.0.1:" + std::to_string(tcpPort);
     } else if (kind == LineKind::Pty) {
@@ -111,6 +131,9 @@ Program::Program(const StartOptions& options)
         }
     }
     std::string program = options.program.empty() ? TOVRI_DOOR_PATH : options.program;
+    if (auto faked = env.find("FAKETIME"); faked != env.end()) {
+        fakeClockRuns_ = faked->second.find(" x") != std::string::npos;
+    }
 
     // Keys given at the start are in the pipe and the socket before the
     // program runs, whatever the scheduler does.
@@ -129,6 +152,8 @@ Program::Program(const StartOptions& options)
     // controlling terminal.
     ChildSetup setup;
     setup.directory = options.directory;
+    int localFile = -1;
+    setup.limits = options.limits;
     int lineEnd = linePty_ ? linePty_->Slave() : sock[1];
     int console = console_ ? console_->Slave() : -1;
     if (stdio) {
@@ -137,9 +162,19 @@ Program::Program(const StartOptions& options)
     } else {
         setup.fds[0] = console >= 0 ? console : in[0];
         setup.fds[1] = console >= 0 ? console : out[1];
-        if (sock[1] >= 0) {
-            setup.fds[3] = sock[1];
+        if (!options.localFile.empty()) {
+            localFile = open(options.localFile.c_str(), O_WRONLY | O_CLOEXEC);
+            if (localFile < 0) {
+                throw std::runtime_error("cannot open " + options.localFile);
+            }
+            setup.fds[1] = localFile;
         }
+        if (sock[1] >= 0) {
+            setup.fds[options.lineFd] = sock[1];
+        }
+    }
+    for (const auto& [to, from] : options.moreFds) {
+        setup.fds[to] = from;
     }
     if (stdio && options.stderrOnLine) {
         setup.fds[2] = lineEnd;
@@ -154,6 +189,7 @@ Program::Program(const StartOptions& options)
     }
     child_ = StartProgram(setup, program, options.args, env);
 
+    CloseFd(localFile);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -177,6 +213,8 @@ Program::Program(const StartOptions& options)
             // the local copy.
             CloseFd(stderrFd_);
         }
+    } else if (!options.localFile.empty() && !stdio) {
+        CloseFd(stdoutFd_);
     } else if (stdio) {
         // No local keyboard; the local console is standard error.
         CloseFd(stdinFd_);
@@ -184,7 +222,9 @@ Program::Program(const StartOptions& options)
         stdoutFd_ = stderrFd_;
         stderrFd_ = -1;
     }
-    SetNonBlocking(stdoutFd_);
+    if (stdoutFd_ >= 0) {
+        SetNonBlocking(stdoutFd_);
+    }
     if (stderrFd_ >= 0) {
         SetNonBlocking(stderrFd_);
     }
@@ -228,22 +268,31 @@ void Program::SendLine(std::string_view bytes) {
     }
     if (lineFd_ >= 0) {
         WriteAll(lineFd_, bytes, [this] { Pump(10); });
+        sentInput_ = true;
+        lastActivity_ = std::chrono::steady_clock::now();
     }
 }
 
 void Program::SendLocal(std::string_view bytes) {
     if (console_) {
         console_->Send(bytes);
+    } else if (stdinFd_ >= 0) {
+        signal(SIGPIPE, SIG_IGN);
+        WriteAll(stdinFd_, bytes);
+    } else {
         return;
     }
-    signal(SIGPIPE, SIG_IGN);
-    if (stdinFd_ >= 0) {
-        WriteAll(stdinFd_, bytes);
-    }
+    sentInput_ = true;
+    lastActivity_ = std::chrono::steady_clock::now();
 }
 
 void Program::CloseLocal() {
     CloseFd(stdinFd_);
+}
+
+void Program::CloseLocalReader() {
+    Pump(0);
+    CloseFd(stdoutFd_);
 }
 
 void Program::HangUp() {
@@ -323,14 +372,104 @@ bool Program::Pump(int ms) {
             continue;
         }
         std::size_t had = into[i]->size();
-        bool open = ReadReady(fds[i].fd, *into[i]);
+        bool open = which[i] == &lineFd_ && lineSlowRead_ > 0
+                        ? ReadSlowly(fds[i].fd, *into[i], lineSlowRead_)
+                        : ReadReady(fds[i].fd, *into[i]);
         came = came || into[i]->size() > had;
+        if (!open && which[i] == &lineFd_) {
+            lineEnded_ = true;
+        }
         // The program closed its output; the line and the terminal stay.
         if (!open && which[i] != &lineFd_ && !(console_ && which[i] == &stdoutFd_)) {
             CloseFd(*which[i]);
         }
     }
+    if (came) {
+        lastActivity_ = std::chrono::steady_clock::now();
+    }
     return came;
+}
+
+namespace {
+
+// The processes of `root`: it and all that descend from it, with the state
+// letter each has now (R running, S asleep, D in the disk, Z a zombie ...).
+std::map<int, char> ProcessTree(int root) {
+    std::map<int, std::pair<int, char>> all; // pid -> parent, state
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue; // gone meanwhile
+        }
+        // "pid (name) state parent ...": the name may hold blanks and parentheses.
+        std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        char state = '?';
+        int parent = 0;
+        rest >> state >> parent;
+        all[std::stoi(name)] = {parent, state};
+    }
+    std::map<int, char> tree;
+    if (auto it = all.find(root); it != all.end()) {
+        tree[root] = it->second.second;
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, ps] : all) {
+            if (tree.count(pid) == 0 && tree.count(ps.first) != 0) {
+                tree[pid] = ps.second;
+                grew = true;
+            }
+        }
+    }
+    return tree;
+}
+
+} // namespace
+
+int Program::InputUnread() const {
+    int total = 0;
+    auto add = [&total](int fd, unsigned long request) {
+        int n = 0;
+        if (fd >= 0 && ioctl(fd, request, &n) == 0 && n > 0) {
+            total += n;
+        }
+    };
+    if (linePty_) {
+        add(linePty_->Slave(), FIONREAD); // what the program's side has not read
+    } else {
+        add(lineFd_, SIOCOUTQ); // a socket: sent, not yet taken by the peer
+    }
+    add(stdinFd_, FIONREAD);
+    if (console_) {
+        add(console_->Slave(), FIONREAD);
+    }
+    return total;
+}
+
+bool Program::WaitsInVain() {
+    if (!sentInput_ || fakeClockRuns_ || lineUnread_ || localUnread_ || lineEnded_ ||
+        std::chrono::steady_clock::now() - lastActivity_ < QuietInVain || InputUnread() > 0) {
+        return false;
+    }
+    std::map<int, char> tree = ProcessTree(child_.Pid());
+    if (tree.empty()) {
+        return false; // ended meanwhile
+    }
+    for (const auto& [pid, state] : tree) {
+        if (state != 'S' && state != 'Z') {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Program::Await(const std::string& which, std::string_view needle,
@@ -350,10 +489,15 @@ bool Program::Await(const std::string& which, std::string_view needle,
                 return true;
             }
             if (stdoutFd_ < 0 || stderrFd_ < 0) {
-                Pump(0);
+                while (Pump(0)) {
+                    // all that is left, also for a caller who reads slowly
+                }
                 return which.find(needle, from) != std::string::npos;
             }
             continue;
+        }
+        if (WaitsInVain()) {
+            return false;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         Pump(static_cast<int>(std::min<long long>(left.count(), 20)));
@@ -371,9 +515,21 @@ bool Program::AwaitLocal(std::string_view needle, std::chrono::milliseconds time
 }
 
 int Program::Wait(std::chrono::milliseconds timeout) {
-    if (!child_.Ended() &&
-        child_.Wait(std::chrono::steady_clock::now() + timeout, [this] { Pump(20); }) < 0) {
-        return -1;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!child_.Ended()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            child_.Kill();
+            return -1;
+        }
+        if (WaitsInVain()) {
+            std::fprintf(stderr,
+                         "harness: the program has taken all its input and waits for more, "
+                         "quiet for %lld ms: given up\n",
+                         static_cast<long long>(QuietInVain.count()));
+            child_.Kill();
+            return -1;
+        }
+        Pump(20);
     }
     // What the program wrote just before its end: until its pipes have
     // closed and the terminal is quiet.
@@ -384,7 +540,8 @@ int Program::Wait(std::chrono::milliseconds timeout) {
             break;
         }
     }
-    Pump(0);
+    while (Pump(0)) {
+    }
     return child_.Code();
 }
 
@@ -410,6 +567,15 @@ int Program::WaitAsHostThatStopsAtTheEnd(std::chrono::milliseconds every,
             CloseFd(lineFd_); // the program closed its side
         }
     }
+}
+
+std::size_t Count(std::string_view bytes, std::string_view needle) {
+    std::size_t n = 0;
+    for (auto at = bytes.find(needle); at != std::string_view::npos;
+         at = bytes.find(needle, at + 1)) {
+        ++n;
+    }
+    return n;
 }
 
 std::string Visible(std::string_view bytes) {

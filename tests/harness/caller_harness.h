@@ -10,6 +10,7 @@
 #include "tests/harness/pty.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ struct StartOptions {
     std::vector<std::string> args; // after the program's name
     std::string directory;         // the current directory of the program
     LineKind line = LineKind::None;
+    // Fd and Telnet kinds: the line's descriptor in the program (which the
+    // binding names).
+    int lineFd = 3;
+    // Further descriptors the program inherits: its number -> the test's.
+    std::map<int, int> moreFds;
     std::map<std::string, std::string> env; // added to (or replacing) the environment
     // `env` and the line's binding are the whole environment, as a host
     // that gives its doors an environment of their own starts them.
@@ -68,9 +74,18 @@ struct StartOptions {
     bool exactScreen = false;
     // The caller never reads the line (the harness still sends on it).
     bool lineUnread = false;
+    // The caller reads the line this many bytes at a time, a millisecond
+    // apart, as a slow modem takes it, and the line holds little (0: as
+    // fast as it comes).
+    std::size_t lineSlowRead = 0;
     // Standard output a pipe that nobody reads, as a host that captures the
     // local copy and never looks at it.
     bool localUnread = false;
+    // Standard output this file, opened for writing (such as /dev/full,
+    // where every write fails); LocalBytes() then stays empty.
+    std::string localFile;
+    // Resource limits the host sets (see ChildSetup::limits).
+    std::map<int, std::uint64_t> limits;
 };
 
 class Program {
@@ -85,6 +100,9 @@ class Program {
     // The sysop types on the local keyboard.
     void SendLocal(std::string_view bytes);
     void CloseLocal();
+    // The host stops reading standard output: its end of the pipe closes,
+    // and the program's next write there fails.
+    void CloseLocalReader();
     // The caller hangs up: the harness closes its end of the line.
     void HangUp();
     void Signal(int sig);
@@ -102,14 +120,16 @@ class Program {
     const termios& TerminalModesAtStart() const { return terminalStart_; }
 
     // Reads until `needle` has arrived on the line (or the local output)
-    // at or after offset `from` of its bytes; false on time-out or exit.
+    // at or after offset `from` of its bytes; false on time-out or exit,
+    // and as soon as the program waits for input in vain (below).
     bool AwaitLine(std::string_view needle, std::chrono::milliseconds timeout = 20s,
                    std::size_t from = 0);
     bool AwaitLocal(std::string_view needle, std::chrono::milliseconds timeout = 20s,
                     std::size_t from = 0);
 
-    // Waits for the program to end and returns its exit code (-1 on time-out,
-    // after which it is killed; 128 + n for a signal).
+    // Waits for the program to end and returns its exit code (-1 on time-out
+    // or when it waits for input in vain, after which it is killed; 128 + n
+    // for a signal).
     int Wait(std::chrono::milliseconds timeout = 30s);
     // The same, as a host that copies the line only while the program runs:
     // it looks every `every`, reads the line only when the program is still
@@ -125,11 +145,28 @@ class Program {
     const std::string& LocalBytes() const { return local_; }
     const std::string& ErrorBytes() const { return error_; }
     int Pid() const { return child_.Pid(); }
+    // Whether it has ended, looked at without waiting (nor killing it).
+    bool Ended() { return child_.Ended(); }
+
+    // A program that has been sent input, has taken all of it, sleeps (every
+    // process of it) and has been this long without a byte on the line, the
+    // local output or standard error, while the harness reads all of them,
+    // waits for input that will not come: a wait for bytes gives up then,
+    // instead of at its deadline, so that a fault that leaves the door at a
+    // prompt fails in seconds. The door's own quiet waits are shorter (a
+    // delay is a second at most); a program on a running fake clock has
+    // waits that end on that clock, and the rule is off for it.
+    static constexpr std::chrono::milliseconds QuietInVain = 3s;
+    // Whether the program waits for input in vain now, for a wait of the
+    // test's own.
+    bool WaitsInVain();
 
   private:
     // Moves whatever has arrived into the buffers; waits at most `ms`.
     // Whether anything came.
     bool Pump(int ms);
+    // Bytes sent to the program that it has not read yet.
+    int InputUnread() const;
     bool Await(const std::string& which, std::string_view needle, std::chrono::milliseconds timeout,
                std::size_t from);
 
@@ -151,11 +188,19 @@ class Program {
     std::string local_;
     std::string error_;
     bool lineUnread_ = false;
+    std::size_t lineSlowRead_ = 0;
     bool localUnread_ = false;
+    bool sentInput_ = false;
+    bool lineEnded_ = false; // the program closed its side of the line
+    bool fakeClockRuns_ = false;
+    std::chrono::steady_clock::time_point lastActivity_ = std::chrono::steady_clock::now();
 };
 
 // Printable form of bytes for failure messages: \r, \n, \x1b ... spelled out.
 std::string Visible(std::string_view bytes);
+
+// How often `needle` occurs in `bytes`, overlaps counted.
+std::size_t Count(std::string_view bytes, std::string_view needle);
 
 // Telnet, as a client sees it.
 namespace telnet {

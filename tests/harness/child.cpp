@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +160,12 @@ struct Plan {
         }
         if (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0) {
             _exit(126);
+        }
+        for (const auto& [resource, value] : setup.limits) {
+            const rlimit limit{value, value};
+            if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) {
+                _exit(125);
+            }
         }
     }
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,6 +39,9 @@ struct ChildSetup {
     int terminal = -1;
     // A process group of its own: signals and the kill reach the whole group.
     bool ownGroup = false;
+    // Resource limits a host sets for it (RLIMIT_FSIZE, RLIMIT_NOFILE, ...
+    // -> soft and hard limit both); it ends with 125 when one cannot be set.
+    std::map<int, std::uint64_t> limits;
 };
 
 // The exit code of a wait status: its code, 128 + n for signal n.

@@ -1,5 +1,7 @@
 #include "tests/harness/fake_clock.h"
 
+#include "host/base/testing.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>

@@ -89,17 +89,50 @@ std::string Fixture(std::string_view name) {
     return s.str();
 }
 
-std::string DorInfo(const Caller& caller) {
-    // The sysop's two names and the network line are the host's own.
-    const std::string lines[] = {caller.bbsName,  "SYSOP",         "PERSON",
-                                 caller.port,     caller.baud,     "0",
-                                 caller.first,    caller.last,     caller.location,
-                                 caller.graphics, caller.security, caller.timeLeft};
+std::string TextLines(const std::vector<std::string>& lines, std::string_view end) {
     std::string out;
     for (const auto& l : lines) {
-        out += l + "\r\n";
+        out += l;
+        out += end;
     }
     return out;
+}
+
+std::string DorInfo(const Caller& caller) {
+    // The sysop's two names and the network line are the host's own.
+    return TextLines({caller.bbsName, "SYSOP", "PERSON", caller.port, caller.baud, "0",
+                      caller.first, caller.last, caller.location, caller.graphics, caller.security,
+                      caller.timeLeft});
+}
+
+namespace {
+
+std::string WithChanges(std::vector<std::string> lines, const std::map<int, std::string>& changes) {
+    for (const auto& [n, text] : changes) {
+        lines.at(static_cast<std::size_t>(n - 1)) = text;
+    }
+    return TextLines(lines);
+}
+
+} // namespace
+
+std::string Door32Sys(const std::map<int, std::string>& changes) {
+    return WithChanges(
+        {"2", "5", "38400", "Some BBS 1.0", "17", "Jane Smith", "Jz", "50", "45", "1", "3"},
+        changes);
+}
+
+std::string DoorSys(const std::map<int, std::string>& changes, std::size_t count) {
+    std::vector<std::string> lines(count, "0");
+    const std::map<std::size_t, std::string> known = {
+        {1, "COM1:"}, {2, "57600"}, {10, "Ellie Ripley"}, {11, "Anywhere"}, {15, "10"}, {19, "256"},
+        {20, "GR"},   {26, "3"},    {36, "ellie"}};
+    for (const auto& [n, text] : known) {
+        if (n <= count) {
+            lines[n - 1] = text;
+        }
+    }
+    return WithChanges(lines, changes);
 }
 
 std::string EmptyExitInfo() {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harness {
 
@@ -51,8 +52,19 @@ struct Caller {
     std::string timeLeft = "60";
 };
 
+// The lines, each ended by `end`.
+std::string TextLines(const std::vector<std::string>& lines, std::string_view end = "\r\n");
+
 // A DORINFO1.DEF with CR LF line ends from its twelve lines.
 std::string DorInfo(const Caller& caller = {});
+
+// Drop files as hosts of today write them, CR LF: a DOOR32.SYS (comm type
+// 2, handle 5, user number 17, real name Jane Smith, handle Jz, emulation
+// 1) and a DOOR.SYS of `count` lines (COM1:, Ellie Ripley, GR, user number
+// 3, alias ellie from line 36), with the lines of `changes` (line number ->
+// text) put in.
+std::string Door32Sys(const std::map<int, std::string>& changes = {});
+std::string DoorSys(const std::map<int, std::string>& changes = {}, std::size_t count = 52);
 
 // An EXITINFO.BBS in the 476-byte layout with every field empty.
 std::string EmptyExitInfo();

@@ -5,13 +5,16 @@
 
 #include "host/base/local_console.h"
 #include "host/base/local_keyboard.h"
+#include "host/base/testing.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace harness {
@@ -67,6 +70,22 @@ class CapturedStdout {
         return out;
     }
 
+    // How much has been written, and all of it, without taking it; for a
+    // watch on another thread.
+    std::size_t Size() const {
+        struct stat st {};
+        return fstat(capture_, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    }
+    std::string Written() const {
+        std::string out;
+        char buf[4096];
+        off_t at = 0;
+        for (ssize_t n; (n = pread(capture_, buf, sizeof buf, at)) > 0; at += n) {
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+
   private:
     int capture_ = -1;
     off_t taken_ = 0;
@@ -101,6 +120,11 @@ class PipedStdin {
         if (write(write_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
             throw std::runtime_error("cannot type the keys");
         }
+    }
+    // The keys typed that have not been read yet.
+    int Unread() const {
+        int n = 0;
+        return write_ >= 0 && ioctl(write_, FIONREAD, &n) == 0 ? n : 0;
     }
     void CloseWriteEnd() {
         if (write_ >= 0) {

@@ -19,6 +19,19 @@ namespace {
 const std::string ExampleQuestions =
     Questions('D', "doors\\msg", "DOORS\\MSG", 'C', "bbs", "BBS", 'Y');
 
+// The example's whole screen after Y: @NODE@ stands for the node's path.
+std::string ExampleEnd(bool created, const std::string& bbs = "c/bbs",
+                       const std::string& program = "d/doors/msg") {
+    return ExampleAfterYes(created) + HostText("@NODE@/" + bbs, "@NODE@/" + program);
+}
+
+std::string WithNode(std::string text, const std::string& node) {
+    for (std::size_t at; (at = text.find("@NODE@")) != std::string::npos;) {
+        text.replace(at, 6, node);
+    }
+    return text;
+}
+
 } // namespace
 
 // A whole run to its end: the directories and files there before, the
@@ -54,7 +67,7 @@ TEST_P(InstallerRuns, ScreenAndFiles) {
     }
     InstallRun run = RunInstaller(drives, c.keys, c.env);
     EXPECT_EQ(run.code, 0) << run.errors;
-    EXPECT_EQ(run.screen, c.screen) << Visible(run.screen);
+    EXPECT_EQ(run.screen, WithNode(c.screen, drives.node.Path())) << Visible(run.screen);
     if (c.noErrors) {
         EXPECT_EQ(run.errors, "");
     }
@@ -84,39 +97,47 @@ const std::string OldLauncher = "#!/bin/sh\nexit 9\n";
 INSTANTIATE_TEST_SUITE_P(
     Table, InstallerRuns,
     testing::Values(
-        DialogueCase{"ExampleWritesBatchFileConfigAndLauncher",
-                     {"c/bbs", "d/doors"},
-                     {},
-                     ExampleKeys,
-                     Header + ExampleQuestions + ExampleAfterYes(true),
-                     {{"c/bbs/TOVRI.BAT", ExampleBatch}, {"d/doors/msg/tovri4.cfg", ExampleConfig}},
-                     {{"c/bbs", "TOVRI.BAT\ntovri.sh\n"}, {"d/doors/msg", "tovri4.cfg\n"}},
-                     {},
-                     {"c/bbs/tovri.sh"},
-                     {},
-                     true},
+        DialogueCase{
+            "ExampleWritesBatchFileConfigExitInfoAndLauncher",
+            {"c/bbs", "d/doors"},
+            {},
+            ExampleKeys,
+            Header + ExampleQuestions + ExampleEnd(true),
+            {{"c/bbs/TOVRI.BAT", ExampleBatch},
+             {"d/doors/msg/tovri4.cfg", ExampleConfig},
+             {"d/doors/msg/exitinfo.bbs", PlacedExitInfo}},
+            {{"c/bbs", "TOVRI.BAT\ntovri.sh\n"}, {"d/doors/msg", "exitinfo.bbs\ntovri4.cfg\n"}},
+            {},
+            {"c/bbs/tovri.sh"},
+            {},
+            true},
         // The installer has no line: a port binding the host set for the door
         // does not take its keyboard and screen away.
         DialogueCase{"DoorLineBindingDoesNotReachTheInstaller",
                      {"c/bbs", "d/doors"},
                      {},
                      ExampleKeys,
-                     Header + ExampleQuestions + ExampleAfterYes(true),
+                     Header + ExampleQuestions + ExampleEnd(true),
                      {{"d/doors/msg/tovri4.cfg", ExampleConfig}},
                      {},
                      {{"FOSSIL_COM1", "stdio"}}},
-        DialogueCase{"SecondRunCannotCreateTheDirectoryAndReplacesBothFiles",
-                     {"c/bbs", "d/doors/msg"},
-                     {{"c/bbs/TOVRI.BAT", OldBatch},
-                      {"d/doors/msg/tovri4.cfg", "E:\\old\\gfiles\\\r\nsecond line\r\n"},
-                      {"c/bbs/tovri.sh", OldLauncher}},
-                     ExampleKeys,
-                     Header + ExampleQuestions + ExampleAfterYes(false),
-                     {{"c/bbs/TOVRI.BAT", ExampleBatch}, {"d/doors/msg/tovri4.cfg", ExampleConfig}},
-                     {{"c/bbs", "TOVRI.BAT\ntovri.sh\n"}, {"d/doors/msg", "tovri4.cfg\n"}},
-                     {},
-                     {},
-                     {{"c/bbs/tovri.sh", OldLauncher}}},
+        // The EXITINFO.BBS there (in whatever case) is the sysop's and stays.
+        DialogueCase{
+            "SecondRunCannotCreateTheDirectoryReplacesTheFilesKeepsExitInfo",
+            {"c/bbs", "d/doors/msg"},
+            {{"c/bbs/TOVRI.BAT", OldBatch},
+             {"d/doors/msg/tovri4.cfg", "E:\\old\\gfiles\\\r\nsecond line\r\n"},
+             {"d/doors/msg/EXITINFO.BBS", "the sysop's own"},
+             {"c/bbs/tovri.sh", OldLauncher}},
+            ExampleKeys,
+            Header + ExampleQuestions + ExampleEnd(false),
+            {{"c/bbs/TOVRI.BAT", ExampleBatch},
+             {"d/doors/msg/tovri4.cfg", ExampleConfig},
+             {"d/doors/msg/EXITINFO.BBS", "the sysop's own"}},
+            {{"c/bbs", "TOVRI.BAT\ntovri.sh\n"}, {"d/doors/msg", "EXITINFO.BBS\ntovri4.cfg\n"}},
+            {},
+            {},
+            {{"c/bbs/tovri.sh", OldLauncher}}},
         // The drives and directories on disk are found whatever their case, as
         // the door later finds them; new files keep the spelling the installer
         // gives.
@@ -124,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"c/BBS", "d/Doors"},
                      {},
                      ExampleKeys,
-                     Header + ExampleQuestions + ExampleAfterYes(true),
+                     Header + ExampleQuestions + ExampleEnd(true, "c/BBS", "d/Doors/msg"),
                      {{"c/BBS/TOVRI.BAT", ExampleBatch}, {"d/Doors/msg/tovri4.cfg", ExampleConfig}},
                      {{"c", "BBS\n"}, {"d", "Doors\n"}}},
         DialogueCase{"NoAsksAllFourQuestionsAgain",
@@ -132,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "efirst\rfsecond\rn" + ExampleKeys,
                      Header + Questions('E', "first", "FIRST", 'F', "second", "SECOND", 'N') +
-                         TryAgain + ExampleQuestions + ExampleAfterYes(true),
+                         TryAgain + ExampleQuestions + ExampleEnd(true),
                      {{"c/bbs/TOVRI.BAT", ExampleBatch}, {"d/doors/msg/tovri4.cfg", ExampleConfig}},
                      {{"e", ""}, {"f", ""}}},
         DialogueCase{"QuitWritesNothing",
@@ -148,6 +169,29 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      true}),
     [](const testing::TestParamInfo<DialogueCase>& info) { return std::string(info.param.name); });
+
+// --help and --version answer and end, touching nothing; any other argument
+// is ignored and the dialogue runs as it always does.
+TEST(InstallerDialogue, FlagsAnswerOtherArgumentsAreIgnored) {
+    Drives drives;
+    drives.node.MakeDir("c/bbs");
+    drives.node.MakeDir("d/doors");
+    InstallRun version = RunInstaller(drives, ExampleKeys, {}, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.screen, "tovri4-install " TOVRI_VERSION "\n");
+    InstallRun help = RunInstaller(drives, ExampleKeys, {}, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(
+        help.screen.rfind("Usage: tovri4-install [--help | --version | --drop-file ...]\n", 0), 0u)
+        << help.screen;
+    EXPECT_EQ(version.errors + help.errors, "");
+    EXPECT_EQ(drives.node.List("c/bbs") + drives.node.List("d/doors"), "");
+
+    InstallRun other = RunInstaller(drives, "ddoors\\msg\rcbbs\rq", {}, {"--bogus", "--help"});
+    EXPECT_EQ(other.code, 0);
+    EXPECT_EQ(other.screen.rfind(Header, 0), 0u) << Visible(other.screen);
+    EXPECT_TRUE(other.screen.ends_with("Velloran Door Installation aborted\r\n\r\n"));
+}
 
 // Drive letters: lower case taken and shown in upper case; A, B, I, digits,
 // blanks, line ends and extended keys ignored without echo. Directories:
@@ -187,8 +231,9 @@ TEST(InstallerDialogue, MissingMainBbsDirectoryIsRunTimeErrorThree) {
     EXPECT_EQ(drives.node.List("d/doors/msg"), "");
 }
 
-// Without the parent directory the program directory is not made; the batch
-// file and its shell twin are written whole before tovri4.cfg fails.
+// Without the parent directory the program directory is not made: the batch
+// file is written whole before tovri4.cfg fails, and the launcher, written
+// only after tovri4.cfg, is not written at all.
 TEST(InstallerDialogue, ProgramDirectoryNotMadeLeavesWholeBatchFile) {
     Drives drives;
     drives.node.MakeDir("c/bbs");
@@ -202,8 +247,25 @@ TEST(InstallerDialogue, ProgramDirectoryNotMadeLeavesWholeBatchFile) {
               std::string::npos)
         << run.errors;
     EXPECT_EQ(drives.node.Read("c/bbs/TOVRI.BAT"), ExampleBatch);
-    EXPECT_EQ(drives.node.List("c/bbs"), "TOVRI.BAT\ntovri.sh\n");
+    EXPECT_EQ(drives.node.List("c/bbs"), "TOVRI.BAT\n");
     EXPECT_EQ(drives.node.List("d"), "");
+}
+
+// A second run naming a program directory whose parent is missing ends as
+// the first one would, and the launcher of the working installation is
+// left byte for byte: calls go on reaching the door.
+TEST(InstallerDialogue, FailedReinstallLeavesTheWorkingLauncher) {
+    Drives drives;
+    drives.node.MakeDir("c/bbs");
+    drives.node.MakeDir("d/doors");
+    ASSERT_EQ(RunInstaller(drives, ExampleKeys).code, 0);
+    const std::string launcher = drives.node.Read("c/bbs/tovri.sh");
+    InstallRun again = RunInstaller(drives, "dgone\\msg\rcbbs\ry");
+    EXPECT_EQ(again.code, 3) << again.errors;
+    EXPECT_EQ(drives.node.Read("c/bbs/tovri.sh"), launcher);
+    EXPECT_TRUE(Runnable(drives.node / "c/bbs/tovri.sh"));
+    EXPECT_NE(drives.node.Read("c/bbs/TOVRI.BAT").find("D:\\gone\\msg"), std::string::npos);
+    EXPECT_EQ(drives.node.List("d/doors/msg"), "exitinfo.bbs\ntovri4.cfg\n");
 }
 
 // Input that ends before an answer is complete stops the installer at once

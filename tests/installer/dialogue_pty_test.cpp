@@ -84,7 +84,7 @@ TEST(InstallerTerminal, KeysOneByOneWithoutEchoThenModesRestored) {
                   Questions('D', "doorx\b \bs\\msg", "DOORS\\MSG", 'E', "other", "OTHER", 'N') +
                   TryAgain + cleared +
                   Questions('D', "doors\\msg", "DOORS\\MSG", 'C', "bbs", "BBS", 'Y') +
-                  ExampleAfterYes(true) + TerminalColoursBack)
+                  ExampleAfterYes(true) + ExampleHostText(drives.node.Path()) + TerminalColoursBack)
         << Visible(installer.LocalBytes());
     EXPECT_TRUE(ModesRestored(installer));
     EXPECT_EQ(drives.node.Read("c/bbs/TOVRI.BAT"), ExampleBatch);

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace install_test {
 
@@ -28,9 +30,11 @@ struct InstallRun {
 };
 
 inline InstallRun RunInstaller(const Drives& drives, const std::string& keys,
-                               const std::map<std::string, std::string>& moreEnv = {}) {
+                               const std::map<std::string, std::string>& moreEnv = {},
+                               const std::vector<std::string>& args = {}) {
     harness::StartOptions opts;
     opts.program = TOVRI_INSTALL_PATH;
+    opts.args = args;
     opts.directory = drives.node.Path();
     opts.env = drives.Env();
     opts.env.insert(moreEnv.begin(), moreEnv.end());
@@ -98,6 +102,43 @@ inline std::string ExampleAfterYes(bool created) {
            "\r\n";
 }
 
+// What follows the closing text: the installation's host paths and the
+// line a host runs, for the main BBS directory and the program directory
+// at `bbs` and `program` on this system.
+inline std::string HostText(const std::string& bbs, const std::string& program,
+                            const std::string& bbsShown = "C:\\BBS",
+                            const std::string& programShown = "D:\\DOORS\\MSG") {
+    return "On this system:\r\n"
+           "  " +
+           bbsShown + " is " + bbs +
+           "\r\n"
+           "  " +
+           programShown + " is " + program +
+           "\r\n"
+           "  The door's files are in " +
+           program +
+           ": tovri4.cfg,\r\n"
+           "  exitinfo.bbs, and the program tovri4 unless it is on the PATH.\r\n"
+           "  The launcher is " +
+           bbs +
+           "/tovri.sh; your BBS runs, for each caller:\r\n"
+           "    " +
+           bbs +
+           "/tovri.sh 1 2 USERNUMBER DROPDIR\r\n"
+           "  USERNUMBER is the caller's number, DROPDIR the directory that holds\r\n"
+           "  the DORINFO1.DEF your BBS wrote for the call.\r\n"
+           "  Read next: \"Quick start\" and \"Hosts\" in the README.\r\n"
+           "\r\n";
+}
+
+// The example's host text where the node is `node`.
+inline std::string ExampleHostText(const std::string& node) {
+    return HostText(node + "/c/bbs", node + "/d/doors/msg");
+}
+
+// The EXITINFO.BBS the installer places: one record of zeros.
+inline const std::string PlacedExitInfo(476, '\0');
+
 inline const std::string ExampleKeys = "ddoors\\msg\rcbbs\ry";
 
 inline const std::string ExampleBatch = "@echo off\r\n"
@@ -121,14 +162,15 @@ inline bool Runnable(const std::string& path) {
 // The example installed the README's way: TOVRI.BAT and tovri.sh in the main
 // BBS directory c/bbs (with its gfiles directory), tovri4.cfg in the program
 // directory d/doors/msg, `door` copied in there as tovri4, and beside it the
-// EXITINFO.BBS `exitInfo` for hosts that write none.
+// EXITINFO.BBS for hosts that write none: `exitInfo`, or the one the
+// installer placed.
 struct ExampleBoard {
     Drives drives;
     std::string bbs = drives.node / "c/bbs";
     std::string program = drives.node / "d/doors/msg";
     std::string launcher = bbs + "/tovri.sh";
 
-    ExampleBoard(const std::string& door, const std::string& exitInfo) {
+    ExampleBoard(const std::string& door, const std::optional<std::string>& exitInfo) {
         drives.node.MakeDir("c/bbs/gfiles");
         drives.node.MakeDir("d/doors");
         InstallRun run = RunInstaller(drives, ExampleKeys);
@@ -136,7 +178,9 @@ struct ExampleBoard {
         std::filesystem::copy_file(door, program + "/tovri4");
         std::filesystem::permissions(program + "/tovri4", std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add);
-        drives.node.Write("d/doors/msg/exitinfo.bbs", exitInfo);
+        if (exitInfo) {
+            drives.node.Write("d/doors/msg/exitinfo.bbs", *exitInfo);
+        }
     }
     // What is left of the calls in the program directory: the lock of run/
     // alone once all are gone.

@@ -1,19 +1,29 @@
 // tovri.sh, run as a host runs it: from the host's directory (or naming the
 // drop-file directory) with the caller's user number as the third argument,
 // a stand-in door in place that records what it was handed.
+#include "installer/shell_quote.h"
 #include "tests/harness/child.h"
+#include "tests/harness/scratch_mount.h"
 #include "tests/installer/install_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using harness::Visible;
@@ -33,6 +43,9 @@ struct ScriptRun {
     std::string waitMarker;
     int hangUp = SIGTERM;
     bool toGroup = true;
+    // A host's limit on the size of the files it writes, in 512-byte
+    // blocks (`ulimit -f`); 0: none.
+    int fileSizeLimit = 0;
 };
 
 std::map<std::string, std::string> HostEnvironment() {
@@ -41,9 +54,14 @@ std::map<std::string, std::string> HostEnvironment() {
     return env;
 }
 
-// Runs the script in a process group of its own and returns its exit code
-// (-1 when it did not end in time).
-int RunLauncher(const ScriptRun& run) {
+struct LauncherEnd {
+    int code = -1;      // -1 when it did not end in time
+    std::string errors; // what it wrote to standard error
+};
+
+// Runs the script in a process group of its own, its standard error a
+// pipe that the test reads.
+LauncherEnd RunLauncherFor(const ScriptRun& run) {
     std::map<std::string, std::string> env;
     if (!run.onlyEnv) {
         env = HostEnvironment();
@@ -55,12 +73,31 @@ int RunLauncher(const ScriptRun& run) {
             env[k] = v;
         }
     }
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
     harness::ChildSetup setup;
     setup.directory = run.directory;
     setup.ownGroup = true;
-    harness::Child launcher = harness::StartProgram(setup, run.script, run.args, env);
+    setup.fds = {{2, err[1]}};
+    std::string program = run.script;
+    std::vector<std::string> args = run.args;
+    if (run.fileSizeLimit > 0) {
+        program = "/bin/sh";
+        args.insert(args.begin(),
+                    {"-c",
+                     "ulimit -f " + std::to_string(run.fileSizeLimit) + " && exec \"$0\" \"$@\"",
+                     run.script});
+    }
+    harness::Child launcher = harness::StartProgram(setup, program, args, env);
+    close(err[1]);
+    LauncherEnd end;
     bool hungUp = run.waitMarker.empty();
-    return launcher.Wait(std::chrono::seconds(20), [&] {
+    end.code = launcher.Wait(std::chrono::seconds(20), [&] {
+        harness::ReadReady(err[0], end.errors);
         if (!hungUp && fs::exists(run.waitMarker)) {
             if (run.toGroup) {
                 launcher.Signal(run.hangUp);
@@ -71,6 +108,14 @@ int RunLauncher(const ScriptRun& run) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
+    harness::ReadReady(err[0], end.errors);
+    close(err[0]);
+    return end;
+}
+
+// The exit code alone (-1 when it did not end in time).
+int RunLauncher(const ScriptRun& run) {
+    return RunLauncherFor(run).code;
 }
 
 const std::string StubDoor = std::string(TOVRI_FIXTURES) + "/installer/stub_door.sh";
@@ -121,6 +166,45 @@ void LeaveRun(const ExampleNode& node, const std::string& name) {
 
 const std::string RunFiles = ".lock\ndorinfo1.def\nexitinfo.bbs\ntovri4.cfg\nusernum.tvr\n";
 
+// Everything under `dir`, links not followed: each path with its file's
+// bytes, "dir", "not a file" (a FIFO, say) or where its link points.
+std::map<std::string, std::string> Tree(const std::string& dir) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        std::string path = fs::relative(e.path(), dir).string();
+        if (e.is_symlink()) {
+            tree[path] = "-> " + fs::read_symlink(e.path()).string();
+        } else if (e.is_directory()) {
+            tree[path] = "dir";
+        } else if (!e.is_regular_file()) {
+            tree[path] = "not a file";
+        } else {
+            std::ifstream in(e.path(), std::ios::binary);
+            tree[path] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return tree;
+}
+
+// A sysop's directory of files and directories, some named as the launcher
+// names its run directories.
+void SysopsFiles(const harness::NodeDir& node, const std::string& dir) {
+    node.MakeDir(dir + "/a/b");
+    node.Write(dir + "/a/b/data.txt", "the sysop's data\n");
+    node.Write(dir + "/notes.txt", "notes\n");
+    node.MakeDir(dir + "/12345");
+    node.Write(dir + "/12345/data.txt", "named like a call\n");
+    node.MakeDir(dir + "/4711.2/deeper");
+    node.Write(dir + "/.lock", "not a lock\n");
+}
+
+// One line on standard error, naming `what`.
+void ExpectOneLineNaming(const std::string& errors, const std::string& what) {
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << Visible(errors);
+    EXPECT_EQ(errors.rfind("tovri.sh: ", 0), 0u) << Visible(errors);
+    EXPECT_NE(errors.find(what), std::string::npos) << Visible(errors);
+}
+
 } // namespace
 
 TEST(InstallerLauncher, RunsTheDoorInARunDirectoryOfItsOwn) {
@@ -133,6 +217,7 @@ TEST(InstallerLauncher, RunsTheDoorInARunDirectoryOfItsOwn) {
     std::string cwd = node.Recorded("cwd");
     EXPECT_EQ(cwd.rfind(Canonical(node.program) + "/run/", 0), 0u) << cwd;
     EXPECT_EQ(node.Recorded("files"), RunFiles);
+    EXPECT_EQ(node.Recorded("mode"), "700");
     EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
     EXPECT_EQ(node.Recorded("dorinfo"), "this call's drop file\r\n");
     EXPECT_EQ(node.Recorded("exitinfo"), "the program directory's exitinfo");
@@ -351,8 +436,17 @@ TEST(InstallerLauncher, OddDirectoryNamesAreQuotedSafely) {
     PlaceStubDoor(program + "/tovri4");
     node.Write("c drive's $HOME `x`/my bbs's/dorinfo1.def", "drop file\r\n");
 
+    // The line the closing words give a host runs the launcher as it is.
+    const std::string screen = installer.LocalBytes();
+    const std::string tail = " 1 2 USERNUMBER DROPDIR\r\n";
+    std::size_t end = screen.find(tail);
+    std::size_t start = screen.rfind("\r\n    ", end);
+    ASSERT_TRUE(end != std::string::npos && start != std::string::npos) << Visible(screen);
+    std::string word = screen.substr(start + 6, end - start - 6);
+    EXPECT_EQ(word, ShellQuote(bbs + "/tovri.sh"));
     ScriptRun run;
-    run.script = bbs + "/tovri.sh";
+    run.script = "/bin/sh";
+    run.args = {"-c", word + " 1 2 17 ."};
     run.directory = bbs;
     // The mapping of installation time holds, whatever the host has set.
     run.env = {{"STUB_RECORD", node / "record"}, {"STUB_EXIT", "42"}, {"DOS_DRIVE_C", "/nowhere"}};
@@ -419,4 +513,527 @@ TEST(InstallerLauncher, HostileArgumentsExecuteNothing) {
             << entry.path();
     }
     EXPECT_TRUE(fs::is_directory(node.bbs + "/" + odd));
+}
+
+// run/ in the program directory must be a directory of this user's own:
+// a link there (to a RAM disk, say), a dangling one, a file or another
+// user's directory ends the call with 6 and a line naming it, and nothing
+// it points at is touched; so does a link as the lock of run/ itself.
+TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
+    enum class Run { LinkToADirectory, DanglingLink, File, OthersDirectory, LockLink };
+    for (Run kind : {Run::LinkToADirectory, Run::DanglingLink, Run::File, Run::OthersDirectory,
+                     Run::LockLink}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ExampleNode node;
+        std::string runs = node.program + "/run";
+        SysopsFiles(node.drives.node, "ramdisk");
+        std::map<std::string, std::string> before = Tree(node.drives.node / "ramdisk");
+        switch (kind) {
+        case Run::LinkToADirectory:
+            fs::create_directory_symlink(node.drives.node / "ramdisk", runs);
+            break;
+        case Run::DanglingLink:
+            fs::create_directory_symlink(node.drives.node / "nowhere", runs);
+            break;
+        case Run::File: node.drives.node.Write("d/doors/msg/run", "a file\n"); break;
+        case Run::OthersDirectory:
+            if (geteuid() != 0) {
+                continue; // only root can give a directory away
+            }
+            fs::create_directory(runs);
+            ASSERT_EQ(chown(runs.c_str(), 65534, 65534), 0);
+            break;
+        case Run::LockLink:
+            fs::create_directory(runs);
+            fs::create_symlink(node.drives.node / "ramdisk/new lock", runs + "/.lock");
+            break;
+        }
+        LauncherEnd end = RunLauncherFor(node.Launch());
+        EXPECT_EQ(end.code, 6);
+        ExpectOneLineNaming(end.errors, kind == Run::LockLink ? runs + "/.lock" : runs);
+        EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
+        EXPECT_EQ(Tree(node.drives.node / "ramdisk"), before);
+        EXPECT_FALSE(node.drives.node.Exists("nowhere"));
+        if (kind == Run::File) {
+            EXPECT_EQ(node.drives.node.Read("d/doors/msg/run"), "a file\n");
+        }
+        if (kind == Run::OthersDirectory || kind == Run::LockLink) {
+            EXPECT_EQ(node.Runs(), kind == Run::LockLink ? ".lock\n" : "");
+        }
+    }
+}
+
+// The sweep of killed calls' leftovers takes only directories of the
+// launcher's own name form, real ones, of this user, on run/'s own
+// filesystem, and writes into none of them: a link named like a call keeps
+// its target as it was (and stays), a directory that is not a call's stays.
+TEST(InstallerLauncher, SweepTakesOnlyRunDirectoriesOfItsOwn) {
+    ExampleNode node;
+    harness::NodeDir elsewhere;
+    SysopsFiles(elsewhere, "dir");
+    elsewhere.Write("file", "a file elsewhere\n");
+    std::map<std::string, std::string> before = Tree(elsewhere.Path());
+    std::string runs = node.program + "/run";
+    fs::create_directory(runs);
+    fs::create_directory_symlink(elsewhere / "dir", runs + "/12345");
+    fs::create_symlink(elsewhere / "file", runs + "/4711.2");
+    fs::create_symlink(elsewhere / "no lock here", runs + "/777");
+    // A call's directory whose lock is a link: never opened.
+    node.drives.node.MakeDir("d/doors/msg/run/4712");
+    fs::create_symlink(elsewhere / "lock", runs + "/4712/.lock");
+    for (const char* name : {"notes", "12x", "1.2.3", ".9", "9."}) {
+        node.drives.node.MakeDir(std::string("d/doors/msg/run/") + name);
+        node.drives.node.Write(std::string("d/doors/msg/run/") + name + "/kept", "kept\n");
+    }
+    LeaveRun(node, "4713"); // a killed call's: goes
+    harness::ScratchMount mount;
+    node.drives.node.MakeDir("d/doors/msg/run/4714");
+    bool mounted = mount.Tmpfs(runs + "/4714", "64k");
+    if (mounted) {
+        node.drives.node.Write("d/doors/msg/run/4714/other disk", "kept\n");
+    }
+
+    ScriptRun run = node.Launch();
+    run.env["STUB_EXIT"] = "0";
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        LauncherEnd end = RunLauncherFor(run);
+        EXPECT_EQ(end.code, 0) << Visible(end.errors);
+        EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
+        EXPECT_EQ(Tree(elsewhere.Path()), before);
+        EXPECT_EQ(node.Runs(), std::string(".9\n.lock\n1.2.3\n12345\n12x\n4711.2\n4712\n") +
+                                   (mounted ? "4714\n" : "") + "777\n9.\nnotes\n");
+        EXPECT_EQ(node.drives.node.Read("d/doors/msg/run/notes/kept"), "kept\n");
+        if (mounted) {
+            EXPECT_EQ(node.drives.node.Read("d/doors/msg/run/4714/other disk"), "kept\n");
+        }
+    }
+}
+
+// Every file of the run directory is checked as it is written: one that
+// cannot be (past the host's file-size limit here, of 512 bytes) ends the
+// call with 6 and a line naming it before the door starts, and the run
+// directory goes with what was written into it.
+TEST(InstallerLauncher, SetUpThatCannotBeWrittenEndsWithSix) {
+    const std::string big(600, 'x');
+    struct Case {
+        std::string file;
+        std::function<void(ExampleNode&, ScriptRun&)> setUp;
+    } cases[] = {
+        {"usernum.tvr", [&](ExampleNode&, ScriptRun& run) { run.args[2] = big; }},
+        {"dorinfo1.def", [&](ExampleNode& node, ScriptRun&) { node.Drop("DORINFO1.DEF", big); }},
+        {"exitinfo.bbs", [&](ExampleNode& node, ScriptRun&) { node.Drop("EXITINFO.BBS", big); }},
+        {"tovri4.cfg",
+         [&](ExampleNode& node, ScriptRun&) {
+             node.drives.node.Write("d/doors/msg/tovri4.cfg", "C:\\" + big + "\r\n");
+         }},
+        {"tovri4.cfg",
+         [&](ExampleNode& node, ScriptRun&) {
+             node.drives.node.Write("d/doors/msg/tovri4.cfg", big + "\r\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ExampleNode node;
+        ScriptRun run = node.Launch();
+        run.fileSizeLimit = 1;
+        c.setUp(node, run);
+        std::string bbsFiles = node.drives.node.List("c/bbs");
+        LauncherEnd end = RunLauncherFor(run);
+        EXPECT_EQ(end.code, 6);
+        ExpectOneLineNaming(end.errors, "/run/");
+        ExpectOneLineNaming(end.errors, c.file);
+        EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
+        EXPECT_EQ(node.Runs(), ".lock\n");
+        EXPECT_EQ(node.drives.node.List("c/bbs"), bbsFiles);
+    }
+}
+
+// A program directory on a full disk: the first copy fails, and the door
+// is never started on empty files.
+TEST(InstallerLauncher, FullProgramDiskEndsWithSixBeforeTheDoorStarts) {
+    ExampleNode node;
+    harness::ScratchMount mount;
+    node.drives.node.MakeDir("d/doors/msg/run");
+    if (!mount.Tmpfs(node.program + "/run", "64k")) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    ASSERT_TRUE(harness::FillDisk(node.program + "/run/.filler"));
+    LauncherEnd end = RunLauncherFor(node.Launch());
+    EXPECT_EQ(end.code, 6);
+    ExpectOneLineNaming(end.errors, "dorinfo1.def"); // the first file the call writes
+    EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
+    EXPECT_EQ(node.Runs(), ".filler\n.lock\n");
+}
+
+// A host's EXITINFO.BBS that is a link to the file it keeps elsewhere is
+// given back through the link: the link stays, its target (through a chain
+// of links too) holds the door's version with its own modes, and nothing
+// is left beside it. A link to anything but a regular file is not the
+// host's EXITINFO.BBS.
+TEST(InstallerLauncher, HostExitInfoGivenBackThroughItsLink) {
+    for (bool chain : {false, true}) {
+        SCOPED_TRACE(chain ? "a chain of links" : "one link");
+        ExampleNode node;
+        node.drives.node.MakeDir("host/users");
+        node.drives.node.Write("host/users/EXITINFO.BBS", "the host's exitinfo");
+        const fs::perms modes =
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+        fs::permissions(node.drives.node / "host/users/EXITINFO.BBS", modes);
+        std::string link = node.bbs + "/EXITINFO.BBS";
+        if (chain) {
+            fs::create_symlink("users/EXITINFO.BBS", node.drives.node / "host/current");
+            fs::create_symlink("../../host/current", link);
+        } else {
+            fs::create_symlink(node.drives.node / "host/users/EXITINFO.BBS", link);
+        }
+        fs::path pointsTo = fs::read_symlink(link);
+        ScriptRun run = node.Launch();
+        run.env["STUB_EXITINFO"] = "converted back";
+        EXPECT_EQ(RunLauncher(run), 42);
+        EXPECT_EQ(node.Recorded("exitinfo"), "the host's exitinfo");
+        ASSERT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), pointsTo);
+        EXPECT_EQ(node.drives.node.Read("host/users/EXITINFO.BBS"), "converted back");
+        EXPECT_EQ(fs::status(node.drives.node / "host/users/EXITINFO.BBS").permissions(), modes);
+        EXPECT_EQ(node.drives.node.List("host/users"), "EXITINFO.BBS\n");
+    }
+
+    ExampleNode node;
+    node.drives.node.MakeDir("host/a directory");
+    std::string link = node.bbs + "/EXITINFO.BBS";
+    fs::create_directory_symlink(node.drives.node / "host/a directory", link);
+    ScriptRun run = node.Launch();
+    run.env["STUB_EXITINFO"] = "converted back";
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_EQ(node.Recorded("exitinfo"), "the program directory's exitinfo");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(node.drives.node.List("host/a directory"), "");
+}
+
+// The sixth argument names a log file in the program directory: the
+// door's standard error (its local copy and exit report under the stdio
+// binding) and the launcher's own reasons go there, appended call after
+// call, and nothing to the host's standard error.
+TEST(InstallerLauncher, LogFileInTheProgramDirectory) {
+    ExampleNode node;
+    ScriptRun run = node.Launch();
+    run.args = {"1", "2", "17", "", "", "tovri4.log"};
+    for (const char* report : {"first call's report\r\n", "second call's report\r\n"}) {
+        run.env["STUB_STDERR"] = report;
+        LauncherEnd end = RunLauncherFor(run);
+        EXPECT_EQ(end.code, 42);
+        EXPECT_EQ(end.errors, "");
+    }
+    EXPECT_EQ(node.Recorded("dorinfo"), "this call's drop file\r\n");
+    EXPECT_EQ(node.drives.node.Read("d/doors/msg/tovri4.log"),
+              "first call's report\r\nsecond call's report\r\n");
+
+    run.args = {"1", "2", "17", node.drives.node / "no such node", "stdio", "tovri4.log"};
+    LauncherEnd end = RunLauncherFor(run);
+    EXPECT_EQ(end.code, 6);
+    EXPECT_EQ(end.errors, "");
+    std::string log = node.drives.node.Read("d/doors/msg/tovri4.log");
+    EXPECT_EQ(log.rfind("first call's report\r\nsecond call's report\r\ntovri.sh: ", 0), 0u)
+        << Visible(log);
+    EXPECT_NE(log.find("no such node"), std::string::npos) << Visible(log);
+}
+
+// A log that is not a plain file of the program directory's own ends the
+// call with 6 and a line on the host's standard error; nothing is written.
+TEST(InstallerLauncher, LogThatIsNotAFileOfItsOwnIsRefused) {
+    for (const char* name : {"../tovri4.log", "logs/tovri4.log", ".", "..", "run", "tovri4",
+                             "TOVRI4.CFG", "ExitInfo.Bbs", "fifo", "a directory"}) {
+        SCOPED_TRACE(name);
+        ExampleNode node;
+        node.drives.node.MakeDir("d/doors/msg/logs");
+        node.drives.node.MakeDir("d/doors/msg/a directory");
+        node.drives.node.MakeDir("d/doors/msg/run");
+        ASSERT_EQ(mkfifo((node.program + "/fifo").c_str(), 0600), 0);
+        std::map<std::string, std::string> before = Tree(node.drives.node.Path());
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", "17", ".", "stdio", name};
+        LauncherEnd end = RunLauncherFor(run);
+        EXPECT_EQ(end.code, 6);
+        ExpectOneLineNaming(end.errors, name);
+        EXPECT_EQ(Tree(node.drives.node.Path()), before);
+    }
+}
+
+namespace {
+
+// The dorinfo1.def the launcher makes for the caller of the DOOR32.SYS or
+// DOOR.SYS the harness writes (harness::Door32Sys, harness::DoorSys), on
+// port `port`.
+std::string MadeFromDoor32(const std::string& port, const std::string& graphics = "1") {
+    return harness::TextLines({"Some BBS 1.0", "", "", port, "38400 BAUD,N,8,1", "0", "Jz", "", "",
+                               graphics, "50", "45"});
+}
+std::string MadeFromDoorSys(const std::string& port) {
+    return harness::TextLines({"the BBS", "", "", port, "57600 BAUD,N,8,1", "0", "ellie", "",
+                               "Anywhere", "1", "10", "256"});
+}
+
+const std::string HostDorInfo = "the host's own DORINFO1.DEF\r\n";
+
+} // namespace
+
+// What DOOR32.SYS, DOOR.SYS or CHAIN.TXT gives that the call lacks: the user
+// number when none is given (empty or -), from the first found of the
+// three; the line (DOOR32.SYS's handle) when no binding is given, by
+// argument or FOSSIL_COM1; a dorinfo1.def made from DOOR32.SYS or DOOR.SYS
+// when the host wrote no DORINFO<n>.DEF (whose is taken as it is).
+TEST(InstallerLauncher, HostDropFilesGiveWhatTheCallLacks) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> args;
+        std::string fossil; // FOSSIL_COM1 in the host's environment
+        std::string usernum, dorinfo, binding;
+    } cases[] = {
+        {"DOOR32.SYS",
+         {{"DOOR32.SYS", harness::Door32Sys()}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"DOOR32.SYS, user number -",
+         {{"DOOR32.SYS", harness::Door32Sys()}},
+         {"1", "2", "-"},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"a given user number wins",
+         {{"door32.sys", harness::Door32Sys()}},
+         {"1", "2", "42"},
+         "",
+         "42\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"a given binding wins",
+         {{"DOOR32.SYS", harness::Door32Sys()}},
+         {"1", "2", "", ".", "tcp:127.0.0.1:2323"},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "tcp:127.0.0.1:2323"},
+        {"FOSSIL_COM1 wins",
+         {{"DOOR32.SYS", harness::Door32Sys({{1, "0"}, {2, "-1"}})}},
+         {"1", "2", ""},
+         "stdio",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "stdio"},
+        {"serial, a descriptor",
+         {{"DOOR32.SYS", harness::Door32Sys({{1, "1"}, {2, "4"}})}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "fd:4"},
+        {"a local caller",
+         {{"DOOR32.SYS", harness::Door32Sys({{1, "0"}, {10, "0"}})}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM0", "0"),
+         "unset"},
+        {"DOOR.SYS",
+         {{"DOOR.SYS", harness::DoorSys()}},
+         {"1", "2", ""},
+         "",
+         "3\r\n",
+         MadeFromDoorSys("COM1"),
+         "unset"},
+        {"DOOR.SYS, a local caller",
+         {{"door.sys", harness::DoorSys({{1, "COM0:"}})}},
+         {"1", "2", "-"},
+         "",
+         "3\r\n",
+         MadeFromDoorSys("COM0"),
+         "unset"},
+        {"CHAIN.TXT alone",
+         {{"CHAIN.TXT", "99\r\nJOHN\r\n"}},
+         {"1", "2", ""},
+         "",
+         "99\r\n",
+         "none",
+         "unset"},
+        {"DORINFO1.DEF with CHAIN.TXT",
+         {{"dorinfo1.def", HostDorInfo}, {"chain.txt", "99\r\nJOHN\r\n"}},
+         {"1", "2", ""},
+         "",
+         "99\r\n",
+         HostDorInfo,
+         "unset"},
+        {"DORINFO1.DEF with DOOR32.SYS",
+         {{"DORINFO1.DEF", HostDorInfo}, {"DOOR32.SYS", harness::Door32Sys()}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         HostDorInfo,
+         "telnet:5"},
+        {"DOOR32.SYS first of the three",
+         {{"DOOR32.SYS", harness::Door32Sys()},
+          {"DOOR.SYS", harness::DoorSys()},
+          {"CHAIN.TXT", "99\r\n"}},
+         {"1", "2", ""},
+         "",
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"DOOR.SYS before CHAIN.TXT",
+         {{"DOOR.SYS", harness::DoorSys()}, {"CHAIN.TXT", "99\r\n"}},
+         {"1", "2", "-"},
+         "",
+         "3\r\n",
+         MadeFromDoorSys("COM1"),
+         "unset"},
+        {"user number - and no drop file to give it",
+         {{"DORINFO2.DEF", HostDorInfo}},
+         {"1", "2", "-"},
+         "",
+         "\r\n",
+         HostDorInfo,
+         "unset"},
+        // Nothing is asked of it: a broken DOOR32.SYS is not read.
+        {"all given",
+         {{"DORINFO1.DEF", HostDorInfo}, {"DOOR32.SYS", "2\r\nsocket\r\n"}},
+         {"1", "2", "42", ".", "fd:3"},
+         "",
+         "42\r\n",
+         HostDorInfo,
+         "fd:3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExampleNode node("");
+        for (const auto& [name, bytes] : c.files) {
+            node.Drop(name, bytes);
+        }
+        ScriptRun run = node.Launch();
+        run.args = c.args;
+        if (!c.fossil.empty()) {
+            run.env["FOSSIL_COM1"] = c.fossil;
+        }
+        EXPECT_EQ(RunLauncher(run), 42);
+        EXPECT_EQ(node.Recorded("usernum"), c.usernum);
+        EXPECT_EQ(Visible(node.Recorded("dorinfo")), Visible(c.dorinfo));
+        EXPECT_EQ(node.Recorded("binding"), c.binding);
+        EXPECT_EQ(node.Runs(), ".lock\n");
+    }
+}
+
+// A DOOR32.SYS, DOOR.SYS or CHAIN.TXT that the call needs and cannot use
+// ends it with 5 and one line naming the file and what is wrong, at once:
+// no door runs, nothing is written but in the run directory, which goes.
+TEST(InstallerLauncher, UnusableHostDropFilesEndWithFive) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"DOOR32.SYS", "", "is empty"},
+        {"DOOR32.SYS", "2\r\n5\r\n38400\r\n", "is too short: 3 lines, DOOR32.SYS has 11"},
+        {"door32.sys", harness::Door32Sys({{2, "socket"}}),
+         "line 2 (the comm or socket handle) is not a number"},
+        {"DOOR32.SYS",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0\0\0",
+                     13) +
+             std::string(4000, '\0'),
+         "holds binary data (byte 0x7F in line 1), not text"},
+        {"DOOR32.SYS", std::string(200 * 1024, 'x') + "\r\n", "line 1 is longer than 255 bytes"},
+        {"DOOR32.SYS", harness::Door32Sys({{2, "-1"}}),
+         "line 2 (the caller's line) is -1, no descriptor: give the door's line as the binding"},
+        {"DOOR.SYS", harness::DoorSys({{26, "ellie"}}),
+         "line 26 (the user number) is not a number"},
+        {"CHAIN.TXT", "JOHN DOE\r\n", "line 1 (the user number) is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + ": " + c.why);
+        ExampleNode node("");
+        node.Drop(c.name, c.bytes);
+        std::string bbs = node.drives.node.List("c/bbs");
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", ""};
+        auto start = std::chrono::steady_clock::now();
+        LauncherEnd end = RunLauncherFor(run);
+        EXPECT_EQ(end.code, 5);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(end.errors, "tovri.sh: ./" + c.name + ": " + c.why + "\n");
+        EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
+        EXPECT_EQ(node.drives.node.List("c/bbs"), bbs);
+        EXPECT_EQ(node.drives.node.List("d/doors/msg"), "exitinfo.bbs\nrun\ntovri4\ntovri4.cfg\n");
+        EXPECT_EQ(node.Runs(), ".lock\n");
+    }
+}
+
+// The reader of those files is tovri4-install: the program directory's,
+// else the one that wrote the launcher, else the one on PATH; without one
+// the call ends with 6 before the door starts.
+TEST(InstallerLauncher, DropFileReaderFromTheProgramDirectoryTheInstallationOrPath) {
+    ExampleNode node("");
+    node.Drop("DOOR32.SYS", harness::Door32Sys());
+    // As if the installer had moved away since.
+    std::string script = node.drives.node.Read("c/bbs/tovri.sh");
+    std::size_t at = script.find("\ninstaller=");
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at + 1, script.find('\n', at + 1) - at - 1,
+                   "installer='/nowhere/tovri4-install'");
+    node.drives.node.Write("c/bbs/tovri.sh", script);
+
+    ScriptRun run = node.Launch();
+    run.args = {"1", "2", ""};
+    LauncherEnd end = RunLauncherFor(run);
+    EXPECT_EQ(end.code, 6);
+    EXPECT_EQ(end.errors, "tovri.sh: no tovri4-install to read ./DOOR32.SYS\n");
+    EXPECT_FALSE(node.drives.node.Exists("record.cwd"));
+
+    node.drives.node.MakeDir("bin");
+    fs::copy_file(TOVRI_INSTALL_PATH, node.drives.node / "bin/tovri4-install");
+    run.env["PATH"] = (node.drives.node / "bin") + ":" + HostEnvironment()["PATH"];
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
+
+    fs::remove(node.drives.node / "record.usernum");
+    fs::rename(node.drives.node / "bin/tovri4-install", node.program + "/tovri4-install");
+    run.env["PATH"] = HostEnvironment()["PATH"];
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
+}
+
+// A binding that names a descriptor the host handed nothing on, which the
+// launcher holds for the run directory's lock, finds it closed in the door
+// (the door then says so): the lock file never becomes the caller's line.
+// The host's own descriptors reach the door on their numbers.
+TEST(InstallerLauncher, TheLaunchersLockIsNoLine) {
+    ExampleNode node;
+    auto doorFds = [&] {
+        std::map<std::string, std::string> open;
+        std::istringstream lines(node.Recorded("fds"));
+        for (std::string fd, target; lines >> fd >> target;) {
+            open[fd] = target;
+        }
+        return open;
+    };
+    EXPECT_EQ(RunLauncher(node.Launch()), 42);
+    std::string lockFd;
+    for (const auto& [fd, target] : doorFds()) {
+        if (target.ends_with("/.lock") && !target.ends_with("/run/.lock")) {
+            lockFd = fd;
+        }
+    }
+    ASSERT_FALSE(lockFd.empty()) << node.Recorded("fds");
+
+    for (const std::string& binding : {"telnet:" + lockFd, "fd:0" + lockFd}) {
+        SCOPED_TRACE(binding);
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", "17", ".", binding};
+        EXPECT_EQ(RunLauncher(run), 42);
+        EXPECT_EQ(node.Recorded("binding"), binding);
+        EXPECT_FALSE(doorFds().contains(lockFd)) << node.Recorded("fds");
+    }
 }

@@ -9,17 +9,95 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <sched.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace host;
 
+// This test program is linked with fsync, rename and open wrapped
+// (tests/CMakeLists.txt): a test can watch the order in which the file
+// services sync and rename, make a sync fail, and take unnamed temporary
+// files away, as a file system without them does.
+namespace filecalls {
+bool watching = false;
+std::string seen;       // one line per call: "fsync file <inode>", "fsync directory", "rename"
+int fsyncError = 0;     // the errno a sync of a regular file fails with
+bool noUnnamed = false; // an open of an unnamed file fails
+} // namespace filecalls
+
+extern "C" {
+int __real_fsync(int fd);
+int __real_rename(const char* from, const char* to);
+int __real_open(const char* path, int flags, ...);
+
+int __wrap_fsync(int fd) {
+    struct stat st {};
+    if (!filecalls::watching || fstat(fd, &st) != 0) {
+        return __real_fsync(fd);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        filecalls::seen += "fsync directory\n";
+        return __real_fsync(fd);
+    }
+    filecalls::seen += "fsync file " + std::to_string(st.st_ino) + "\n";
+    if (filecalls::fsyncError != 0) {
+        errno = filecalls::fsyncError;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
+
+int __wrap_rename(const char* from, const char* to) {
+    if (filecalls::watching) {
+        filecalls::seen += "rename\n";
+    }
+    return __real_rename(from, to);
+}
+
+int __wrap_open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    if (filecalls::watching && filecalls::noUnnamed && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return __real_open(path, flags, mode);
+}
+}
+
 namespace {
+
+// Watches the file calls for one test.
+class WatchedFileCalls {
+  public:
+    WatchedFileCalls(bool noUnnamed, int fsyncError = 0) {
+        filecalls::seen.clear();
+        filecalls::noUnnamed = noUnnamed;
+        filecalls::fsyncError = fsyncError;
+        filecalls::watching = true;
+    }
+    ~WatchedFileCalls() {
+        filecalls::watching = false;
+        filecalls::noUnnamed = false;
+        filecalls::fsyncError = 0;
+    }
+    const std::string& Seen() const { return filecalls::seen; }
+};
 
 class DosFilesTest : public testing::Test {
   protected:
@@ -286,6 +364,45 @@ TEST_F(DosFilesTest, ReplacedFilesAreWhole) {
     EXPECT_EQ(dir.Read("sub/exitinfo.bbs"), std::string(476, '\0'));
 }
 
+// The new file is on disk before it takes the old one's name, and the
+// rename after it, so that a crash leaves the old file or the new one whole;
+// with or without unnamed temporary files.
+TEST_F(DosFilesTest, AReplacedFileIsSyncedBeforeTheRename) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        dir.Write("auto.msg", "old message");
+        std::string seen;
+        {
+            WatchedFileCalls calls(!unnamed);
+            ASSERT_EQ(ReplaceFile(P("auto.msg"), "new"), DosOk);
+            seen = calls.Seen();
+        }
+        struct stat st {};
+        ASSERT_EQ(stat(P("auto.msg").c_str(), &st), 0);
+        EXPECT_EQ(seen, "fsync file " + std::to_string(st.st_ino) + "\nrename\nfsync directory\n");
+        EXPECT_EQ(dir.Read("auto.msg"), "new");
+    }
+}
+
+// A sync that fails is a disk write error, as the write itself would be:
+// nothing is renamed, the old file stays whole and no temporary file is
+// left.
+TEST_F(DosFilesTest, AFailedSyncIsADiskWriteErrorAndTheOldFileStays) {
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        dir.Write("auto.msg", "old message");
+        std::string seen;
+        {
+            WatchedFileCalls calls(!unnamed, EIO);
+            EXPECT_EQ(ReplaceFile(P("auto.msg"), "new"), DosDiskWriteError);
+            seen = calls.Seen();
+        }
+        EXPECT_EQ(seen.find("rename"), std::string::npos) << seen;
+        EXPECT_EQ(dir.Read("auto.msg"), "old message");
+        EXPECT_EQ(dir.List(), "afile\nauto.msg\nsub\n");
+    }
+}
+
 // A replacement removes the temporary files of its own name whose writer
 // is gone (nobody holds their lock and their process has ended), and no
 // other: not one still locked, not one whose writer's process lives, not a
@@ -318,6 +435,59 @@ TEST_F(DosFilesTest, ReplaceFileRemovesTheTemporaryFilesOfGoneWriters) {
         EXPECT_TRUE(dir.Exists(name)) << name;
     }
     EXPECT_TRUE(dir.Exists(fifo));
+}
+
+// A new file takes only a name that nothing holds, in any case: a file, a
+// directory and a link to nothing all keep it, as they were.
+TEST_F(DosFilesTest, CreateNewFileNeverTakesANameThatIsThere) {
+    const std::string record(476, '\0');
+    EXPECT_EQ(CreateNewFile(P("sub/exitinfo.bbs"), record), DosOk);
+    EXPECT_EQ(dir.Read("sub/exitinfo.bbs"), record);
+    EXPECT_EQ(dir.List("sub"), "exitinfo.bbs\n"); // no temporary file left
+
+    dir.Write("EXITINFO.BBS", "the host's");
+    EXPECT_EQ(CreateNewFile(P("exitinfo.bbs"), record), DosFileExists);
+    EXPECT_EQ(dir.Read("EXITINFO.BBS"), "the host's");
+    dir.MakeDir("d/Exitinfo.Bbs");
+    EXPECT_EQ(CreateNewFile(P("d/exitinfo.bbs"), record), DosFileExists);
+    dir.MakeDir("l");
+    ASSERT_EQ(symlink("nowhere", P("l/exitinfo.bbs").c_str()), 0);
+    EXPECT_EQ(CreateNewFile(P("l/exitinfo.bbs"), record), DosFileExists);
+    EXPECT_EQ(dir.List("l"), "exitinfo.bbs\n");
+    EXPECT_EQ(CreateNewFile(P("none/exitinfo.bbs"), record), DosPathNotFound);
+    EXPECT_FALSE(dir.Exists("none"));
+}
+
+// Where an unnamed file cannot be named (no /proc), the new bytes go to a
+// temporary file that has a free name of the same pattern from the start:
+// the replacement is just as whole, keeps the old file's modes, leaves
+// nothing behind and takes a free name again the next time.
+TEST_F(DosFilesTest, WithoutProcTheTemporaryFileIsNamedAtOnce) {
+    dir.Write("auto.msg", "old message");
+    chmod(P("auto.msg").c_str(), 0640);
+    harness::Child child = harness::StartBody({}, [&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/proc", "tmpfs", 0, "size=4k") != 0) {
+            std::_Exit(77); // no right to mount
+        }
+        if (access("/proc/self/fd", X_OK) == 0) {
+            std::_Exit(1);
+        }
+        bool ok = ReplaceFile(P("AUTO.MSG"), "first") == DosOk && dir.Read("auto.msg") == "first" &&
+                  ReplaceFile(P("auto.msg"), "second") == DosOk;
+        std::_Exit(ok ? 0 : 2);
+    });
+    int code = child.Wait(std::chrono::seconds(10));
+    if (code == 77) {
+        GTEST_SKIP() << "needs the right to mount";
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(dir.Read("auto.msg"), "second");
+    EXPECT_EQ(dir.List(), "afile\nauto.msg\nsub\n");
+    struct stat st {};
+    ASSERT_EQ(stat(P("auto.msg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(DosFilesTest, AppendOnceAddsToTheEndOrCreates) {

@@ -3,6 +3,7 @@
 #include "host/base/local_console.h"
 
 #include "host/base/exit_chain.h"
+#include "host/base/testing.h"
 #include "host/base/text_screen.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/pty.h"

@@ -4,6 +4,7 @@
 #include "host/base/local_keyboard.h"
 
 #include "host/base/exit_chain.h"
+#include "host/base/testing.h"
 #include "tests/harness/pty.h"
 #include "tests/harness/std_capture.h"
 

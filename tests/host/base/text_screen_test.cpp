@@ -1,6 +1,7 @@
 // The text screen: cells kept in memory order, stores outside the screen
 // dropped, and what a terminal receives when standard output is one.
 #include "host/base/local_console.h"
+#include "host/base/testing.h"
 #include "host/base/text_screen.h"
 #include "tests/harness/pty.h"
 

@@ -1,7 +1,6 @@
 // tcp:HOST:PORT in process: the door connects to a listening bridge.
 #include "host/base/waiting.h"
 #include "host/line/line_driver.h"
-#include "host/line/line_host_names.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace host;
 
@@ -134,53 +132,6 @@ TEST_F(LineTcp, AFailedConnectAnswersWithoutCarrier) {
         EXPECT_EQ(LineStatus(0) & LineCarrier, 0) << value;
         detail::LineRelease();
     }
-}
-
-// What HOST names, as text: each address found, in order.
-std::vector<std::string> Found(std::string_view hosts, std::string_view name) {
-    std::vector<std::string> texts;
-    for (const detail::HostAddress& a : detail::AddressesIn(hosts, name, 2323)) {
-        char text[INET6_ADDRSTRLEN] = {};
-        const void* bytes = a.address.ss_family == AF_INET
-                                ? static_cast<const void*>(
-                                      &reinterpret_cast<const sockaddr_in*>(&a.address)->sin_addr)
-                                : &reinterpret_cast<const sockaddr_in6*>(&a.address)->sin6_addr;
-        inet_ntop(a.address.ss_family, bytes, text, sizeof text);
-        std::uint16_t port = a.address.ss_family == AF_INET
-                                 ? reinterpret_cast<const sockaddr_in*>(&a.address)->sin_port
-                                 : reinterpret_cast<const sockaddr_in6*>(&a.address)->sin6_port;
-        texts.push_back(std::string(text) + (ntohs(port) == 2323 ? "" : " (wrong port)"));
-    }
-    return texts;
-}
-
-TEST(HostNames, AnAddressOrANameOfTheHostsFile) {
-    const std::string hosts = "# the board's hosts\n"
-                              "127.0.0.1\tlocalhost\n"
-                              "::1 localhost ip6-localhost # loopback\n"
-                              "  10.0.0.7   bridge  Bridge.example\r\n"
-                              "not-an-address bogus\n"
-                              "#10.0.0.9 bridge\n"
-                              "10.0.0.8 bridge";
-    struct Case {
-        const char* name;
-        std::vector<std::string> found;
-    } cases[] = {
-        {"10.1.2.3", {"10.1.2.3"}},
-        {"::1", {"::1"}},
-        {"localhost", {"127.0.0.1", "::1"}},
-        {"BRIDGE.example", {"10.0.0.7"}},
-        {"bridge", {"10.0.0.7", "10.0.0.8"}},
-        {"bogus", {}},
-        {"loopback", {}},
-        {"10.0.0", {}},
-        {"", {}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Found(hosts, c.name), c.found) << c.name;
-    }
-    // Without the hosts file's word for it, localhost is the loopback.
-    EXPECT_FALSE(detail::AddressesOf("localhost", 23).empty());
 }
 
 } // namespace

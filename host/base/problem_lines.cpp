@@ -1,0 +1,75 @@
+#include "host/base/problem_lines.h"
+
+#include "host/base/dos_error.h"
+#include "host/base/dos_paths.h"
+#include "host/base/local_console.h"
+#include "host/base/standard_streams.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// The last component of a DOS or host name.
+std::string_view BareName(std::string_view name) {
+    std::string_view::size_type sep = name.find_last_of("\\/:");
+    return sep == std::string_view::npos ? name : name.substr(sep + 1);
+}
+
+} // namespace
+
+std::string FileProblem(std::string_view dosName, int dosError, FileUse use) {
+    std::string name(BareName(dosName));
+    std::string dir = HostDirectoryOf(dosName);
+    if (dosError == DosFileNotFound || dosError == DosNoMoreFiles) {
+        return name + " not found in " + dir;
+    }
+    if (dosError == DosPathNotFound) {
+        return name + " not found: there is no directory " + dir;
+    }
+    std::string cause = DosErrorText(dosError);
+    switch (use) {
+    case FileUse::Find: return "cannot search " + dir + " for " + name + ": " + cause;
+    case FileUse::Read: return name + " in " + dir + " cannot be read: " + cause;
+    case FileUse::Write: return name + " in " + dir + " cannot be written: " + cause;
+    }
+    return name + ": " + cause;
+}
+
+bool StandardErrorApart() {
+    if (StandardStreamsAreCallers()) {
+        return false; // standard error is the console then, or the caller's
+    }
+    struct stat err {
+    }, out{};
+    if (fstat(STDERR_FILENO, &err) != 0) {
+        return false;
+    }
+    return fstat(STDOUT_FILENO, &out) != 0 || err.st_dev != out.st_dev || err.st_ino != out.st_ino;
+}
+
+void ProblemLine(std::string_view text) {
+    if (!StandardErrorApart()) {
+        return;
+    }
+    LocalFlush(); // the console's bytes so far come first
+    std::string line = "tovri4: ";
+    line += text;
+    line += '\n';
+    // One write, never waited for: nobody reading standard error must hold
+    // the door.
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+}
+
+void CheckFile(int dosError, RunOp op, std::string_view name, FileUse use,
+               std::source_location where) {
+    if (dosError != DosOk) {
+        ProblemLine(FileProblem(name, dosError, use));
+        RunError(dosError, op, name, where);
+    }
+}
+
+} // namespace host

@@ -1,0 +1,41 @@
+// Lines on standard error that tell the sysop what in a node's set-up keeps
+// the door from serving a call: a drop file or configuration file missing
+// or unreadable, a port without a usable binding. They come on top of the
+// door's own texts on the console, which stay as they are: a line is
+// written only where standard error is a file of its own, apart from the
+// console (standard output) and from the caller's standard streams.
+#pragma once
+
+#include "host/base/exit_chain.h"
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// What was being done with a file when it failed.
+enum class FileUse { Find, Read, Write };
+
+// The problem with the file a DOS name names, for the DOS error the use
+// ended with, naming the file as the door spells it and the absolute host
+// directory it was looked for in: "dorinfo1.def not found in /srv/node1",
+// "cannot search /srv/node1 for dorinfo1.def: too many open files (the
+// descriptor limit is 5)", "sysop.log in /srv/bbs cannot be written:
+// access denied".
+std::string FileProblem(std::string_view dosName, int dosError, FileUse use);
+
+// Standard error is apart from the console and from the caller.
+bool StandardErrorApart();
+
+// "tovri4: " + text, one line on standard error where it is apart; the
+// console's bytes so far are written out first.
+void ProblemLine(std::string_view text);
+
+// As host::Check, for a file the sysop provides: a failure is told on
+// standard error (ProblemLine of FileProblem) before it ends the program
+// as a run-time error.
+void CheckFile(int dosError, RunOp op, std::string_view name, FileUse use,
+               std::source_location where = std::source_location::current());
+
+} // namespace host

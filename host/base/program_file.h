@@ -1,0 +1,13 @@
+// Where the running program's file is on the host, for a program that
+// writes a script which is to find it again.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// The absolute host path of the running program, "" where the system does
+// not tell it.
+std::string ProgramFile();
+
+} // namespace host

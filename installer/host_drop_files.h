@@ -1,0 +1,47 @@
+// The drop files that hosts of today write, read for the launcher: DOOR32.SYS
+// (eleven lines: comm type, comm or socket handle, speed, the host's
+// software, user number, real name, handle, security, minutes left,
+// emulation, node), DOOR.SYS (GAP's, 31 lines or 52) and CHAIN.TXT (WWIV's,
+// the user number first). What they give the door: the user number, the
+// caller's line and, where the host wrote no DORINFO<n>.DEF, a dorinfo1.def.
+// The bytes come from memory; nothing here touches a file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum class HostDropFormat { Door32, DoorSys, Chain };
+
+// The bytes read of a drop file: more than any host writes.
+constexpr std::size_t HostDropFileMaxBytes = 64 * 1024;
+
+// What a host's drop file says of the call, as its lines spell it (blanks
+// around a value taken off).
+struct HostDropFile {
+    std::string UserNumber; // digits
+    int CommType = -1;      // DOOR32.SYS: 0 local, 1 serial, 2 telnet
+    long Handle = -1;       // DOOR32.SYS: the descriptor of the caller's line
+    bool Local = false;     // the caller sits at the host's own keyboard
+    std::string BbsName;
+    std::string CallerName; // the handle or alias, else the real name
+    std::string Location;
+    std::string Baud;
+    bool Ansi = false;
+    std::string Security;
+    std::string TimeLeft; // minutes
+};
+
+// Reads `bytes` as a drop file of `format` into `file`. Returns "" when they
+// are one, else what is wrong with them in a few words, for a line that
+// names the file ("line 2 (the comm or socket handle) is not a number").
+std::string ReadHostDropFile(HostDropFormat format, std::string_view bytes, HostDropFile& file);
+
+// The binding DOOR32.SYS gives the door's COM1: telnet:N for comm type 2,
+// fd:N for 1, "" for a local caller. When its handle names no descriptor
+// (-1), `why` says so and the result is "".
+std::string HostDropBinding(const HostDropFile& file, std::string& why);
+
+// The twelve lines of a dorinfo1.def for the call, each ended by CR LF:
+// port COM0 when `local`, else COM1, the port the binding serves.
+std::string DorInfoForHostDrop(const HostDropFile& file, bool local);

@@ -1,0 +1,250 @@
+// The door's own arguments: --help, --version and --check, which looks at a
+// node as the door would use it; every other argument leaves the door as it
+// is. The check names each problem as the door itself names it on standard
+// error when it meets it.
+#include "tests/e2e/door_node.h"
+#include "tests/e2e/exit_reports.h"
+#include "tests/harness/caller_harness.h"
+#include "tests/harness/exitinfo_records.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <functional>
+#include <map>
+#include <netinet/in.h>
+#include <ostream>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using doore2e::DoorNode;
+using harness::Count;
+using harness::LineKind;
+using harness::Program;
+using harness::StartOptions;
+using harness::Visible;
+
+namespace {
+
+const std::string MenuPrompt = "What do you want to do <RWQ> ? ";
+
+struct Answer {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+Answer RunDoor(const harness::Node& at, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env = {}, LineKind line = LineKind::None) {
+    StartOptions opts = at.Options(line);
+    opts.args = args;
+    opts.env.insert(env.begin(), env.end());
+    opts.closeStdin = true;
+    Program door(opts);
+    Answer a;
+    a.code = door.Wait();
+    a.out = door.LocalBytes();
+    a.err = door.ErrorBytes();
+    return a;
+}
+
+std::string Replaced(std::string text, const harness::Node& at) {
+    for (auto [mark, by] :
+         {std::pair<std::string, std::string>{"<prog>", at.ProgramDir()}, {"<node>", at.Path()}}) {
+        for (std::size_t i; (i = text.find(mark)) != std::string::npos;) {
+            text.replace(i, mark.size(), by);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(DoorFlags, HelpAndVersionAnswerAndEnd) {
+    harness::Node at = DoorNode(false);
+    Answer version = RunDoor(at, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "tovri4 " TOVRI_VERSION "\n");
+    // The first argument decides.
+    EXPECT_EQ(RunDoor(at, {"--version", "--help"}).out, version.out);
+    Answer help = RunDoor(at, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tovri4 [--check | --help | --version]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("  --check "), std::string::npos) << help.out;
+    EXPECT_EQ(help.err + version.err, "");
+    EXPECT_EQ(at.List("bbs/gfiles"), ""); // no door ran
+}
+
+// Arguments that are none of the door's are ignored as it ignores its
+// whole command line: the call runs as without them.
+TEST(DoorFlags, OtherArgumentsAreIgnored) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"1", "2", "17"}, {"--bogus"}, {"-h"}, {"x", "--version"}}) {
+        SCOPED_TRACE(args[0]);
+        harness::Node at = DoorNode(false);
+        StartOptions opts = at.Options("Q");
+        opts.args = args;
+        Program door(opts);
+        EXPECT_EQ(door.Wait(), 0);
+        EXPECT_NE(door.LocalBytes().find(MenuPrompt), std::string::npos)
+            << Visible(door.LocalBytes());
+        EXPECT_TRUE(
+            door.LocalBytes().ends_with(e2e::HaltReport(0, "Normal Exit") + e2e::ReleaseLine));
+    }
+}
+
+TEST(DoorCheck, GoodNodeIsZeroWithOneLinePerFinding) {
+    harness::Node at = DoorNode(true);
+    Answer a = RunDoor(at, {"--check"});
+    EXPECT_EQ(a.code, 0);
+    EXPECT_EQ(a.out,
+              Replaced("tovri4 --check in: <prog>\n"
+                       "ok: dorinfo1.def in <prog>: a local call from Joe Caller to Velloran "
+                       "Bbs, ANSI on, 60 minutes left\n"
+                       "ok: exitinfo.bbs in <prog>: 476 bytes, read as it is\n"
+                       "ok: tovri4.cfg in <prog>: the gfiles directory \"C:\\BBS\\GFILES\\\" is "
+                       "<node>/bbs/gfiles, writable\n"
+                       "ok: auto.msg in <node>/bbs/gfiles: not there yet; the first caller who "
+                       "saves makes it\n"
+                       "ok: a local call: the line is not used\n"
+                       "result: the door would serve a call here\n",
+                       at));
+    EXPECT_EQ(a.err, "");
+}
+
+// The check neither opens the line (the bridge hears nothing) nor writes a
+// file (a 644-byte EXITINFO.BBS the door would convert stays as it is).
+TEST(DoorCheck, OpensNoLineAndWritesNoFile) {
+    harness::Node at = DoorNode(false, "COM1");
+    std::string qbbs = harness::QbbsExitInfo();
+    at.WriteProgramFile("exitinfo.bbs", qbbs);
+    int bridge = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(bridge, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(bridge, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(bridge, 1), 0);
+    ASSERT_EQ(getsockname(bridge, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    std::string binding = "tcp:127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    std::string before = at.List("door") + at.List("bbs/gfiles");
+
+    Answer a = RunDoor(at, {"--check"}, {{"FOSSIL_COM1", binding}});
+    EXPECT_EQ(a.code, 0) << a.out;
+    EXPECT_NE(a.out.find(Replaced("ok: exitinfo.bbs in <prog>: 644 bytes, converted to 476 for the "
+                                  "call and back at its end\n",
+                                  at)),
+              std::string::npos)
+        << a.out;
+    EXPECT_NE(a.out.find("ok: FOSSIL_COM1=" + binding +
+                         ": the door connects there when it starts (not tried now)\n"),
+              std::string::npos)
+        << a.out;
+    pollfd p{bridge, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "the check connected to the bridge";
+    close(bridge);
+    EXPECT_EQ(at.List("door") + at.List("bbs/gfiles"), before);
+    EXPECT_EQ(at.Read("door/exitinfo.bbs"), qbbs);
+}
+
+namespace {
+
+// A node set up wrong in one way: what the check says of it, and whether
+// the door, run there with Q, says the same on standard error.
+struct NodeProblem {
+    const char* name;
+    std::function<void(harness::Node&)> spoil;
+    std::map<std::string, std::string> env;
+    std::string port = "COM0";
+    const char* problem; // its line, <prog> and <node> standing for the directories
+    bool doorSaysIt = true;
+};
+
+void PrintTo(const NodeProblem& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DoorCheckProblems : public testing::TestWithParam<NodeProblem> {};
+
+} // namespace
+
+TEST_P(DoorCheckProblems, NonZeroNamingTheFileOrVariableAndWhereAsTheDoorDoes) {
+    const NodeProblem& c = GetParam();
+    harness::Node at = DoorNode(false, c.port);
+    c.spoil(at);
+    std::string problem = Replaced(c.problem, at);
+    Answer a = RunDoor(at, {"--check"}, c.env);
+    EXPECT_EQ(a.code, 1);
+    EXPECT_NE(a.out.find("\nproblem: " + problem + "\n"), std::string::npos) << a.out;
+    EXPECT_EQ(Count(a.out, "\nproblem: "), 1u) << a.out;
+    EXPECT_TRUE(a.out.ends_with("result: 1 problem: the door would not serve a call here\n"))
+        << a.out;
+
+    StartOptions opts = at.Options("Q");
+    opts.env.insert(c.env.begin(), c.env.end());
+    Program door(opts);
+    door.Wait();
+    std::string said = problem.substr(0, problem.find("; "));
+    EXPECT_EQ(door.ErrorBytes(), c.doorSaysIt ? "tovri4: " + said + "\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DoorCheckProblems,
+    testing::Values(
+        NodeProblem{"NoDorInfo",
+                    [](harness::Node& at) { unlink((at.ProgramDir() + "/dorinfo1.def").c_str()); },
+                    {},
+                    "COM0",
+                    "dorinfo1.def not found in <prog>; the door would end with exit code 5"},
+        NodeProblem{"NoExitInfo",
+                    [](harness::Node& at) { unlink((at.ProgramDir() + "/exitinfo.bbs").c_str()); },
+                    {},
+                    "COM0",
+                    "exitinfo.bbs not found in <prog>; the door would end with exit code 4"},
+        NodeProblem{
+            "ShortExitInfo",
+            [](harness::Node& at) { at.WriteProgramFile("exitinfo.bbs", std::string(400, '\0')); },
+            {},
+            "COM0",
+            "exitinfo.bbs in <prog> is shorter than a 476-byte record; the door would "
+            "end with run-time error 100"},
+        NodeProblem{"Com1Unbound",
+                    [](harness::Node&) {},
+                    {},
+                    "COM1",
+                    "COM1 has no binding: set FOSSIL_COM1"},
+        NodeProblem{"Com2Misspelt",
+                    [](harness::Node&) {},
+                    {{"FOSSIL_COM2", "tcp:127.0.0.1"}},
+                    "COM2",
+                    "FOSSIL_COM2=tcp:127.0.0.1 is missing its port"},
+        NodeProblem{"LocalCallOnAPortSwitchedOff",
+                    [](harness::Node&) {},
+                    {{"FOSSIL_COM1", "off"}},
+                    "COM0",
+                    "FOSSIL_COM1=off: the port is not served, so the door ends at once",
+                    false},
+        NodeProblem{"NoConfig",
+                    [](harness::Node& at) { unlink((at.ProgramDir() + "/tovri4.cfg").c_str()); },
+                    {},
+                    "COM0",
+                    "tovri4.cfg not found in <prog>; the caller's R, W or Q would end the door"},
+        NodeProblem{
+            "NoGfilesDirectory",
+            [](harness::Node& at) { at.WriteProgramFile("tovri4.cfg", "C:\\BBS\\NOWHERE\\\r\n"); },
+            {},
+            "COM0",
+            "the gfiles directory named by tovri4.cfg does not exist: <node>/bbs/NOWHERE"},
+        NodeProblem{
+            "GfilesWithoutClosingBackslash",
+            [](harness::Node& at) { at.WriteProgramFile("tovri4.cfg", "C:\\BBS\\GFILES\r\n"); },
+            {},
+            "COM0",
+            "tovri4.cfg in <prog> names the gfiles directory \"C:\\BBS\\GFILES\" without "
+            "a closing \\, so the door would write <node>/bbs/GFILESsysop.log",
+            false}),
+    [](const testing::TestParamInfo<NodeProblem>& info) { return std::string(info.param.name); });

@@ -1,0 +1,65 @@
+#include "tests/harness/in_vain_watch.h"
+
+#include "tests/harness/caller_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace harness {
+
+namespace {
+
+// The state letter of this process's thread `tid` (S asleep, R running ...).
+char ThreadState(int tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+} // namespace
+
+InVainWatch::InVainWatch(const PipedStdin& keys, const CapturedStdout& local) {
+    int tid = static_cast<int>(syscall(SYS_gettid));
+    thread_ = std::thread([this, &keys, &local, tid] { Watch(keys, local, tid); });
+}
+
+InVainWatch::~InVainWatch() {
+    done_ = true;
+    thread_.join();
+}
+
+void InVainWatch::Watch(const PipedStdin& keys, const CapturedStdout& local, int tid) {
+    using Clock = std::chrono::steady_clock;
+    auto quietSince = Clock::now();
+    std::size_t written = local.Size();
+    while (!done_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::size_t now = local.Size();
+        if (keys.Unread() > 0 || now != written || ThreadState(tid) != 'S') {
+            written = now;
+            quietSince = Clock::now();
+            continue;
+        }
+        if (Clock::now() - quietSince < Quiet) {
+            continue;
+        }
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::fprintf(stderr,
+                     "%s.%s: the routine has read every key typed and waits for another, quiet "
+                     "for %lld ms: given up. Its local copy so far:\n%s\n",
+                     test != nullptr ? test->test_suite_name() : "?",
+                     test != nullptr ? test->name() : "?", static_cast<long long>(Quiet.count()),
+                     Visible(local.Written()).c_str());
+        std::fflush(stderr);
+        _exit(1);
+    }
+}
+
+} // namespace harness
