@@ -51,6 +51,12 @@ inline void WaitAtMost(int& timeoutMs, int ms) {
 // The hook SetRoomWaitHook set.
 void (*RoomWaitHook())();
 
+// Waits as WaitForEvents(0, timeoutMs) does, with a descriptor of the
+// waiter's own watched for `events` besides (a connection being made, a
+// file that takes nothing now): the events it had, 0 when none came. Like
+// every wait it ends the program at a hang-up signal unless it is ending.
+short WaitForDescriptor(int fd, short events, int timeoutMs);
+
 // The line's entries come first, then the keyboard's, the console's, and
 // the signal pipe.
 enum class WaitSlot { Line, Keyboard, Console };
