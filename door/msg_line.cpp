@@ -14,20 +14,14 @@ constexpr char EmbeddedBackspace = 8;
 constexpr char LineFeed = 10;
 constexpr int ScreenColumns = 80;
 
-std::ptrdiff_t Occurrences(std::string_view bytes, char b) {
-    std::ptrdiff_t n = 0;
-    for (std::size_t at = bytes.find(b); at != std::string_view::npos; at = bytes.find(b, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 // The cells the bytes take: one each but a backspace, which steps one
 // back, and a line feed. ShownChars counts the same way.
 int Cells(std::string_view bytes) {
-    return static_cast<int>(static_cast<std::ptrdiff_t>(bytes.size()) -
-                            2 * Occurrences(bytes, EmbeddedBackspace) -
-                            Occurrences(bytes, LineFeed));
+    int cells = 0;
+    for (char b : bytes) {
+        cells += b == EmbeddedBackspace ? -1 : b == LineFeed ? 0 : 1;
+    }
+    return cells;
 }
 
 bool SameColor(const ColorAttr& a, const ColorAttr& b) {
@@ -70,16 +64,18 @@ void ShowMsgLine(Str255 line) {
     while (!rest.empty()) {
         std::size_t mark = std::min(rest.find(ColorMark), rest.size());
         std::string_view shown = rest.substr(0, mark);
-        ShownChars = static_cast<std::int16_t>(ShownChars + Cells(shown));
+        int cells = Cells(shown);
+        ShownChars = static_cast<std::int16_t>(ShownChars + cells);
         if (mark == rest.size() && shown.back() == HardReturnMark) {
             // The hard return that ends the line is counted but not sent,
             // and no cell is erased after the text: a VT-type terminal
             // gives byte 1 no cell, so an erase there takes the line's last
             // letter. Every line shows whole.
             shown.remove_suffix(1);
+            --cells;
         }
         run.Add(shown);
-        columns += Cells(shown);
+        columns += cells;
         if (mark + 1 < rest.size()) {
             // The byte after the mark is always the digit, whatever its value.
             auto digit = static_cast<std::uint8_t>(rest[mark + 1]);

@@ -251,13 +251,9 @@ void Detach(std::uint8_t index) {
     p = LinePort(portBytes[index]);
 }
 
-// As many of the bytes as the port's queue has room for now, each as the
-// caller's terminal takes it (its character set, telnet's doubled 255);
-// how many.
-std::size_t Queue(LinePort& p, std::string_view bytes) {
-    if (p.telnet == nullptr && !p.utf8) {
-        return p.output.Append(bytes);
-    }
+// A run through the caller's character set (UTF-8) or telnet, where a
+// byte may take more than one place: as many bytes as fit; how many.
+std::size_t QueueTranslated(LinePort& p, std::string_view bytes) {
     if (p.telnet == nullptr) {
         std::size_t room = p.output.room();
         std::size_t used = 0;
@@ -277,6 +273,16 @@ std::size_t Queue(LinePort& p, std::string_view bytes) {
         detail::TelnetSend(p, std::string_view(forms, used));
     }
     return n;
+}
+
+// As many of the bytes as the port's queue has room for now, each as the
+// caller's terminal takes it (its character set, telnet's doubled 255);
+// how many.
+std::size_t Queue(LinePort& p, std::string_view bytes) {
+    if (p.telnet == nullptr && !p.utf8) {
+        return p.output.Append(bytes);
+    }
+    return QueueTranslated(p, bytes);
 }
 
 // The most entries the line adds to a wait's poll: two descriptors a port.
