@@ -6,15 +6,56 @@
 #include "doorkit/door_output.h"
 #include "doorkit/door_state.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr std::uint8_t EmbeddedBackspace = 8;
-constexpr std::uint8_t LineFeed = 10;
+constexpr char EmbeddedBackspace = 8;
+constexpr char LineFeed = 10;
 constexpr int ScreenColumns = 80;
 
-void CountShown(int step) {
-    ShownChars = static_cast<std::int16_t>(ShownChars + step);
+std::ptrdiff_t Occurrences(std::string_view bytes, char b) {
+    std::ptrdiff_t n = 0;
+    for (std::size_t at = bytes.find(b); at != std::string_view::npos; at = bytes.find(b, at + 1)) {
+        ++n;
+    }
+    return n;
 }
+
+// The cells the bytes take: one each but a backspace, which steps one
+// back, and a line feed. ShownChars counts the same way.
+int Cells(std::string_view bytes) {
+    return static_cast<int>(static_cast<std::ptrdiff_t>(bytes.size()) -
+                            2 * Occurrences(bytes, EmbeddedBackspace) -
+                            Occurrences(bytes, LineFeed));
+}
+
+bool SameColor(const ColorAttr& a, const ColorAttr& b) {
+    return a.Background == b.Background && a.Foreground == b.Foreground && a.Blink == b.Blink;
+}
+
+// The bytes shown in one colour, handed on together.
+struct Run {
+    Str255 bytes;
+    ColorAttr color;
+    void Show() {
+        if (!bytes.empty()) {
+            DoorWrite(color, bytes);
+            bytes.clear();
+        }
+    }
+    // Bytes in MsgColor.
+    void Add(std::string_view shown) {
+        if (shown.empty()) {
+            return;
+        }
+        if (!bytes.empty() && !SameColor(color, MsgColor)) {
+            Show();
+        }
+        color = MsgColor;
+        bytes += shown;
+    }
+};
 
 } // namespace
 
@@ -23,43 +64,32 @@ void ShowMsgLine(Str255 line) {
     // grey on black before the text starts.
     Say(LightGrey, ".");
     DoorBackChar(' ');
+    Run run;
     int columns = 0; // the cells the bytes sent take, from the line's start
-    std::size_t i = 0;
-    while (i < line.size()) {
-        std::uint8_t b = line.at(i);
-        if (b == EmbeddedBackspace) {
-            CountShown(-1);
-        } else if (b == static_cast<std::uint8_t>(ColorMark)) {
+    std::string_view rest = line.view();
+    while (!rest.empty()) {
+        std::size_t mark = std::min(rest.find(ColorMark), rest.size());
+        std::string_view shown = rest.substr(0, mark);
+        ShownChars = static_cast<std::int16_t>(ShownChars + Cells(shown));
+        if (mark == rest.size() && shown.back() == HardReturnMark) {
+            // The hard return that ends the line is counted but not sent,
+            // and no cell is erased after the text: a VT-type terminal
+            // gives byte 1 no cell, so an erase there takes the line's last
+            // letter. Every line shows whole.
+            shown.remove_suffix(1);
+        }
+        run.Add(shown);
+        columns += Cells(shown);
+        if (mark + 1 < rest.size()) {
             // The byte after the mark is always the digit, whatever its value.
-            if (i + 1 < line.size()) {
-                std::uint8_t digit = line.at(i + 1);
-                if (digit <= 9 && CallerInfo.Graphics) {
-                    MsgColor = ColorCodeTable[digit];
-                }
-            }
-        } else if (b != LineFeed) {
-            CountShown(1);
-        }
-        if (b == static_cast<std::uint8_t>(ColorMark)) {
-            i += 2;
-            continue;
-        }
-        // The hard return that ends the line is counted but not sent, and no
-        // cell is erased after the text: a VT-type terminal gives byte 1 no
-        // cell, so an erase there takes the line's last letter. Every line
-        // shows whole.
-        bool finalHardReturn =
-            i + 1 == line.size() && b == static_cast<std::uint8_t>(HardReturnMark);
-        if (!finalHardReturn) {
-            DoorWrite(MsgColor, std::string_view(&line[i], 1));
-            if (b == EmbeddedBackspace) {
-                --columns;
-            } else if (b != LineFeed) {
-                ++columns;
+            auto digit = static_cast<std::uint8_t>(rest[mark + 1]);
+            if (digit <= 9 && CallerInfo.Graphics) {
+                MsgColor = ColorCodeTable[digit];
             }
         }
-        ++i;
+        rest.remove_prefix(std::min(mark + 2, rest.size()));
     }
+    run.Show();
     // A full stop in column 80 leaves a VT-type terminal's cursor there for
     // a pending wrap: the erase would step back onto the line's last letter
     // and rub it out. Where it would land there, only its colour goes.

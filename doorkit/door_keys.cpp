@@ -10,18 +10,10 @@
 
 namespace {
 
-// How long a wait may block: until just past the next minute boundary, when
-// the watch has a minute change to count.
-int MsToNextMinute() {
-    host::ClockReading now = host::ReadClock();
-    int ms = (60 - now.Second) * 1000 - now.Hundredths * 10;
-    return ms + 20;
-}
-
 // Blocks until the line or the local keyboard may have a key, or the next
 // minute begins.
 void WaitForKey() {
-    host::WaitForEvents(host::WaitLine | host::WaitKeyboard, MsToNextMinute());
+    host::WaitForEvents(host::WaitLine | host::WaitKeyboard, host::MsToNextMinute());
 }
 
 // A warning bell never waits for room: a caller who takes nothing cannot
@@ -42,31 +34,17 @@ std::uint8_t ReadLocalKey() {
 
 } // namespace
 
-namespace {
-
-// What the watch seldom finds, apart from the check itself: the check runs
-// before and after every text the door sends, and stays short.
-[[gnu::cold, gnu::noinline]] void CarrierGone() {
-    EndWith(ExitCode::ExitCarrierLost);
-}
-
-[[gnu::cold, gnu::noinline]] void NewMinute(std::uint16_t minute) {
-    DoorState.LastMinute = minute;
-    MinuteTick();
-}
-
-} // namespace
-
 void CheckWatch() {
     if (CallerInfo.LocalMode) {
         return;
     }
     if (!CarrierPresent()) {
-        CarrierGone();
+        EndWith(ExitCode::ExitCarrierLost);
     }
     auto m = static_cast<std::uint16_t>(host::MinuteOfDay());
     if (m != DoorState.LastMinute) {
-        NewMinute(m);
+        DoorState.LastMinute = m;
+        MinuteTick();
     }
 }
 
@@ -88,11 +66,6 @@ void MinuteTick() {
             EndWith(ExitCode::ExitInactivity);
         }
     }
-}
-
-void WaitForOutputRoom() {
-    host::WaitForEvents(0, MsToNextMinute());
-    CheckWatch();
 }
 
 std::uint8_t ReadAnyKey() {

@@ -41,8 +41,9 @@ std::uint8_t FossilReceive() {
     return host::LineReceive(CallerInfo.ComPort);
 }
 
-std::size_t FossilWriteBlock(std::string_view bytes) {
-    return host::LineWriteBlock(CallerInfo.ComPort, bytes);
+void FossilTransmit(std::string_view bytes) {
+    host::LineWrite(CallerInfo.ComPort, bytes,
+                    DoorState.OutBuffered ? host::LineWait::ForRoom : host::LineWait::ForEmpty);
 }
 
 bool FossilTransmitNoWait(char ch) {

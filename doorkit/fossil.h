@@ -1,10 +1,8 @@
-// The FOSSIL serial link: the things the door asks of the driver. Sending
-// a byte to the caller (DoorSendChar, doorkit/door_output) waits with the
-// watch kept; the driver itself is only asked to take a byte without
-// waiting.
+// The FOSSIL serial link: the things the door asks of the driver. The
+// driver's transmit with wait takes a whole run and keeps the door's watch
+// in its waits (doorkit/door_output registers it).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,8 +13,9 @@ bool RemoteKeyReady();
 bool CarrierPresent();
 bool OutputEmpty();
 std::uint8_t FossilReceive();
+// Function 01h for a run of bytes, in order: the driver waits while its
+// queue is full and, OUTBUFF unset, until what it wrote out before each
+// byte has left it.
+void FossilTransmit(std::string_view bytes);
 // Queues the byte when the driver has room for it now; whether it did.
 bool FossilTransmitNoWait(char ch);
-// Queues the bytes from the first on as far as the driver has room for
-// them now; how many it queued.
-std::size_t FossilWriteBlock(std::string_view bytes);

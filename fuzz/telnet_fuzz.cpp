@@ -26,11 +26,9 @@ struct Client {
     }
 };
 
-std::string Drain(host::detail::ByteRing<16384>& ring) {
-    std::string out;
-    while (!ring.empty()) {
-        out += static_cast<char>(ring.pop());
-    }
+std::string Drain(host::detail::OutputQueue& queue) {
+    std::string out(queue.held());
+    queue.Clear();
     return out;
 }
 
@@ -42,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // more than the port's queues hold in one go
     }
     std::size_t half = size / 2;
-    static LinePort port; // large queues: not on the stack
-    port.input.clear();
-    port.output.clear();
+    static host::detail::PortBytes bytes; // large queues: not on the stack
+    static LinePort port(bytes);
+    port = LinePort(bytes);
     host::detail::TelnetStart(port);
     std::string offers = Drain(port.output);
 
@@ -80,9 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Drain(port.output);
 
     std::string_view sent = fuzz::Bytes(data + half, size - half);
-    for (char c : sent) {
-        host::detail::TelnetSend(port, static_cast<std::uint8_t>(c));
-    }
+    host::detail::TelnetSend(port, sent);
     std::string wire = Drain(port.output);
     host::detail::TelnetStop(port);
 

@@ -37,7 +37,7 @@ struct SecondRead {
 };
 SecondRead lastRead;
 
-[[gnu::noinline]] void ReadLocalTime(time_t now) {
+void ReadLocalTime(time_t now) {
     if (lastRead.second < 0) {
         tzset(); // TZ as the host set it
     }
@@ -82,6 +82,11 @@ int MinuteOfDay() {
     }
     // The second is all the minute needs, and the cheapest clock to read.
     return SecondOf(std::time(nullptr)).minuteOfDay;
+}
+
+int MsToNextMinute() {
+    ClockReading now = ReadClock();
+    return (60 - now.Second) * 1000 - now.Hundredths * 10 + 20;
 }
 
 std::int64_t SteadyMs() {

@@ -20,6 +20,10 @@ ClockReading ReadClock();
 // The hour and minute now, as hour * 60 + minute: what the watch reads.
 int MinuteOfDay();
 
+// How long a wait may block for the door's watch to see every minute
+// change: until just past the next minute boundary of the clock.
+int MsToNextMinute();
+
 // Milliseconds of a steady clock, for deadlines.
 std::int64_t SteadyMs();
 

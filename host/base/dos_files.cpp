@@ -273,11 +273,29 @@ int DosFile::OpenWith(std::string_view name, int flags) {
     if (fd_ >= 0) {
         (void)Close(); // the file open before is done with
     }
-    hostName_ = HostPath(name);
     // Only a regular file (or a link to one) is a file here. O_NONBLOCK:
     // even the open of a FIFO or a device must not wait; on a regular file
     // it changes nothing.
-    int fd = ::open(hostName_.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = -1;
+    if ((flags & O_CREAT) == 0) {
+        // A file that is there as spelled opens at once; only one that is
+        // not has its name matched without regard to case. (A file to be
+        // created is matched first: it must not get a second name.)
+        hostName_ = detail::SpelledHostPath(name);
+        fd = ::open(hostName_.c_str(), flags);
+        if (int err = errno; fd < 0 && (err == ENOENT || err == ENOTDIR)) {
+            std::string matched = HostPath(name);
+            errno = err;
+            if (matched != hostName_) {
+                hostName_ = matched;
+                fd = ::open(hostName_.c_str(), flags);
+            }
+        }
+    } else {
+        hostName_ = HostPath(name);
+        fd = ::open(hostName_.c_str(), flags, 0666);
+    }
     if (fd < 0) {
         return LastErrorFor(hostName_); // a FIFO nobody reads: ENXIO, access denied
     }

@@ -71,39 +71,42 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }
 } // namespace detail
 
-std::string HostPath(std::string_view dosPath) {
+namespace {
+
+// A DOS path taken apart: the host directory its drive or root stands for,
+// its components, and whether it ends in a separator.
+struct DosPathParts {
     std::string base;
+    std::vector<std::string> parts;
+    bool trailingSlash = false;
+};
+
+DosPathParts PartsOf(std::string_view dosPath) {
+    DosPathParts d;
     std::string_view rest = dosPath;
     if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
         char letter = static_cast<char>(rest[0] & ~0x20);
         std::string var = std::string("DOS_DRIVE_") + letter;
         const char* mapped = std::getenv(var.c_str());
-        base = (mapped != nullptr && *mapped != '\0') ? mapped : "/";
+        d.base = (mapped != nullptr && *mapped != '\0') ? mapped : "/";
         rest.remove_prefix(2);
     } else if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
-        base = "/";
+        d.base = "/";
     }
-    bool trailingSlash = !rest.empty() && (rest.back() == '/' || rest.back() == '\\');
-    std::vector<std::string> parts = SplitComponents(rest);
-    std::string spelled = base;
-    for (const std::string& part : parts) {
+    d.trailingSlash = !rest.empty() && (rest.back() == '/' || rest.back() == '\\');
+    d.parts = SplitComponents(rest);
+    return d;
+}
+
+std::string Spelled(const DosPathParts& d) {
+    std::string spelled = d.base;
+    for (const std::string& part : d.parts) {
         spelled = detail::JoinPath(spelled, part);
     }
-    std::string path = base;
-    struct stat st {};
-    if (lstat(spelled.empty() ? "." : spelled.c_str(), &st) == 0) {
-        path = spelled; // there as spelled: nothing to match
-    } else {
-        bool matching = true;
-        for (const std::string& part : parts) {
-            bool exists = false;
-            std::string name = matching ? MatchCase(path, part, exists) : part;
-            path = detail::JoinPath(path, name);
-            if (!exists) {
-                matching = false; // below a missing component nothing can match
-            }
-        }
-    }
+    return spelled;
+}
+
+std::string Finished(std::string path, bool trailingSlash) {
     if (path.empty()) {
         path = ".";
     }
@@ -112,6 +115,36 @@ std::string HostPath(std::string_view dosPath) {
     }
     return path;
 }
+
+} // namespace
+
+std::string HostPath(std::string_view dosPath) {
+    DosPathParts d = PartsOf(dosPath);
+    std::string spelled = Spelled(d);
+    std::string path = d.base;
+    struct stat st {};
+    if (lstat(spelled.empty() ? "." : spelled.c_str(), &st) == 0) {
+        path = spelled; // there as spelled: nothing to match
+    } else {
+        bool matching = true;
+        for (const std::string& part : d.parts) {
+            bool exists = false;
+            std::string name = matching ? MatchCase(path, part, exists) : part;
+            path = detail::JoinPath(path, name);
+            if (!exists) {
+                matching = false; // below a missing component nothing can match
+            }
+        }
+    }
+    return Finished(path, d.trailingSlash);
+}
+
+namespace detail {
+std::string SpelledHostPath(std::string_view dosPath) {
+    DosPathParts d = PartsOf(dosPath);
+    return Finished(Spelled(d), d.trailingSlash);
+}
+} // namespace detail
 
 std::string AbsolutePath(std::string hostPath) {
     if (!hostPath.empty() && hostPath.front() == '/') {

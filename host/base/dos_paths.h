@@ -21,6 +21,9 @@ std::string AbsolutePath(std::string hostPath);
 std::string HostDirectoryOf(std::string_view dosName);
 
 namespace detail {
+// The host path for a DOS path as it is spelled, no case matched (and no
+// system call made): what HostPath gives for a path that exists so.
+std::string SpelledHostPath(std::string_view dosPath);
 // `name` in the host directory `dir` ("" for the current one).
 std::string JoinPath(const std::string& dir, const std::string& name);
 } // namespace detail

@@ -3,6 +3,7 @@
 #include "host/base/clock.h"
 #include "host/base/dos_error.h"
 #include "host/base/exit_chain.h"
+#include "host/base/output_queue.h"
 #include "host/base/signals.h"
 #include "host/base/standard_streams.h"
 #include "host/base/testing.h"
@@ -37,26 +38,21 @@ constexpr std::size_t MostPerByte = ConsoleFilter::MaxPassed + 3;
 // While the program ends, a console that takes nothing for this long is
 // given up, so that nobody reading it cannot hold the end.
 constexpr std::int64_t EndPatienceMs = 500;
-// While output cannot drain, a wait still ends this often to look again.
-constexpr int DrainWaitMs = 60000;
+
+// Handed over, not yet written: apart from the console's record, so that
+// starting the console, or starting it afresh, touches none of its pages.
+std::array<char, HeldMax> heldBytes;
 
 struct Console {
     bool ready = false;
     int fd = STDOUT_FILENO;
-    detail::OutputWay way;
     bool terminal = false;
     bool utf8 = false;
     ConsoleFilter filter; // on a terminal
-    std::size_t heldFrom = 0;
-    std::size_t heldTo = 0;
     bool pipe = false;    // a pipe: a reader that has gone is seen while nothing is held
-    bool refused = false; // the last write-out left bytes standard output did not take
     int failed = 0;       // the errno of a write that failed
     bool given = false;   // given up at the end: everything goes nowhere
-    std::int64_t stalledSinceMs = -1;
-    // Handed over, not yet written; last, so that starting the console
-    // touches none of its pages.
-    std::array<char, HeldMax> held;
+    detail::OutputQueue held{heldBytes};
 };
 
 Console console;
@@ -110,7 +106,7 @@ void JoinTheHost();
 // The console writes to `fd` from now on (-1: nowhere).
 void Bind(int fd) {
     console.fd = fd;
-    console.way = detail::WayToWrite(fd);
+    console.held.Bind(fd, detail::WayToWrite(fd));
     console.terminal = fd >= 0 && isatty(fd) == 1;
     console.utf8 = console.terminal && Utf8Locale();
     struct stat st {};
@@ -139,21 +135,13 @@ Console& Ready() {
     return console;
 }
 
-std::size_t HeldSize() {
-    return console.heldTo - console.heldFrom;
-}
-
-void DropHeld() {
-    console.heldFrom = console.heldTo = 0;
-}
-
 // A failed write is a run-time error, reported once: from then on the
 // console is standard error where that is apart, so that the exit report
 // and the rest of the end can be read there, and nowhere otherwise.
 void ReportFailure() {
     if (int err = console.failed; err != 0) {
         console.failed = 0;
-        DropHeld();
+        console.held.Clear();
         Bind(console.fd == STDOUT_FILENO && StderrApart() ? STDERR_FILENO : -1);
         RunError(err == EBADF ? DosNotOpenForOutput : DosDiskWriteError, RunOp::Console,
                  "standard output");
@@ -166,7 +154,7 @@ void ReportFailure() {
 // report: the exit chain and the releases go on around it.
 void Failed(int err) {
     console.failed = err;
-    DropHeld();
+    console.held.Clear();
     if (!Terminating()) {
         ReportFailure();
     }
@@ -175,113 +163,91 @@ void Failed(int err) {
 // Writes what the console holds, as far as it takes it now.
 void WriteOut() {
     Console& c = console;
-    while (HeldSize() > 0 && c.failed == 0 && !c.given) {
-        long n = detail::WriteNow(c.fd, c.way, c.held.data() + c.heldFrom, HeldSize());
-        if (n < 0) {
-            Failed(errno);
-        } else if (n == 0) {
-            c.refused = true;
-            return;
-        } else {
-            c.heldFrom += static_cast<std::size_t>(n);
-            c.stalledSinceMs = -1;
-        }
+    if (c.failed == 0 && !c.given && c.held.WriteOut() == detail::OutputQueue::Outcome::Failed) {
+        Failed(errno);
     }
-    c.refused = false;
-    DropHeld();
 }
 
-// Room for `n` more bytes, written out first when it is short.
-bool Room(std::size_t n) {
-    if (HeldMax - console.heldTo >= n) {
-        return true;
-    }
-    WriteOut();
-    if (console.heldFrom > 0) {
-        std::memmove(console.held.data(), console.held.data() + console.heldFrom, HeldSize());
-        console.heldTo -= console.heldFrom;
-        console.heldFrom = 0;
-    }
-    return HeldMax - console.heldTo >= n;
-}
-
-void Hold(std::string_view bytes) {
-    if (bytes.empty()) {
-        return; // a pending sequence holds its bytes in the filter
-    }
-    std::memcpy(console.held.data() + console.heldTo, bytes.data(), bytes.size());
-    console.heldTo += bytes.size();
+// Whether the console takes the next byte now, whatever it is.
+bool HasRoom() {
+    return console.held.room() >= (console.terminal ? MostPerByte : 1);
 }
 
 // Waits in the one wait until the console may take more. At the end of the
 // run a console that takes nothing for a while, or any while a hang-up
 // signal is pending, is given up: what it holds goes nowhere, and so does
 // everything after.
-void AwaitConsole() {
-    if (Terminating()) {
-        std::int64_t now = SteadyMs();
-        if (console.stalledSinceMs < 0) {
-            console.stalledSinceMs = now;
-        }
-        std::int64_t left = console.stalledSinceMs + EndPatienceMs - now;
-        if (HangupPending() || left <= 0) {
-            console.given = true;
-            DropHeld();
-            return;
-        }
-        WaitForEvents(0, static_cast<int>(left));
-        return;
+void AwaitRoom() {
+    Console& c = console;
+    if (!Terminating()) {
+        c.held.AwaitRoom();
+    } else if (!c.held.AwaitDevice(EndPatienceMs)) {
+        c.given = true;
+        c.held.Clear();
     }
-    WaitForEvents(0, DrainWaitMs);
 }
 
-// The byte as the console writes it: on a terminal through the filter and
+// The byte as the console writes it on a terminal: through the filter and
 // as its glyph, with the home a PC's ANSI driver does on a clear.
-void HoldByte(std::uint8_t b) {
+void HoldAtTerminal(std::uint8_t b) {
     Console& c = console;
-    if (!c.terminal) {
-        c.held[c.heldTo++] = static_cast<char>(b);
-        return;
-    }
     std::string_view passed = c.filter.Take(b);
     if (passed.size() == 1) {
-        Hold(Glyph(c, passed[0]));
+        c.held.Append(Glyph(c, passed[0]));
         return;
     }
-    Hold(passed);
+    c.held.Append(passed); // a pending sequence holds its bytes in the filter
     if (passed == "\x1b[2J") {
         // A terminal leaves the cursor where it was.
-        Hold("\x1b[H");
+        c.held.Append("\x1b[H");
     }
 }
 
-// Everything written, waiting for the console as long as it takes.
+// As many of the bytes as the console has room for now; how many.
+std::size_t Hold(std::string_view bytes) {
+    Console& c = console;
+    if (!c.terminal) {
+        return c.held.Append(bytes);
+    }
+    std::size_t n = 0;
+    for (; n < bytes.size() && HasRoom(); ++n) {
+        HoldAtTerminal(static_cast<std::uint8_t>(bytes[n]));
+    }
+    return n;
+}
+
+// Everything written, waiting for the console as long as it takes; while
+// the program ends, as long as it takes something.
 void WriteAllHeld() {
-    for (WriteOut(); HeldSize() > 0 && console.failed == 0 && !console.given; WriteOut()) {
-        AwaitConsole();
+    Console& c = console;
+    if (c.failed != 0 || c.given) {
+        return;
+    }
+    switch (c.held.Drain(Terminating() ? EndPatienceMs : -1)) {
+    case detail::OutputQueue::Outcome::Failed: Failed(errno); break;
+    case detail::OutputQueue::Outcome::GivenUp: c.given = true; break;
+    default: break;
     }
 }
 
 // Writes out what the console holds; what standard output does not take
-// waits for POLLOUT. When it had refused bytes and takes some now, a
-// writer waiting for room must look again instead of sleeping. A pipe
-// holding nothing is still watched: its reader's going (POLLERR) fails
-// every write from then on, so the program ends while it waits, not at
-// its next output.
-int ConsolePollSetup(pollfd* fds, unsigned, bool& readyNow) {
-    if (!console.ready || console.fd < 0 || console.failed != 0 || console.given) {
+// waits for POLLOUT. A pipe holding nothing is still watched: its reader's
+// going (POLLERR) fails every write from then on, so the program ends
+// while it waits, not at its next output.
+int ConsolePollSetup(pollfd* fds, unsigned, int& timeoutMs) {
+    Console& c = console;
+    if (!c.ready || c.fd < 0 || c.failed != 0 || c.given) {
         return 0;
     }
-    bool wasRefused = console.refused;
-    std::size_t held = HeldSize();
-    WriteOut();
-    if (wasRefused && HeldSize() < held) {
-        readyNow = true;
-    }
-    if (HeldSize() == 0 && !console.pipe) {
+    if (!c.held.empty() &&
+        c.held.WriteOutForWait(timeoutMs) == detail::OutputQueue::Outcome::Failed) {
+        Failed(errno);
         return 0;
     }
-    fds[0] = pollfd{console.fd, static_cast<short>(HeldSize() > 0 ? POLLOUT : 0), 0};
+    if (c.held.empty() && !c.pipe) {
+        return 0;
+    }
+    fds[0] = pollfd{c.fd, static_cast<short>(c.held.empty() ? 0 : POLLOUT), 0};
     return 1;
 }
 
@@ -289,7 +255,7 @@ void ConsolePollDone(const pollfd* fds, int count) {
     if (count == 0 || fds[0].revents == 0) {
         return;
     }
-    if (HeldSize() == 0 && (fds[0].revents & POLLERR) != 0) {
+    if (console.held.empty() && (fds[0].revents & POLLERR) != 0) {
         Failed(EPIPE);
         return;
     }
@@ -304,8 +270,8 @@ void ConsoleRelease() {
         return;
     }
     WriteAllHeld();
-    if (console.terminal && console.failed == 0 && !console.given && Room(4)) {
-        Hold("\x1b[0m");
+    if (console.terminal && console.failed == 0 && !console.given) {
+        console.held.Append("\x1b[0m");
         WriteAllHeld();
     }
     ReportFailure();
@@ -325,76 +291,24 @@ bool LocalIsUtf8() {
     return Ready().utf8;
 }
 
-namespace {
-
-// Every other case than the common one: the console not yet looked at, a
-// terminal, a failure, a full hold.
-[[gnu::noinline]] bool HandOn(char c) {
-    Console& con = Ready();
+void LocalWrite(std::string_view bytes) {
+    Console& c = Ready();
     ReportFailure();
-    if (con.fd < 0 || con.given) {
-        return true;
-    }
-    if (!Room(con.terminal ? MostPerByte : 1)) {
+    while (c.fd >= 0 && !c.given) {
+        bytes.remove_prefix(Hold(bytes));
+        if (bytes.empty()) {
+            return;
+        }
+        WriteOut(); // a full hold goes out at once
         ReportFailure();
-        return false;
-    }
-    HoldByte(static_cast<std::uint8_t>(c));
-    return true;
-}
-
-} // namespace
-
-bool LocalWriteNoWait(char c) {
-    // The common case, once for every byte of the copy: a byte into a file
-    // or pipe that has room.
-    Console& con = console;
-    if (con.ready && !con.terminal && con.fd >= 0 && con.failed == 0 && !con.given &&
-        con.heldTo < HeldMax) {
-        con.held[con.heldTo++] = c;
-        return true;
-    }
-    return HandOn(c);
-}
-
-std::size_t LocalRoom() {
-    Console& con = console;
-    if (!con.ready || con.failed != 0) {
-        return 0; // the slow way finds out
-    }
-    if (con.fd < 0 || con.given) {
-        return HeldMax;
-    }
-    std::size_t room = HeldMax - con.heldTo;
-    return con.terminal ? room / MostPerByte : room;
-}
-
-std::size_t LocalWriteNoWait(std::string_view bytes) {
-    Console& con = console;
-    std::size_t n = 0;
-    if (con.ready && !con.terminal && con.fd >= 0 && con.failed == 0 && !con.given) {
-        n = std::min(bytes.size(), HeldMax - con.heldTo);
-        if (n > 0) {
-            std::memcpy(con.held.data() + con.heldTo, bytes.data(), n);
-            con.heldTo += n;
+        if (!HasRoom()) {
+            AwaitRoom();
         }
     }
-    while (n < bytes.size() && LocalWriteNoWait(bytes[n])) {
-        ++n;
-    }
-    return n;
 }
 
 void LocalWrite(char c) {
-    while (!LocalWriteNoWait(c)) {
-        AwaitConsole();
-    }
-}
-
-void LocalWrite(std::string_view bytes) {
-    for (char c : bytes) {
-        LocalWrite(c);
-    }
+    LocalWrite(std::string_view(&c, 1));
 }
 
 void LocalWriteLn(std::string_view bytes) {
@@ -406,16 +320,18 @@ void LocalWriteRaw(std::string_view bytes) {
     if (!LocalIsTerminal()) {
         return;
     }
+    Console& c = console;
     ReportFailure();
-    while (!bytes.empty() && !console.given) {
-        if (!Room(1)) {
-            ReportFailure();
-            AwaitConsole();
-            continue;
+    while (!c.given) {
+        bytes.remove_prefix(c.held.Append(bytes));
+        if (bytes.empty()) {
+            return;
         }
-        std::size_t n = std::min(bytes.size(), HeldMax - console.heldTo);
-        Hold(bytes.substr(0, n));
-        bytes.remove_prefix(n);
+        WriteOut();
+        ReportFailure();
+        if (c.held.room() == 0) {
+            AwaitRoom();
+        }
     }
 }
 
@@ -431,24 +347,13 @@ bool LocalIsTerminal() {
 }
 
 void ConsoleRebind() {
-    console.ready = false;
-    console.fd = STDOUT_FILENO;
-    console.terminal = false;
-    console.utf8 = false;
-    console.pipe = false;
-    console.refused = false;
-    console.failed = 0;
-    console.given = false;
-    console.stalledSinceMs = -1;
-    DropHeld();
+    console = Console{};
 }
 
 void ConsoleNowhere() {
     ConsoleRebind();
     Ready();
-    console.fd = -1;
-    console.terminal = false;
-    console.utf8 = false;
+    Bind(-1);
 }
 
 void OpenLocalOutput() {

@@ -10,11 +10,11 @@
 // screen gives them. With the line bound to stdio the console is standard
 // error when that is another file, and nowhere otherwise.
 //
-// The console never blocks in a write: what it is handed waits in it until
-// standard output takes it, and every wait (host/waiting) writes it out
-// first. A console that takes nothing makes its writers wait in the one
-// wait, where signals still end the program; at the end of the run it is
-// given up after a short while.
+// The console never blocks in a write: what it is handed waits in its queue
+// (host/output_queue) until standard output takes it, and every wait
+// (host/waiting) writes it out first. A console that takes nothing makes
+// its writers wait in the one wait, where signals still end the program;
+// at the end of the run it is given up after a short while.
 //
 // A write that fails ends the program there with a run-time error, wherever
 // the console writes out (at a wait, at a full hold), and so does a pipe
@@ -33,22 +33,13 @@ namespace host {
 // written is a run-time error here rather than at the first write.
 void OpenLocalOutput();
 
-// Hands the byte on, waiting while the console holds all it can; a failed
-// write is a run-time error.
-void LocalWrite(char c);
+// Hands the bytes on as one run; while the console holds all it can, the
+// writer waits in the one wait (with the room-wait hook, host/waiting). A
+// failed write is a run-time error.
 void LocalWrite(std::string_view bytes);
+void LocalWrite(char c);
 // The text and CR LF.
 void LocalWriteLn(std::string_view bytes);
-
-// Hands the byte on when the console has room for it now, and says whether
-// it did; a writer that must keep a watch while it waits (the door kit)
-// waits itself and tries again.
-bool LocalWriteNoWait(char c);
-// The bytes the console takes now for certain, whatever they are.
-std::size_t LocalRoom();
-// Hands on the bytes from the first on as long as each has room now; how
-// many it handed on.
-std::size_t LocalWriteNoWait(std::string_view bytes);
 
 // Terminal control bytes as they stand: no code page conversion and no
 // filter. Nothing goes into a console that is not a terminal.

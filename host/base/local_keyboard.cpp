@@ -1,5 +1,6 @@
 #include "host/base/local_keyboard.h"
 
+#include "host/base/clock.h"
 #include "host/base/exit_chain.h"
 #include "host/base/raw_terminals.h"
 #include "host/base/standard_streams.h"
@@ -18,14 +19,23 @@ namespace host {
 
 namespace {
 
+// The rest of an escape sequence follows its ESC at once; an ESC that
+// nothing has followed for this long is the Escape key.
+constexpr std::int64_t EscapeTimeMs = 30;
+
 struct Keyboard {
     bool ready = false;
     int fd = STDIN_FILENO;
     bool terminal = false;
     bool ended = false;
     bool rawSet = false;
+    // The last wait looked at standard input and found nothing, and nothing
+    // has been read since: until the next wait the keyboard answers from
+    // its record, as the line does, without asking the system.
+    bool quiet = false;
     std::deque<std::uint8_t> keys; // decoded keys, extended ones as 0 + scan code
     std::string pending;           // terminal bytes not yet decoded
+    std::int64_t escapeByMs = -1;  // when pending bytes are keys without more (SteadyMs)
 };
 
 Keyboard kb;
@@ -128,17 +138,30 @@ void Decode(bool flushLoneEscape) {
     }
 }
 
+// Bytes that wait for the rest of an escape sequence are keys as they
+// stand once the escape time is over.
+void Settle() {
+    if (kb.escapeByMs >= 0 && SteadyMs() >= kb.escapeByMs) {
+        kb.escapeByMs = -1;
+        Decode(true);
+    }
+}
+
 // Reads what standard input has now, without blocking.
 void Fill(bool readable) {
     if (kb.fd < 0 || kb.ended) {
         return;
     }
     if (!readable) {
+        if (kb.quiet) {
+            return;
+        }
         pollfd p{kb.fd, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || p.revents == 0) {
             return;
         }
     }
+    kb.quiet = false;
     char buf[256];
     ssize_t n = read(kb.fd, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -146,6 +169,7 @@ void Fill(bool readable) {
     }
     if (n <= 0) {
         kb.ended = true;
+        kb.escapeByMs = -1;
         Decode(true);
         return;
     }
@@ -157,29 +181,42 @@ void Fill(bool readable) {
     }
     kb.pending.append(buf, static_cast<std::size_t>(n));
     Decode(false);
-    if (!kb.pending.empty()) {
-        // The rest of an escape sequence follows at once, or it was a lone ESC.
-        pollfd p{kb.fd, POLLIN, 0};
-        if (poll(&p, 1, 30) > 0) {
-            Fill(true);
-        } else {
-            Decode(true);
-        }
+    // The rest of an escape sequence follows at once, or it was a lone ESC:
+    // the waits end by the escape time to look.
+    kb.escapeByMs = kb.pending.empty() ? -1 : SteadyMs() + EscapeTimeMs;
+}
+
+// The keys there are now: what has been read, an escape time that is over,
+// and what standard input holds.
+void Look() {
+    Settle();
+    if (kb.keys.empty()) {
+        Fill(false);
     }
 }
 
-int KeyboardPollSetup(pollfd* fds, unsigned what, bool&) {
+int KeyboardPollSetup(pollfd* fds, unsigned what, int& timeoutMs) {
+    kb.quiet = false;
     if (!(what & WaitKeyboard) || kb.fd < 0 || kb.ended) {
         return 0;
+    }
+    if (kb.escapeByMs >= 0) {
+        detail::WaitAtMost(timeoutMs, static_cast<int>(kb.escapeByMs - SteadyMs()));
     }
     fds[0] = pollfd{kb.fd, POLLIN, 0};
     return 1;
 }
 
 void KeyboardPollDone(const pollfd* fds, int count) {
-    if (count > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        Fill(true);
+    if (count == 0) {
+        return;
     }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        Fill(true);
+    } else {
+        kb.quiet = true;
+    }
+    Settle();
 }
 
 void KeyboardRelease() {
@@ -218,12 +255,7 @@ void KeyboardStart() {
 
 void KeyboardRebind() {
     KeyboardRelease();
-    kb.ready = false;
-    kb.fd = STDIN_FILENO;
-    kb.terminal = false;
-    kb.ended = false;
-    kb.keys.clear();
-    kb.pending.clear();
+    kb = Keyboard{};
 }
 
 void TypeAhead(std::string_view keys) {
@@ -235,27 +267,20 @@ void TypeAhead(std::string_view keys) {
 
 bool LocalKeyAvailable() {
     Ready();
-    if (kb.keys.empty()) {
-        Fill(false);
-    }
+    Look();
     return !kb.keys.empty();
 }
 
 bool LocalKeyboardEnded() {
     Ready();
-    if (kb.keys.empty()) {
-        Fill(false);
-    }
+    Look();
     return kb.keys.empty() && kb.ended;
 }
 
 std::uint8_t LocalReadKey() {
     Ready();
-    while (kb.keys.empty()) {
-        Fill(false);
-        if (kb.keys.empty()) {
-            WaitForEvents(WaitKeyboard, -1);
-        }
+    for (Look(); kb.keys.empty(); Look()) {
+        WaitForEvents(WaitKeyboard, -1);
     }
     std::uint8_t key = kb.keys.front();
     kb.keys.pop_front();

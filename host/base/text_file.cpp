@@ -2,6 +2,8 @@
 
 #include "host/base/dos_error.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -39,7 +41,9 @@ int TextReader::Peek(int& byte) {
         error_ = file_.Read(buffer_.data(), buffer_.size(), got);
         pos_ = 0;
         len_ = got;
-        if (error_ != DosOk || got == 0) {
+        // A file is a regular one (DosFile), which gives less than asked
+        // for only at its end: no read more to find it.
+        if (error_ != DosOk || got < buffer_.size()) {
             atEnd_ = true;
         }
     }
@@ -79,17 +83,19 @@ int TextReader::ReadLine(Str255& line) {
         // The bytes up to the next one that ends the line or the file, at
         // once; past 255 the rest is skipped.
         const char* bytes = inMemory_ ? memory_.data() : buffer_.data();
-        std::size_t end = pos_ + 1;
-        while (end < len_ && !EndsLine(static_cast<unsigned char>(bytes[end]))) {
-            ++end;
-        }
+        std::size_t end = pos_ + 1 + LineEnd(std::string_view(bytes + pos_ + 1, len_ - pos_ - 1));
         line.append(std::string_view(bytes + pos_, end - pos_));
         pos_ = end;
     }
 }
 
-bool TextReader::EndsLine(int b) const {
-    return b == Cr || b == CtrlZ || (b == Lf && rule_ == LineRule::AnyLineEnd);
+std::size_t TextReader::LineEnd(std::string_view bytes) const {
+    std::size_t end = std::min(bytes.find(static_cast<char>(Cr)), bytes.size());
+    end = std::min(end, bytes.substr(0, end).find(static_cast<char>(CtrlZ)));
+    if (rule_ == LineRule::AnyLineEnd) {
+        end = std::min(end, bytes.substr(0, end).find(static_cast<char>(Lf)));
+    }
+    return end;
 }
 
 int ReadFirstLine(std::string_view name, LineRule rule, Str255& line, RunOp* failedOp) {

@@ -35,7 +35,8 @@ class TextReader {
   private:
     [[nodiscard]] int Peek(int& byte); // -1 at the end
     void Advance() { ++pos_; }
-    bool EndsLine(int byte) const;
+    // The first byte of `bytes` that ends a line or the file; its size when none does.
+    std::size_t LineEnd(std::string_view bytes) const;
 
     DosFile file_;
     LineRule rule_ = LineRule::CrOnly;

@@ -16,9 +16,10 @@ constexpr int SlotCount = 3;
 constexpr int MaxEntries = 16;
 
 const detail::WaitSource* sources[SlotCount] = {nullptr, nullptr, nullptr};
+void (*roomWaitHook)() = nullptr;
 
 int EntriesTaken() {
-    int n = 1; // the signal pipe
+    int n = 2; // the signal pipe and one descriptor of a waiter's own
     for (const detail::WaitSource* s : sources) {
         n += s != nullptr ? s->MaxEntries : 0;
     }
@@ -27,7 +28,15 @@ int EntriesTaken() {
 
 } // namespace
 
+void SetRoomWaitHook(void (*hook)()) {
+    roomWaitHook = hook;
+}
+
 namespace detail {
+void (*RoomWaitHook())() {
+    return roomWaitHook;
+}
+
 void SetWaitSource(WaitSlot slot, const WaitSource& source) {
     sources[static_cast<std::size_t>(slot)] = &source;
     if (EntriesTaken() > MaxEntries) {
@@ -41,30 +50,37 @@ void JoinTheHost(WaitSlot slot, const WaitSource& source, Release which, void (*
 
 } // namespace detail
 
-void WaitForEvents(unsigned what, int timeoutMs) {
+namespace {
+
+// The one poll: every source's entries, the signal pipe and, where `own`
+// names one, a descriptor of the waiter's own, whose events come back.
+short Wait(unsigned what, int timeoutMs, int own, short ownEvents) {
     CheckHangup();
     pollfd fds[MaxEntries]{};
-    bool readyNow = false;
     int first[SlotCount] = {};
     int count[SlotCount] = {};
     int n = 0;
     for (int s = 0; s < SlotCount; ++s) {
         first[s] = n;
         if (sources[s] != nullptr) {
-            count[s] = sources[s]->Setup(fds + n, what, readyNow);
+            count[s] = sources[s]->Setup(fds + n, what, timeoutMs);
             n += count[s];
         }
     }
     int sigAt = -1;
     if (int fd = detail::SignalPollFd(); fd >= 0) {
-        fds[n].fd = fd;
-        fds[n].events = POLLIN;
+        fds[n] = pollfd{fd, POLLIN, 0};
         sigAt = n++;
     }
-    int r = poll(fds, static_cast<nfds_t>(n), readyNow ? 0 : timeoutMs);
+    int ownAt = -1;
+    if (own >= 0) {
+        fds[n] = pollfd{own, ownEvents, 0};
+        ownAt = n++;
+    }
+    int r = poll(fds, static_cast<nfds_t>(n), timeoutMs);
     if (r < 0) {
         CheckHangup();
-        return; // EINTR: the caller looks again
+        return 0; // EINTR: the caller looks again
     }
     if (sigAt >= 0 && (fds[sigAt].revents & POLLIN)) {
         char drain[16];
@@ -77,6 +93,19 @@ void WaitForEvents(unsigned what, int timeoutMs) {
         }
     }
     CheckHangup();
+    return ownAt >= 0 ? fds[ownAt].revents : 0;
 }
+
+} // namespace
+
+void WaitForEvents(unsigned what, int timeoutMs) {
+    (void)Wait(what, timeoutMs, -1, 0);
+}
+
+namespace detail {
+short WaitForDescriptor(int fd, short events, int timeoutMs) {
+    return Wait(0, timeoutMs, fd, events);
+}
+} // namespace detail
 
 } // namespace host

@@ -22,17 +22,40 @@ enum WaitFlags : unsigned {
 // condition and wait again.
 void WaitForEvents(unsigned what, int timeoutMs);
 
+// Runs after every wait that a writer makes for room in the line's or the
+// local console's queue, unless the program is ending: the door kit's
+// watch, so that a caller or a console that stops reading cannot hold the
+// door past its time, and a lost carrier still ends it. Such a wait ends at
+// the next minute at the latest. Null: none.
+void SetRoomWaitHook(void (*hook)());
+
 namespace detail {
 
 // A part of the host that the poll watches, from its first use on: it
 // fills up to MaxEntries entries for its descriptors and the events in
-// `what` (setting `readyNow` when something already waits and the wait
-// must not block), and takes what the poll found.
+// `what`, may shorten the wait (to 0 when something already waits, or to
+// a deadline of its own), and takes what the poll found.
 struct WaitSource {
     int MaxEntries;
-    int (*Setup)(pollfd* fds, unsigned what, bool& readyNow);
+    int (*Setup)(pollfd* fds, unsigned what, int& timeoutMs);
     void (*Done)(const pollfd* fds, int count);
 };
+
+// Shortens a wait of `timeoutMs` (-1: no limit) to at most `ms`.
+inline void WaitAtMost(int& timeoutMs, int ms) {
+    if (timeoutMs < 0 || ms < timeoutMs) {
+        timeoutMs = ms < 0 ? 0 : ms;
+    }
+}
+
+// The hook SetRoomWaitHook set.
+void (*RoomWaitHook())();
+
+// Waits as WaitForEvents(0, timeoutMs) does, with a descriptor of the
+// waiter's own watched for `events` besides (a connection being made, a
+// file that takes nothing now): the events it had, 0 when none came. Like
+// every wait it ends the program at a hang-up signal unless it is ending.
+short WaitForDescriptor(int fd, short events, int timeoutMs);
 
 // The line's entries come first, then the keyboard's, the console's, and
 // the signal pipe.

@@ -1,5 +1,7 @@
 #include "host/base/write_all.h"
 
+#include "host/base/waiting.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -35,10 +37,10 @@ int WriteAll(int fd, std::string_view bytes) {
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             return errno;
         }
-        // A descriptor inherited in non-blocking mode: wait until it takes
-        // more, as a blocking one would.
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, -1);
+        // A descriptor in non-blocking mode that takes nothing now: wait
+        // until it takes more, in the one wait, where the line and the
+        // console go on and a hang-up signal ends the program.
+        (void)WaitForDescriptor(fd, POLLOUT, -1);
     }
     return 0;
 }

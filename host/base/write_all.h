@@ -8,8 +8,8 @@
 namespace host::detail {
 
 // Goes on after an interrupted or partial write; a descriptor in
-// non-blocking mode is waited for, as a blocking one would be. Returns 0,
-// or the errno of the write that failed.
+// non-blocking mode is waited for in the one wait (host/waiting), as a
+// blocking one would be. Returns 0, or the errno of the write that failed.
 [[nodiscard]] int WriteAll(int fd, std::string_view bytes);
 
 // How a descriptor that the host handed over is written without blocking.

@@ -3,7 +3,9 @@
 #include "host/codec/cp437.h"
 #include "host/codec/letter_case.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace host::detail {
 
@@ -53,6 +55,27 @@ bool CallerSpeaksUtf8() {
 
 std::string_view CallerBytes(bool utf8, std::uint8_t b) {
     return utf8 ? Cp437ForUtf8Terminal(b) : std::string_view(&Identity.bytes[b], 1);
+}
+
+std::size_t CallerForms(bool utf8, std::string_view bytes, char* out, std::size_t room,
+                        std::size_t& used) {
+    if (!utf8) {
+        used = std::min(bytes.size(), room);
+        std::memcpy(out, bytes.data(), used);
+        return used;
+    }
+    // Each byte's ready sequence from the one table, copied in place.
+    std::size_t n = 0;
+    used = 0;
+    for (; n < bytes.size(); ++n) {
+        std::string_view form = Cp437ForUtf8Terminal(static_cast<std::uint8_t>(bytes[n]));
+        if (form.size() > room - used) {
+            break;
+        }
+        std::memcpy(out + used, form.data(), form.size());
+        used += form.size();
+    }
+    return n;
 }
 
 int DecodeUtf8(Utf8Decoder& d, std::uint8_t b) {

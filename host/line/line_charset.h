@@ -2,6 +2,7 @@
 // designed, or UTF-8 both ways. Internal to the host layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -14,6 +15,11 @@ bool CallerSpeaksUtf8();
 // The bytes a byte of the door's output goes as: itself, or for a UTF-8
 // caller its code page 437 character (the acting control bytes as they are).
 std::string_view CallerBytes(bool utf8, std::uint8_t b);
+// A run of the door's bytes from the first on, each as CallerBytes gives
+// it, into `out` while the forms fit in its `room`: how many of the bytes;
+// `used` is what their forms took of `out`.
+std::size_t CallerForms(bool utf8, std::string_view bytes, char* out, std::size_t room,
+                        std::size_t& used);
 
 // The caller's UTF-8 read back to code page 437, one byte at a time, so a
 // character split across reads still arrives whole.

@@ -2,14 +2,16 @@
 // (WWIV stops copying a stdio door's pty when its child ends), and a TCP
 // connection closed with input unread is reset, which loses what the far
 // end has not read yet. So the door does not let go before its last bytes
-// are on their way: every wait here blocks in the kernel, ends at a hang-up
-// (of the line, or a signal), and is bounded. A socket the host handed
+// are on their way: every wait here is the one wait (host/waiting) but a
+// terminal line's drain in the kernel, ends at a hang-up (of the line, or
+// a signal), and is bounded. A socket the host handed
 // over (fd:N, telnet:N) stays the host's: the kernel delivers what the
 // door wrote, and the host decides when the connection closes.
 #include "host/line/line_delivery.h"
 
 #include "host/base/clock.h"
 #include "host/base/signals.h"
+#include "host/base/waiting.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,27 +42,20 @@ bool IsPseudoTerminal(int fd) {
            (ttyname_r(fd, name, sizeof name) == 0 && std::strncmp(name, "/dev/pts/", 9) == 0);
 }
 
-// Blocks until `fd` has one of `events` (or hangs up), a hang-up signal
-// comes or `ms` pass; true when `fd` is ready.
+// Waits in the one wait until `fd` has one of `events` (or hangs up), a
+// hang-up signal comes or `ms` pass; true when `fd` is ready.
 bool WaitOn(int fd, short events, int ms) {
     std::int64_t deadline = SteadyMs() + ms;
-    for (;;) {
-        if (HangupPending()) {
-            return false;
-        }
-        pollfd fds[2] = {{fd, events, 0}, {SignalPollFd(), POLLIN, 0}};
-        int r = poll(fds, fds[1].fd >= 0 ? 2 : 1, ms);
-        if (r > 0) {
-            return fds[0].revents != 0;
-        }
-        if (r == 0 || errno != EINTR) {
-            return false; // the time is up
+    while (!HangupPending()) {
+        if (WaitForDescriptor(fd, events, ms) != 0) {
+            return true;
         }
         ms = static_cast<int>(deadline - SteadyMs());
         if (ms <= 0) {
-            return false;
+            return false; // the time is up
         }
     }
+    return false;
 }
 
 // The far end has what was written once it has closed its side; until then
@@ -98,8 +93,8 @@ void DeliverLastBytes(LinePort& port, LineFd& out) {
     }
     // A signal ends the drain early (the handler does not restart it).
     tcdrain(out.fd);
-    if (IsPseudoTerminal(out.fd) && port.lastSentMs >= 0) {
-        auto left = static_cast<int>(port.lastSentMs + PtyLingerMs - SteadyMs());
+    if (IsPseudoTerminal(out.fd) && port.output.takenAtMs() >= 0) {
+        auto left = static_cast<int>(port.output.takenAtMs() + PtyLingerMs - SteadyMs());
         if (left > 0) {
             // Only a hang-up (POLLHUP, which needs no event asked for) ends
             // it before its time.

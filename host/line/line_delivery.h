@@ -11,7 +11,7 @@ constexpr int PtyLingerMs = 500;
 
 // Once the port's queue has gone to the kernel: a terminal line is drained;
 // a pseudo-terminal, which cannot tell whether its master has read, is held
-// until PtyLingerMs after the last byte (`lastSentMs`, host::SteadyMs), or
+// until PtyLingerMs after the last byte (the output queue's `takenAtMs`), or
 // the hang-up; a connection the door opened itself is shut down for
 // writing and its input read and dropped until the far end closes.
 void DeliverLastBytes(LinePort& port, LineFd& out);

@@ -30,7 +30,7 @@
 #include "host/line/line_tty.h"
 
 #include <algorithm>
-#include <optional>
+#include <array>
 #include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -42,29 +42,32 @@ namespace {
 
 using detail::LineFd;
 using detail::LinePort;
+using Outcome = detail::OutputQueue::Outcome;
 
-// While output cannot drain, a wait still ends this often to look again.
-constexpr int DrainWaitMs = 60000;
 // A far end that takes nothing for this long while the port is released
 // has stopped reading: what is left goes nowhere.
 constexpr std::int64_t DrainPatienceMs = 5000;
 // How often a busy door looks at a tty's modem lines.
 constexpr std::int64_t LookIntervalUs = 1000;
 
-// Each made at its first use: a port the door never uses (and its queues,
-// twenty kilobytes) is never touched.
-std::optional<LinePort> ports[LinePortCount];
-std::optional<LinePort> noPort; // a port number past COM4: nothing attached
-// The attached ports by number, from their first use to their release: the
-// door looks its port up before every byte it sends.
+// The ports' queues: a port the door never uses (and its twenty
+// kilobytes) is never touched.
+detail::PortBytes portBytes[LinePortCount];
+std::array<LinePort, LinePortCount> ports = [] {
+    std::array<LinePort, LinePortCount> made;
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
+        made[i] = LinePort(portBytes[i]);
+    }
+    return made;
+}();
+LinePort noPort; // a port number past COM4: nothing attached
+// The attached ports by number, from their first use to their release.
 LinePort* attachedPorts[LinePortCount] = {};
 
 // Why the driver cannot serve a binding, on standard error.
 void LineComplaint(const LinePort& port, std::uint8_t index, const char* what) {
     ProblemLine(BindingVariable(index) + "=" + port.binding + ": " + what);
 }
-
-void Flush(LinePort& p);
 
 LineFd& OutFd(LinePort& p) {
     return p.kind == BindingKind::Stdio ? p.out : p.in;
@@ -132,58 +135,41 @@ void Attach(LinePort& p, std::uint8_t index) {
     }
 }
 
-void JoinTheHost();
-
-LinePort& AttachPort(std::uint8_t index) {
-    if (index >= LinePortCount) {
-        if (!noPort) {
-            noPort.emplace();
-        }
-        return *noPort;
-    }
-    if (!ports[index]) {
-        ports[index].emplace();
-    }
-    LinePort& p = *ports[index];
-    attachedPorts[index] = &p;
-    JoinTheHost();
-    Attach(p, index);
-    Flush(p); // the telnet offers
-    return p;
-}
-
-// The door asks for its port before every byte it sends.
-inline LinePort& Port(std::uint8_t index) {
-    if (index < LinePortCount && attachedPorts[index] != nullptr) {
-        return *attachedPorts[index];
-    }
-    return AttachPort(index);
-}
-
 bool Served(const LinePort& p) {
     return p.kind != BindingKind::Nothing && p.kind != BindingKind::Off;
 }
 
 void Lost(LinePort& p) {
     p.carrier = false;
-    p.output.clear(); // nothing will take it now
-    p.refused = false;
+    p.output.Clear(); // nothing will take it now
 }
 
 // Writes out what the output queue holds, as far as the device takes it.
 void Flush(LinePort& p) {
-    while (p.carrier && !p.output.empty()) {
-        long n = detail::WriteNow(OutFd(p), p.output.front(), p.output.frontSize());
-        if (n < 0) {
-            Lost(p);
-        } else if (n == 0) {
-            break;
-        } else {
-            p.output.drop(static_cast<std::size_t>(n));
-            p.lastSentMs = SteadyMs();
-        }
+    if (p.carrier && p.output.WriteOut() == Outcome::Failed) {
+        Lost(p);
     }
-    p.refused = !p.output.empty();
+}
+
+void JoinTheHost();
+
+LinePort& AttachPort(std::uint8_t index) {
+    if (index >= LinePortCount) {
+        return noPort;
+    }
+    LinePort& p = ports[index];
+    attachedPorts[index] = &p;
+    JoinTheHost();
+    Attach(p, index);
+    p.output.Bind(OutFd(p).fd, detail::WayToWrite(OutFd(p)));
+    Flush(p); // the telnet offers
+    return p;
+}
+
+// The port, attached at its first use.
+LinePort& Port(std::uint8_t index) {
+    LinePort* p = index < LinePortCount ? attachedPorts[index] : nullptr;
+    return p != nullptr ? *p : AttachPort(index);
 }
 
 // Takes what the line has now into the input queue.
@@ -216,10 +202,10 @@ std::int64_t NowUs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-// A tty's carrier is its DCD line. While the door is busy (writing a screen
-// reads the status before every byte) it is looked at once a millisecond at
-// most; a wait wakes at the next minute at the latest to look again.
-[[gnu::noinline]] void LookAtModemLines(LinePort& p) {
+// A tty's carrier is its DCD line. While the door is busy it is looked at
+// once a millisecond at most; a wait wakes at the next minute at the
+// latest to look again.
+void LookAtModemLines(LinePort& p) {
     if (!p.carrier) {
         return;
     }
@@ -232,63 +218,6 @@ std::int64_t NowUs() {
         Lost(p);
     }
 }
-
-// Waits until the output queue is empty or can never drain: the carrier is
-// gone, a hang-up signal came, or the far end has taken nothing for a while.
-void Drain(LinePort& p) {
-    std::size_t left = p.output.size();
-    std::int64_t since = SteadyMs();
-    for (;;) {
-        Flush(p);
-        if (!p.carrier || p.output.empty() || HangupPending()) {
-            return;
-        }
-        if (p.output.size() < left) {
-            left = p.output.size();
-            since = SteadyMs();
-        }
-        std::int64_t patience = since + DrainPatienceMs - SteadyMs();
-        if (patience <= 0) {
-            p.output.clear();
-            return;
-        }
-        WaitForEvents(0, static_cast<int>(std::min<std::int64_t>(patience, DrainWaitMs)));
-    }
-}
-
-void Detach(LinePort& p) {
-    Drain(p);
-    detail::DeliverLastBytes(p, OutFd(p));
-    detail::TelnetStop(p);
-    detail::ReleaseFd(p.in);
-    detail::ReleaseFd(p.out);
-    p.kind = BindingKind::Nothing;
-    p.binding.clear();
-    p.carrier = false;
-    p.modemLines = false;
-    p.afterCr = false;
-    p.utf8 = false;
-    p.decoder = detail::Utf8Decoder{};
-    p.lookedAtUs = -1000000;
-    p.lastSentMs = -1;
-    p.input.clear();
-    p.output.clear();
-    p.refused = false;
-}
-
-} // namespace
-
-bool LineInitialize(std::uint8_t port) {
-    return Port(port).kind != BindingKind::Off;
-}
-
-void LineDeinitialize(std::uint8_t port) {
-    if (port < LinePortCount && attachedPorts[port] != nullptr) {
-        Drain(*attachedPorts[port]);
-    }
-}
-
-namespace {
 
 // A hang-up signal from the host drops the carrier, as a modem's hang-up
 // does, so the door ends the way a lost call ends. A port with no driver
@@ -303,129 +232,52 @@ bool CarrierOf(LinePort& p) {
     return p.carrier && !HangupPending();
 }
 
-} // namespace
-
-bool LineCarrierDetect(std::uint8_t port) {
-    return CarrierOf(Port(port));
-}
-
-std::uint16_t LineStatus(std::uint8_t port) {
-    LinePort& p = Port(port);
-    std::uint16_t status = CarrierOf(p) ? LineCarrier : 0;
-    if (p.kind == BindingKind::Off) {
-        return status | LineOutputEmpty;
-    }
-    if (!p.input.empty()) {
-        status |= LineDataReady;
-    }
-    if (!p.refused) {
-        status |= LineOutputEmpty;
-    }
-    return status;
-}
-
-std::uint8_t LineReceive(std::uint8_t port) {
-    LinePort& p = Port(port);
-    for (;;) {
-        if (!p.input.empty()) {
-            return p.input.pop();
-        }
-        if (Served(p)) {
-            Receive(p);
-        }
-        if (!p.input.empty()) {
-            continue;
-        }
-        if (!Served(p) || !p.carrier) {
-            return 0; // nothing will ever arrive
-        }
-        WaitForEvents(WaitLine, -1);
+// Waits until the output queue is empty or can never drain: the carrier is
+// gone, a hang-up signal came, or the far end has taken nothing for a while.
+void Drain(LinePort& p) {
+    if (p.carrier && p.output.Drain(DrainPatienceMs) == Outcome::Failed) {
+        Lost(p);
     }
 }
 
-namespace {
-
-// Every other case than the common one: a port that sends nowhere, a full
-// queue, telnet, UTF-8.
-[[gnu::noinline]] bool Transmit(LinePort& p, std::uint8_t ch) {
-    if (!Served(p) || !p.carrier) {
-        return true; // sent bytes go nowhere
-    }
-    std::string_view bytes = detail::CallerBytes(p.utf8, ch);
-    // A telnet 255 goes out doubled.
-    std::size_t need = bytes.size() * (p.telnet != nullptr ? 2 : 1);
-    if (p.output.room() < need) {
-        Flush(p); // a full queue goes out at once
-        if (!p.carrier) {
-            return true;
-        }
-        if (p.output.room() < need) {
-            return false;
-        }
-    }
-    for (char b : bytes) {
-        if (p.telnet != nullptr) {
-            detail::TelnetSend(p, static_cast<std::uint8_t>(b));
-        } else {
-            p.output.push(static_cast<std::uint8_t>(b));
-        }
-    }
-    return true;
+// Lets go of the port; its record starts afresh.
+void Detach(std::uint8_t index) {
+    LinePort& p = ports[index];
+    Drain(p);
+    detail::DeliverLastBytes(p, OutFd(p));
+    detail::TelnetStop(p);
+    detail::ReleaseFd(p.in);
+    detail::ReleaseFd(p.out);
+    p = LinePort(portBytes[index]);
 }
 
-} // namespace
-
-namespace {
-
-[[gnu::noinline]] bool TransmitTo(std::uint8_t port, std::uint8_t ch) {
-    return Transmit(Port(port), ch);
-}
-
-} // namespace
-
-bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
-    // The common case, once for every byte the door sends: the byte as it
-    // is into an attached port's queue with room (a carrier is only ever on
-    // a served port). It goes out at the next wait, with what else was
-    // queued meanwhile. Everything else takes the long way, which needs a
-    // frame of its own.
-    LinePort* p = port < LinePortCount ? attachedPorts[port] : nullptr;
-    if (p != nullptr && p->carrier && p->telnet == nullptr && !p->utf8 && p->output.room() > 0) {
-        p->output.push(ch);
-        return true;
+// As many of the bytes as the port's queue has room for now, each as the
+// caller's terminal takes it (its character set, telnet's doubled 255);
+// how many.
+std::size_t Queue(LinePort& p, std::string_view bytes) {
+    if (p.telnet == nullptr && !p.utf8) {
+        return p.output.Append(bytes);
     }
-    return TransmitTo(port, ch);
-}
-
-namespace {
-
-// Telnet and UTF-8, where a byte may take more than one place: one after
-// another while they fit.
-[[gnu::noinline]] std::size_t WriteEachByte(LinePort& p, std::string_view bytes) {
-    std::size_t most = p.telnet != nullptr ? 2 : 1;
-    most *= p.utf8 ? 3 : 1;
-    std::size_t n = 0;
-    while (n < bytes.size() && p.output.room() >= most) {
-        (void)Transmit(p, static_cast<std::uint8_t>(bytes[n]));
-        ++n;
+    if (p.telnet == nullptr) {
+        std::size_t room = p.output.room();
+        std::size_t used = 0;
+        std::size_t n = detail::CallerForms(true, bytes, p.output.Reserve(room), room, used);
+        p.output.Commit(used);
+        return n;
+    }
+    // Telnet: a UTF-8 form holds no 255, a plain byte may go doubled.
+    std::size_t most = p.utf8 ? 3 : 2;
+    std::size_t n = std::min(bytes.size(), p.output.room() / most);
+    for (std::size_t done = 0; done < n;) {
+        char forms[768];
+        std::size_t used = 0;
+        done +=
+            detail::CallerForms(p.utf8, bytes.substr(done, std::min<std::size_t>(n - done, 256)),
+                                forms, sizeof forms, used);
+        detail::TelnetSend(p, std::string_view(forms, used));
     }
     return n;
 }
-
-} // namespace
-
-std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes) {
-    LinePort& p = Port(port);
-    if (!p.carrier) {
-        return bytes.size(); // sent bytes go nowhere
-    }
-    if (p.telnet == nullptr && !p.utf8) {
-        return p.output.pushSome(bytes.data(), bytes.size());
-    }
-    return WriteEachByte(p, bytes);
-}
-
-namespace {
 
 // The most entries the line adds to a wait's poll: two descriptors a port.
 constexpr int LinePollMax = 2 * LinePortCount;
@@ -439,9 +291,9 @@ PollEntry pollEntries[LinePollMax];
 
 // Writes out what each attached port holds and fills its entries. Output
 // the device did not take asks for POLLOUT, so it drains during the wait;
-// `readyNow` is set when a received byte already waits, or when output
-// that the device had refused went on now, and the wait must not block.
-int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
+// the wait does not block when a received byte already waits, or when
+// output that the device had refused went on now.
+int LinePollSetup(pollfd* fds, unsigned what, int& timeoutMs) {
     const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
     for (std::uint8_t i = 0; i < LinePortCount; ++i) {
@@ -449,20 +301,14 @@ int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
             continue;
         }
         LinePort& p = *attachedPorts[i];
-        bool wasRefused = p.refused;
-        std::size_t held = p.output.size();
-        Flush(p);
+        if (p.carrier && p.output.WriteOutForWait(timeoutMs) == Outcome::Failed) {
+            Lost(p);
+        }
         if (!p.carrier) {
             continue;
         }
         if (wantInput && !p.input.empty()) {
-            readyNow = true;
-        }
-        if (wasRefused && p.output.size() < held) {
-            // The device took more just now: a sender waiting for room or
-            // for the queue to empty must look again instead of sleeping
-            // with nothing to wake it.
-            readyNow = true;
+            detail::WaitAtMost(timeoutMs, 0);
         }
         bool pending = !p.output.empty();
         // Every wait watches for the hang-up: a socket's end of input, or
@@ -489,7 +335,7 @@ int LinePollSetup(pollfd* fds, unsigned what, bool& readyNow) {
 
 void LinePollDone(const pollfd* fds, int count) {
     for (int k = 0; k < count; ++k) {
-        LinePort& p = *ports[pollEntries[k].port];
+        LinePort& p = ports[pollEntries[k].port];
         short r = fds[k].revents;
         if (r == 0 || !p.carrier) {
             continue;
@@ -518,16 +364,95 @@ void JoinTheHost() {
 
 } // namespace
 
-namespace detail {
+bool LineInitialize(std::uint8_t port) {
+    LinePort* p = port < LinePortCount ? attachedPorts[port] : nullptr;
+    return (p != nullptr ? *p : AttachPort(port)).kind != BindingKind::Off;
+}
 
-void LineRelease() {
-    for (LinePort*& p : attachedPorts) {
-        if (p != nullptr) {
-            Detach(*p); // still attached while its output drains
-            p = nullptr;
+void LineDeinitialize(std::uint8_t port) {
+    if (port < LinePortCount && attachedPorts[port] != nullptr) {
+        Drain(*attachedPorts[port]);
+    }
+}
+
+bool LineCarrierDetect(std::uint8_t port) {
+    return CarrierOf(Port(port));
+}
+
+std::uint16_t LineStatus(std::uint8_t port) {
+    LinePort& p = Port(port);
+    std::uint16_t status = CarrierOf(p) ? LineCarrier : 0;
+    if (p.kind == BindingKind::Off) {
+        return status | LineOutputEmpty;
+    }
+    if (!p.input.empty()) {
+        status |= LineDataReady;
+    }
+    if (!p.output.refused()) {
+        status |= LineOutputEmpty;
+    }
+    return status;
+}
+
+std::uint8_t LineReceive(std::uint8_t port) {
+    LinePort& p = Port(port);
+    for (;;) {
+        if (!p.input.empty()) {
+            return p.input.pop();
+        }
+        if (Served(p)) {
+            Receive(p);
+        }
+        if (!p.input.empty()) {
+            continue;
+        }
+        if (!Served(p) || !p.carrier) {
+            return 0; // nothing will ever arrive
+        }
+        WaitForEvents(WaitLine, -1);
+    }
+}
+
+void LineWrite(std::uint8_t port, std::string_view bytes, LineWait wait) {
+    LinePort& p = Port(port);
+    while (!bytes.empty() && Served(p) && p.carrier) { // without a carrier they go nowhere
+        if (wait == LineWait::ForEmpty && p.output.refused()) {
+            p.output.AwaitRoom(); // until what was written out has left
+            continue;
+        }
+        std::size_t n = Queue(p, bytes);
+        bytes.remove_prefix(n);
+        if (bytes.empty()) {
+            return;
+        }
+        Flush(p); // a full queue goes out at once
+        if (n == 0 && p.output.refused()) {
+            p.output.AwaitRoom();
         }
     }
 }
+
+bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch) {
+    LinePort& p = Port(port);
+    const char byte = static_cast<char>(ch);
+    if (!Served(p) || !p.carrier || Queue(p, std::string_view(&byte, 1)) == 1) {
+        return true; // queued, or it goes nowhere
+    }
+    Flush(p); // a full queue goes out at once
+    return !p.carrier || Queue(p, std::string_view(&byte, 1)) == 1;
+}
+
+namespace detail {
+
+void LineRelease() {
+    for (std::uint8_t i = 0; i < LinePortCount; ++i) {
+        if (attachedPorts[i] != nullptr) {
+            Detach(i); // still attached while its output drains
+            attachedPorts[i] = nullptr;
+        }
+    }
+}
+
 } // namespace detail
 
 } // namespace host

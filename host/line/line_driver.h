@@ -26,15 +26,22 @@ std::uint16_t LineStatus(std::uint8_t port);
 bool LineCarrierDetect(std::uint8_t port);
 // Function 02h: waits until a byte has arrived.
 std::uint8_t LineReceive(std::uint8_t port);
+// How a write waits besides for room in the queue. ForEmpty: each byte is
+// queued only when everything written out before it has left the driver
+// ("output empty"), so that nothing of the door's is held back across a
+// wait (the unbuffered default); ForRoom: only while the queue is full
+// (OUTBUFF=ON).
+enum class LineWait : std::uint8_t { ForEmpty, ForRoom };
+// Function 01h, transmit with wait, for a run of bytes: each is queued as
+// the caller's terminal takes it (FOSSIL_CHARSET, telnet), in order, the
+// writer waiting in the one wait as `wait` says, with the room-wait hook
+// (host/waiting) after each wait. A port that sends nowhere (no binding,
+// no carrier) takes every byte.
+void LineWrite(std::uint8_t port, std::string_view bytes, LineWait wait);
 // Function 0Bh, transmit without waiting: queues the byte when the queue
-// has room for it and says whether it did. A port that sends nowhere (no
-// binding, no carrier) takes every byte. The door kit waits itself while
-// the queue is full, so that its watch runs during the wait.
+// has room for it now and says whether it did. A port that sends nowhere
+// takes every byte.
 bool LineTransmitNoWait(std::uint8_t port, std::uint8_t ch);
-// Function 19h, write a block without waiting: queues the bytes from the
-// first on as far as the queue has room for them now, each as 0Bh queues
-// it, and says how many it queued. Nothing is written out meanwhile.
-std::size_t LineWriteBlock(std::uint8_t port, std::string_view bytes);
 
 namespace detail {
 // Releases every port: its output drained while the far end takes it, its

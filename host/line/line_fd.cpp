@@ -50,9 +50,8 @@ long ReadNow(LineFd& f, std::uint8_t* buffer, std::size_t size) {
     return -1; // read 0 (the peer closed), EIO, ECONNRESET, ...
 }
 
-long WriteNow(LineFd& f, const std::uint8_t* bytes, std::size_t size) {
-    OutputWay way{f.socket, f.nonBlocking, !f.socket && !f.nonBlocking, BlockingPiece};
-    return detail::WriteNow(f.fd, way, bytes, size); // EPIPE, ECONNRESET, EIO, ...: -1
+OutputWay WayToWrite(const LineFd& f) {
+    return OutputWay{f.socket, f.nonBlocking, !f.socket && !f.nonBlocking, BlockingPiece};
 }
 
 bool AdoptFd(LineFd& f, int fd) {

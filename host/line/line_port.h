@@ -4,70 +4,55 @@
 // system.
 #pragma once
 
+#include "host/base/output_queue.h"
 #include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <span>
 #include <string>
 
 struct telnet_t;
 
 namespace host::detail {
 
-// A fixed-size byte queue.
-template <std::size_t N> class ByteRing {
+// The bytes a port has received and the door has not read, in storage of
+// its own.
+class InputRing {
   public:
+    InputRing() = default;
+    explicit InputRing(std::span<std::uint8_t> storage) : bytes_(storage) {}
     bool empty() const { return count_ == 0; }
     std::size_t size() const { return count_; }
-    std::size_t room() const { return N - count_; }
-    void clear() { head_ = count_ = 0; }
+    std::size_t room() const { return bytes_.size() - count_; }
     bool push(std::uint8_t b) {
-        if (count_ == N) {
+        if (room() == 0) {
             return false;
         }
-        bytes_[(head_ + count_) % N] = b;
+        bytes_[(head_ + count_) % bytes_.size()] = b;
         ++count_;
         return true;
     }
-    // As many of the bytes as there is room for; how many.
-    std::size_t pushSome(const char* bytes, std::size_t n) {
-        n = n < room() ? n : room();
-        if (n == 0) {
-            return 0;
-        }
-        std::size_t at = (head_ + count_) % N;
-        std::size_t first = n < N - at ? n : N - at;
-        std::memcpy(bytes_.data() + at, bytes, first);
-        if (first < n) {
-            std::memcpy(bytes_.data(), bytes + first, n - first); // round the end
-        }
-        count_ += n;
-        return n;
-    }
     std::uint8_t pop() {
         std::uint8_t b = bytes_[head_];
-        head_ = (head_ + 1) % N;
+        head_ = (head_ + 1) % bytes_.size();
         --count_;
         return b;
     }
-    // The queued bytes that lie in one piece from the front.
-    const std::uint8_t* front() const { return bytes_.data() + head_; }
-    std::size_t frontSize() const { return count_ < N - head_ ? count_ : N - head_; }
-    void drop(std::size_t n) {
-        head_ = (head_ + n) % N;
-        count_ -= n;
-    }
 
   private:
-    // The counts first, where a port's other fields are: making a queue
-    // touches no page of its bytes, which are left as they are (only pushed
-    // bytes are read) and stay untouched memory until the line uses them.
+    std::span<std::uint8_t> bytes_;
     std::size_t head_ = 0;
     std::size_t count_ = 0;
-    std::array<std::uint8_t, N> bytes_;
+};
+
+// The bytes of a port's two queues. A port that is never used never
+// touches them.
+struct PortBytes {
+    std::array<std::uint8_t, 4096> input;
+    std::array<char, 16384> output;
 };
 
 // One direction's descriptor and how to reach it without blocking.
@@ -90,8 +75,9 @@ enum class TelnetInput : std::uint8_t {
 };
 
 struct LinePort {
-    // Made without zeroing it first: its queues' bytes stay untouched.
-    LinePort() {}
+    // A port with nowhere to hold a byte: one that is never attached.
+    LinePort() = default;
+    explicit LinePort(PortBytes& bytes) : input(bytes.input), output(bytes.output) {}
 
     BindingKind kind = BindingKind::Nothing;
     std::string binding;
@@ -105,10 +91,8 @@ struct LinePort {
     bool utf8 = false;                  // the caller's terminal speaks UTF-8
     Utf8Decoder decoder;                // a character the caller has sent part of
     std::int64_t lookedAtUs = -1000000; // when the modem lines were last looked at
-    std::int64_t lastSentMs = -1;       // when the kernel took our last byte (SteadyMs)
-    bool refused = false;               // the last write-out left bytes the device did not take
-    ByteRing<4096> input;
-    ByteRing<16384> output;
+    InputRing input;
+    OutputQueue output;
 };
 
 } // namespace host::detail

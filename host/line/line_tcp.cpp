@@ -1,7 +1,8 @@
 // tcp:HOST:PORT: the door connects to a host that bridges the caller there.
 #include "host/line/line_tcp.h"
 
-#include "host/base/signals.h"
+#include "host/base/clock.h"
+#include "host/base/waiting.h"
 #include "host/line/line_host_names.h"
 
 #include <cerrno>
@@ -31,14 +32,16 @@ int TryConnect(const HostAddress& a) {
         close(fd);
         return -1;
     }
-    pollfd p{fd, POLLOUT, 0};
-    int r;
-    do {
-        r = poll(&p, 1, ConnectTimeoutMs);
-    } while (r < 0 && errno == EINTR && !HangupPending());
+    // The connection is made while the door waits in the one wait, where
+    // the local copy goes on and a hang-up signal ends the door.
+    std::int64_t deadline = SteadyMs() + ConnectTimeoutMs;
+    short r = 0;
+    for (std::int64_t left = ConnectTimeoutMs; r == 0 && left > 0; left = deadline - SteadyMs()) {
+        r = WaitForDescriptor(fd, POLLOUT, static_cast<int>(left));
+    }
     int err = 0;
     socklen_t len = sizeof err;
-    if (r <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+    if (r == 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
         close(fd);
         return -1;
     }

@@ -49,11 +49,7 @@ void OnEvent(telnet_t*, telnet_event_t* ev, void* user) {
     auto& port = *static_cast<LinePort*>(user);
     switch (ev->type) {
     case TELNET_EV_DATA: TakeData(port, ev->data.buffer, ev->data.size); break;
-    case TELNET_EV_SEND:
-        for (std::size_t i = 0; i < ev->data.size; ++i) {
-            port.output.push(static_cast<std::uint8_t>(ev->data.buffer[i]));
-        }
-        break;
+    case TELNET_EV_SEND: port.output.Append({ev->data.buffer, ev->data.size}); break;
     default: break; // negotiation is answered inside; commands are dropped
     }
 }
@@ -155,10 +151,9 @@ void TelnetReceived(LinePort& port, const std::uint8_t* bytes, std::size_t size)
     }
 }
 
-void TelnetSend(LinePort& port, std::uint8_t b) {
+void TelnetSend(LinePort& port, std::string_view bytes) {
     if (port.telnet != nullptr) {
-        char c = static_cast<char>(b);
-        telnet_send(port.telnet, &c, 1);
+        telnet_send(port.telnet, bytes.data(), bytes.size());
     }
 }
 

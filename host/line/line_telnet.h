@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace host::detail {
 
@@ -13,7 +13,8 @@ void TelnetStart(LinePort& port);
 void TelnetStop(LinePort& port);
 // Raw bytes from the client; their data goes to port.input.
 void TelnetReceived(LinePort& port, const std::uint8_t* bytes, std::size_t size);
-// One data byte to the client, escaped, into port.output.
-void TelnetSend(LinePort& port, std::uint8_t b);
+// Data to the client, escaped, into port.output, which has room for twice
+// as many bytes.
+void TelnetSend(LinePort& port, std::string_view bytes);
 
 } // namespace host::detail

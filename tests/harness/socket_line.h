@@ -36,11 +36,7 @@ inline void WriteOut() {
 // Hands the bytes to the port, waiting while its queue is full, and writes
 // them out.
 inline void Transmit(std::uint8_t port, std::string_view bytes) {
-    for (char c : bytes) {
-        while (!host::LineTransmitNoWait(port, static_cast<std::uint8_t>(c))) {
-            host::WaitForEvents(0, 1000);
-        }
-    }
+    host::LineWrite(port, bytes, host::LineWait::ForRoom);
     WriteOut();
 }
 

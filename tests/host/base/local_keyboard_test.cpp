@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -181,12 +182,18 @@ TEST(LocalKeyboard, TerminalKeysBecomePcKeys) {
 
 TEST(LocalKeyboard, ALoneEscapeIsTheEscapeKey) {
     KeyChild child;
-    ASSERT_TRUE(child.Start(3, [] { host::Halt(0); }));
+    ASSERT_TRUE(child.Start(5, [] { host::Halt(0); }));
     child.pty.Send("\x1b");
     EXPECT_EQ(child.reports.Next(1), "\x1b");
     // ESC and a byte that begins no sequence are two keys.
     child.pty.Send("\x1bx");
     EXPECT_EQ(child.reports.Next(2), "\x1bx");
+    // The rest of a sequence that comes in a read of its own, well within
+    // the escape time, still makes one key with its ESC.
+    child.pty.Send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    child.pty.Send("[A");
+    EXPECT_EQ(child.reports.Next(2), std::string("\0\x48", 2));
     EXPECT_EQ(child.pty.Wait(), 0);
 }
 
