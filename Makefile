@@ -35,8 +35,10 @@ DESTDIR ?=
 
 all: build
 
-# The demo and the benchmarks need the programs, not the tests.
-demo bench: PACKAGES = $(BUILD_PACKAGES)
+# The demo and the benchmarks need the programs, not the tests; the
+# benchmarks count the system calls of a screen with strace.
+demo: PACKAGES = $(BUILD_PACKAGES)
+bench: PACKAGES = $(BUILD_PACKAGES) strace
 demo: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=OFF
 bench: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=ON
 fuzz: PACKAGES = $(FUZZ_PACKAGES)

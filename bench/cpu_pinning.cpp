@@ -22,14 +22,14 @@ int AllowedCpu(int n) {
     return -1;
 }
 
-void PinTo(int cpu) {
+void PinTo(int cpu, int pid = 0) {
     if (cpu < 0) {
         return;
     }
     cpu_set_t s;
     CPU_ZERO(&s);
     CPU_SET(cpu, &s);
-    sched_setaffinity(0, sizeof s, &s);
+    sched_setaffinity(pid, sizeof s, &s);
 }
 
 } // namespace
@@ -42,6 +42,10 @@ bool PinBenchmark() {
 
 void PinMeasured() {
     PinTo(AllowedCpu(1));
+}
+
+void PinProcess(int pid) {
+    PinTo(AllowedCpu(1), pid);
 }
 
 } // namespace bench

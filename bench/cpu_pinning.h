@@ -10,5 +10,7 @@ namespace bench {
 bool PinBenchmark();
 // Pins the calling (child) process to the second CPU.
 void PinMeasured();
+// Pins a process just started to the second CPU.
+void PinProcess(int pid);
 
 } // namespace bench

@@ -5,24 +5,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace bench {
 
+const std::string MenuPromptEnd = "\x1b[0;1;37;40m ? ";
+// "]" in green, "-" in yellow.
+const std::string PauseEnd = "continue\x1b[0;1;32;40m]\x1b[0;1;33;40m-";
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const std::string MenuPromptEnd = "\x1b[0;1;37;40m ? ";
-// The end of the pause prompt after the message: "]" in green, "-" in yellow.
-const std::string PauseEnd = "continue\x1b[0;1;32;40m]\x1b[0;1;33;40m-";
 
 double Median(std::vector<double> v) {
     if (v.empty()) {
@@ -30,21 +30,6 @@ double Median(std::vector<double> v) {
     }
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// 25 lines of 79 columns each, with colour codes, as the editor stores them.
-std::string FullColouredMessage() {
-    std::string msg = "John Doe #7 on 12-21-24 at 10:00:00\x01\r\n \r\n";
-    for (int line = 1; line <= 23; ++line) {
-        std::string text;
-        for (int word = 0; text.size() < 70; ++word) {
-            text += '\x03';
-            text += static_cast<char>((line + word) % 10);
-            text += "word" + std::to_string(word) + " ";
-        }
-        msg += text.substr(0, 76) + "\x01\r\n";
-    }
-    return msg;
 }
 
 // Reads the line into `into` until `needle` is in it; false on time-out.
@@ -65,31 +50,110 @@ bool ReadUntil(int fd, std::string& into, std::string_view needle) {
     return true;
 }
 
+bool Send(int fd, char key) {
+    return write(fd, &key, 1) == 1;
+}
+
+// A call at its menu with the full message in its gfiles directory.
+bool AtTheMenu(DoorNode& call) {
+    call.Node().WriteGfile("auto.msg", FullColouredMessage());
+    if (!call.Await(MenuPromptEnd, std::chrono::seconds(10))) {
+        return false;
+    }
+    call.Pending().clear();
+    return true;
+}
+
 // One R at the menu: the time until the pause prompt has come, and the
 // bytes the door sent for it; then any key for the menu again.
 bool ReadRound(DoorNode& door, double& us, std::string& bytes) {
-    char key = 'R';
     bytes.clear();
     auto t0 = Clock::now();
-    if (write(door.Line(), &key, 1) != 1 || !ReadUntil(door.Line(), bytes, PauseEnd)) {
+    if (!Send(door.Line(), 'R') || !ReadUntil(door.Line(), bytes, PauseEnd)) {
         return false;
     }
     us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     bytes.erase(bytes.find(PauseEnd) + PauseEnd.size());
-    char any = ' ';
     std::string rest;
-    return write(door.Line(), &any, 1) == 1 && ReadUntil(door.Line(), rest, MenuPromptEnd);
+    return Send(door.Line(), ' ') && ReadUntil(door.Line(), rest, MenuPromptEnd);
+}
+
+// A whole R round, its bytes kept in `bytes` when asked for.
+bool FullRound(DoorNode& call, std::string* bytes = nullptr) {
+    std::string screen;
+    std::string menu;
+    if (!Send(call.Line(), 'R') || !ReadUntil(call.Line(), screen, PauseEnd) ||
+        !Send(call.Line(), ' ') || !ReadUntil(call.Line(), menu, MenuPromptEnd)) {
+        return false;
+    }
+    if (bytes != nullptr) {
+        *bytes = screen + menu;
+    }
+    return true;
+}
+
+// The CPU of `rounds` whole rounds, in microseconds a round; -1 on failure.
+double RoundsCpuUs(DoorNode& call, int rounds) {
+    long long before = CpuNs(call.Pid());
+    for (int i = 0; i < rounds; ++i) {
+        if (!FullRound(call)) {
+            return -1;
+        }
+    }
+    return static_cast<double>(CpuNs(call.Pid()) - before) / 1000.0 / rounds;
+}
+
+// A program in PATH, or "".
+std::string InPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string candidate = dir + "/" + name;
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
+// The largest count of system calls an R screen took in a trace: from the
+// one that took the caller's R to the first that waited for longer than
+// no time (the pause), both counted.
+int LargestScreen(const std::string& trace) {
+    std::ifstream in(trace);
+    int largest = 0;
+    int count = -1; // -1: outside a screen
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("recvfrom(", 0) == 0 && line.find("\"R\"") != std::string::npos) {
+            count = 0;
+            continue;
+        }
+        if (count < 0 || line.empty() || line.rfind("+++", 0) == 0) {
+            continue;
+        }
+        ++count;
+        if (line.rfind("poll(", 0) == 0) {
+            std::size_t close = line.find(") = ");
+            std::size_t comma = line.rfind(", ", close);
+            if (comma != std::string::npos && line.substr(comma + 2, close - comma - 2) != "0") {
+                largest = std::max(largest, count);
+                count = -1;
+            }
+        }
+    }
+    return largest;
 }
 
 // A process that, for each byte it gets, writes the block in one write.
 struct RawWriter {
     int fd = -1;
-    int pid = -1;
+    harness::Child child;
     explicit RawWriter(const std::string& block) {
         int sv[2];
         socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
-        pid = fork();
-        if (pid == 0) {
+        harness::ChildSetup setup;
+        setup.nullStdio = true;
+        child = harness::StartBody(setup, [&] {
             PinMeasured();
             // Only its own end stays open here: a door's line or the other
             // end of this pair held by this process would never close.
@@ -110,19 +174,18 @@ struct RawWriter {
                 }
             }
             _exit(0);
-        }
+        });
         close(sv[1]);
         fd = sv[0];
     }
     ~RawWriter() {
         close(fd);
-        waitpid(pid, nullptr, 0);
+        child.Wait(std::chrono::seconds(5));
     }
     double Round(std::size_t size) const {
-        char b = 'R';
         std::string got;
         auto t0 = Clock::now();
-        if (write(fd, &b, 1) != 1) {
+        if (!Send(fd, 'R')) {
             return -1;
         }
         while (got.size() < size) {
@@ -138,6 +201,20 @@ struct RawWriter {
 };
 
 } // namespace
+
+std::string FullColouredMessage() {
+    std::string msg = "John Doe #7 on 12-21-24 at 10:00:00\x01\r\n \r\n";
+    for (int line = 1; line <= 23; ++line) {
+        std::string text;
+        for (int word = 0; text.size() < 70; ++word) {
+            text += '\x03';
+            text += static_cast<char>((line + word) % 10);
+            text += "word" + std::to_string(word) + " ";
+        }
+        msg += text.substr(0, 76) + "\x01\r\n";
+    }
+    return msg;
+}
 
 StartFigure TimeToFirstLineByte(int runs) {
     std::vector<double> ms;
@@ -160,16 +237,77 @@ StartFigure TimeToFirstLineByte(int runs) {
     return f;
 }
 
-SendFigure TimeToSendMessage(int rounds) {
-    SendFigure f;
-    DoorNode buffered(true);
-    DoorNode unbuffered(false);
-    for (DoorNode* d : {&buffered, &unbuffered}) {
-        std::ofstream(d->Dir() + "/gfiles/auto.msg", std::ios::binary) << FullColouredMessage();
-        if (!d->Await(MenuPromptEnd, std::chrono::seconds(10))) {
+RoundFigure CpuPerRound(int blocks, int roundsPerBlock) {
+    RoundFigure f;
+    DoorNode door;
+    DoorNode plain(CallSetup().Plain());
+    DoorNode utf8(CallSetup().Utf8());
+    std::string doorBytes;
+    std::string plainBytes;
+    if (!AtTheMenu(door) || !AtTheMenu(plain) || !AtTheMenu(utf8) || !FullRound(door, &doorBytes) ||
+        !FullRound(plain, &plainBytes) || !FullRound(utf8)) {
+        return f;
+    }
+    f.sameBytes = doorBytes == plainBytes;
+    std::vector<double> doorUs, plainUs, utf8Us, doorRatios, utf8Ratios;
+    for (int b = 0; b < blocks; ++b) {
+        double d = RoundsCpuUs(door, roundsPerBlock);
+        double p = RoundsCpuUs(plain, roundsPerBlock);
+        double u = RoundsCpuUs(utf8, roundsPerBlock);
+        if (d <= 0 || p <= 0 || u <= 0) {
             return f;
         }
-        d->Pending().clear();
+        doorUs.push_back(d);
+        plainUs.push_back(p);
+        utf8Us.push_back(u);
+        doorRatios.push_back(d / p);
+        utf8Ratios.push_back(u / d);
+    }
+    f.doorUs = Median(doorUs);
+    f.plainUs = Median(plainUs);
+    f.utf8Us = Median(utf8Us);
+    f.doorRatio = Median(doorRatios);
+    f.utf8Ratio = Median(utf8Ratios);
+    f.ok = true;
+    return f;
+}
+
+SyscallFigure SyscallsPerScreen(int rounds) {
+    SyscallFigure f;
+    std::string strace = InPath("strace");
+    if (strace.empty()) {
+        return f;
+    }
+    harness::NodeDir traces;
+    int* counts[] = {&f.door, &f.plain};
+    for (bool isPlain : {false, true}) {
+        std::string trace = traces / (isPlain ? "plain" : "door");
+        {
+            DoorNode call(CallSetup().Plain(isPlain).RunBy({strace, "-qq", "-o", trace}));
+            if (!AtTheMenu(call)) {
+                return f;
+            }
+            for (int i = 0; i < rounds; ++i) {
+                if (!FullRound(call)) {
+                    return f;
+                }
+            }
+            call.HangUpAndWait();
+        }
+        *counts[isPlain ? 1 : 0] = LargestScreen(trace);
+    }
+    f.ok = f.door > 0 && f.plain > 0;
+    return f;
+}
+
+SendFigure TimeToSendMessage(int rounds) {
+    SendFigure f;
+    DoorNode buffered(CallSetup().Buffered());
+    DoorNode unbuffered;
+    for (DoorNode* d : {&buffered, &unbuffered}) {
+        if (!AtTheMenu(*d)) {
+            return f;
+        }
     }
     // A first round of each gives the bytes the raw writer sends and warms
     // both doors; then each round measures the three one after another, so
@@ -212,8 +350,8 @@ SendFigure TimeToSendMessage(int rounds) {
 
 WriteFigure WritesForMessage(bool outBuffered) {
     WriteFigure f;
-    DoorNode door(outBuffered, true);
-    std::ofstream(door.Dir() + "/gfiles/auto.msg", std::ios::binary) << FullColouredMessage();
+    DoorNode door(CallSetup().Buffered(outBuffered).Packets());
+    door.Node().WriteGfile("auto.msg", FullColouredMessage());
     // Each packet is one write of the door's.
     struct Side {
         int fd;
@@ -245,8 +383,7 @@ WriteFigure WritesForMessage(bool outBuffered) {
         s.bytes.clear();
         s.packets = 0;
     }
-    char key = 'R';
-    if (write(door.Line(), &key, 1) != 1 || !awaitBoth(PauseEnd)) {
+    if (!Send(door.Line(), 'R') || !awaitBoth(PauseEnd)) {
         return f;
     }
     f.lineWrites = sides[0].packets;
@@ -258,19 +395,14 @@ WriteFigure WritesForMessage(bool outBuffered) {
 }
 
 long BaselinePeakKiB() {
-    int pid = fork();
-    if (pid == 0) {
-        PinMeasured();
-        execl(TOVRI_BASELINE_PATH, TOVRI_BASELINE_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    harness::ChildSetup setup;
+    setup.nullStdio = true;
+    harness::Child empty = harness::StartProgram(setup, TOVRI_BASELINE_PATH, {}, {});
+    PinProcess(empty.Pid());
+    if (empty.Wait(std::chrono::seconds(10)) != 0) {
         return -1;
     }
-    return usage.ru_maxrss;
+    return empty.Usage().ru_maxrss;
 }
 
 } // namespace bench

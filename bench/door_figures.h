@@ -1,14 +1,24 @@
 // The figures of `make bench` beyond the idle cost and the key echo: the
 // time from start to the first byte on the line against the sysop screen's
-// pause, a full coloured auto message sent with and without buffering next
-// to the same bytes written raw, the writes it takes to the line and the
-// console, and the peak resident memory of a door next to that of an empty
-// C++ program.
+// pause, the CPU an R round takes next to the plain program that makes the
+// same system calls for it (and in UTF-8 next to code page 437), the system
+// calls of an R screen, a full coloured auto message sent with and without
+// buffering next to the same bytes written raw, the writes it takes to the
+// line and the console, and the peak resident memory of a door next to
+// that of an empty C++ program.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace bench {
+
+// The menu's prompt ends so; the pause after the message so.
+extern const std::string MenuPromptEnd;
+extern const std::string PauseEnd;
+
+// 25 lines of 79 columns each, with colour codes, as the editor stores them.
+std::string FullColouredMessage();
 
 // Milliseconds from the door's start to its first byte on the line.
 struct StartFigure {
@@ -18,6 +28,32 @@ struct StartFigure {
     int runs = 0;
 };
 StartFigure TimeToFirstLineByte(int runs);
+
+// The CPU of an R round: from the caller's R at the menu through the
+// message and the pause to the menu again. Blocks of rounds of the door,
+// the plain program and the door with FOSSIL_CHARSET=UTF-8 take turns;
+// each figure is the median over the blocks of a round's CPU, each ratio
+// the median of the blocks' ratios (door to plain, UTF-8 to code page 437).
+struct RoundFigure {
+    double doorUs = 0;
+    double plainUs = 0;
+    double utf8Us = 0;
+    double doorRatio = 0;
+    double utf8Ratio = 0;
+    bool sameBytes = false; // the plain program sent the door's bytes
+    bool ok = false;
+};
+RoundFigure CpuPerRound(int blocks, int roundsPerBlock);
+
+// The system calls of an R screen, from the caller's R to the wait at the
+// pause, as strace records them over a few rounds (the largest count): the
+// door's and the plain program's. Not ok without strace.
+struct SyscallFigure {
+    int door = 0;
+    int plain = 0;
+    bool ok = false;
+};
+SyscallFigure SyscallsPerScreen(int rounds);
 
 // Microseconds from the caller's R to the viewer's last byte (the pause
 // prompt), medians over the rounds; `rawUs` for the same bytes written by a

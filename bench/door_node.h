@@ -1,28 +1,65 @@
-// A node directory with a remote caller on COM1 and the door started there
-// with its line on one end of a socketpair, for the benchmarks.
+// A call for the benchmarks: a node laid out by the harness's node builder
+// with a remote caller on COM1 who has ANSI graphics, and a program started
+// there by the harness's child launcher as a host starts the door, its
+// line on one end of a socketpair. The program is the door, or the plain
+// program (bench/plain) that makes the same system calls for a round.
 #pragma once
+
+#include "tests/harness/child.h"
+#include "tests/harness/node.h"
 
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
+#include <vector>
 
 namespace bench {
 
+struct CallSetup {
+    bool outBuffered = false; // OUTBUFF=ON
+    bool utf8 = false;        // FOSSIL_CHARSET=UTF-8
+    // The line and standard output are packet sockets, so each write the
+    // program makes arrives as one packet (Console() is the far end of
+    // standard output); otherwise the line is a stream socketpair and
+    // standard output /dev/null.
+    bool packets = false;
+    bool plain = false;               // the plain program instead of the door
+    std::vector<std::string> wrapper; // a program that runs it (strace), with its arguments
+
+    CallSetup& Buffered(bool on = true) {
+        outBuffered = on;
+        return *this;
+    }
+    CallSetup& Utf8() {
+        utf8 = true;
+        return *this;
+    }
+    CallSetup& Packets() {
+        packets = true;
+        return *this;
+    }
+    CallSetup& Plain(bool on = true) {
+        plain = on;
+        return *this;
+    }
+    CallSetup& RunBy(std::vector<std::string> program) {
+        wrapper = std::move(program);
+        return *this;
+    }
+};
+
+// The BBS name of the node, as the door's menu shows it.
+constexpr std::string_view MenuBbsName = "Bench Bbs";
+
 class DoorNode {
   public:
-    // OUTBUFF=ON when `outBuffered`. With `packets` the line and standard
-    // output are packet sockets, so each write the door makes arrives as
-    // one packet (Console() is the far end of standard output); otherwise
-    // the line is a stream socketpair and standard output /dev/null.
-    explicit DoorNode(bool outBuffered = false, bool packets = false);
+    explicit DoorNode(const CallSetup& setup = {});
     ~DoorNode();
     DoorNode(const DoorNode&) = delete;
     DoorNode& operator=(const DoorNode&) = delete;
 
-    int Pid() const { return pid_; }
-    // The node directory (its gfiles directory is `Dir() + "/gfiles"`).
-    const std::string& Dir() const { return dir_; }
+    int Pid() const { return child_.Pid(); }
+    const harness::Node& Node() const { return node_; }
     int Line() const { return line_; }
     int Console() const { return console_; }
     // Reads the line until `needle` has arrived after what was read before;
@@ -30,16 +67,22 @@ class DoorNode {
     bool Await(std::string_view needle, std::chrono::milliseconds timeout);
     // Everything read from the line since the last Await that succeeded.
     std::string& Pending() { return pending_; }
-    // Hangs up and waits for the door; its resource use comes back.
-    int HangUpAndWait(rusage& usage);
+    // Hangs up and waits for the program: its exit code, and its use of the
+    // system in Usage().
+    int HangUpAndWait();
+    const rusage& Usage() const { return child_.Usage(); }
 
   private:
-    std::string dir_;
-    int pid_ = -1;
+    harness::Node node_;
+    harness::Child child_;
     int line_ = -1;
     int console_ = -1;
     int stdin_ = -1;
     std::string pending_;
 };
+
+// CPU time the process has run, in nanoseconds (the scheduler's own count,
+// finer than the tick-based times of /proc/PID/stat).
+long long CpuNs(int pid);
 
 } // namespace bench

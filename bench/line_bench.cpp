@@ -1,9 +1,11 @@
 // `make bench`: what the door costs while a caller idles at the main menu,
 // and how fast a caller's key comes back echoed, next to a plain echo
 // between two processes over a socketpair measured in the same run; the
-// time to the first byte on the line, a full auto message sent, and the
-// peak resident memory, each next to its reference measured here too.
-// One table: each figure with its goal and its ratio.
+// CPU of an R round next to the plain program that makes the same system
+// calls for it, and the system calls of its screen; the time to the first
+// byte on the line, a full auto message sent, and the peak resident
+// memory, each next to its reference measured here too. One table: each
+// figure with its goal and its ratio.
 //
 // TOVRI_BENCH_IDLE_SECONDS sets the idle time (30 by default).
 #include "bench/cpu_pinning.h"
@@ -30,7 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string MenuPromptEnd = "\x1b[0;1;37;40m ? ";
+using bench::MenuPromptEnd;
 constexpr int Blocks = 20;
 constexpr int RoundsPerBlock = 100;
 constexpr int WarmUpRounds = 50;
@@ -39,18 +41,21 @@ constexpr int SendRounds = 101;
 // The sysop screen stays for half a second before the line hears a byte.
 constexpr double DesignedPauseMs = 500;
 constexpr double PauseToleranceMs = 20;
-constexpr double MemoryGoalKiB = 1.5 * 1024;
+constexpr double MemoryGoalKiB = 1.25 * 1024;
+// A typed key's echo against the plain echo's, at the 99th percentile.
+constexpr double EchoGoal = 1.2;
+// An R round's CPU against the plain program's; in UTF-8 against code page 437.
+constexpr double RoundGoal = 1.5;
+constexpr double Utf8Goal = 1.1;
+constexpr int RoundBlocks = 15;
+constexpr int RoundsPerRoundBlock = 20;
+// The system calls of an R screen.
+constexpr int ScreenCallsGoal = 10;
+constexpr int TracedRounds = 5;
 // The lines of the full message the figures send.
 constexpr int MessageLines = 25;
 
-// CPU time the process has run, in nanoseconds (the scheduler's own count,
-// finer than the tick-based times of /proc/PID/stat).
-long long CpuNs(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    long long ns = -1;
-    in >> ns;
-    return ns;
-}
+using bench::CpuNs;
 
 long long VoluntarySwitches(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -79,12 +84,13 @@ double MicrosSince(Clock::time_point t0) {
 // A process that sends back every byte it gets.
 struct PlainEcho {
     int fd = -1;
-    int pid = -1;
+    harness::Child child;
     PlainEcho() {
         int sv[2];
         socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
-        pid = fork();
-        if (pid == 0) {
+        harness::ChildSetup setup;
+        setup.nullStdio = true;
+        child = harness::StartBody(setup, [&] {
             bench::PinMeasured();
             // Nothing else of the benchmark stays open here: a door's line
             // held by this process would never hang up.
@@ -100,13 +106,13 @@ struct PlainEcho {
                 }
             }
             _exit(0);
-        }
+        });
         close(sv[1]);
         fd = sv[0];
     }
     ~PlainEcho() {
         close(fd);
-        waitpid(pid, nullptr, 0);
+        child.Wait(std::chrono::seconds(5));
     }
     double Round() const {
         char b = 'r';
@@ -242,10 +248,10 @@ int main() {
     bool pinned = bench::PinBenchmark();
     // First, so that it holds nothing of the doors.
     PlainEcho plain;
-    bench::DoorNode typing;               // OUTBUFF unset: each byte waits for the one before
-    bench::DoorNode typingBuffered(true); // OUTBUFF=ON
+    bench::DoorNode typing; // OUTBUFF unset: each byte waits for the one before
+    bench::DoorNode typingBuffered(bench::CallSetup().Buffered());
     bench::DoorNode menu;
-    bench::DoorNode menuBuffered(true);
+    bench::DoorNode menuBuffered(bench::CallSetup().Buffered());
     if (!StartTyping(typing) || !StartTyping(typingBuffered) ||
         !menu.Await(MenuPromptEnd, std::chrono::seconds(10)) ||
         !menuBuffered.Await(MenuPromptEnd, std::chrono::seconds(10))) {
@@ -261,6 +267,13 @@ int main() {
         SendRounds);
     std::fflush(stdout);
     bench::SendFigure send = bench::TimeToSendMessage(SendRounds);
+    std::printf(
+        "CPU of an R round, the door, the plain program and UTF-8 by turns, %d blocks of %d "
+        "...\n",
+        RoundBlocks, RoundsPerRoundBlock);
+    std::fflush(stdout);
+    bench::RoundFigure round = bench::CpuPerRound(RoundBlocks, RoundsPerRoundBlock);
+    bench::SyscallFigure calls = bench::SyscallsPerScreen(TracedRounds);
     bench::WriteFigure writesOff = bench::WritesForMessage(false);
     bench::WriteFigure writesOn = bench::WritesForMessage(true);
     long baselineKiB = bench::BaselinePeakKiB();
@@ -332,10 +345,9 @@ int main() {
     double cpu[4];
     long peakKiB = 0;
     for (int i = 0; i < 4; ++i) {
-        rusage usage{};
-        codes[i] = doors[i].door->HangUpAndWait(usage);
-        cpu[i] = CpuSeconds(usage);
-        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+        codes[i] = doors[i].door->HangUpAndWait();
+        cpu[i] = CpuSeconds(doors[i].door->Usage());
+        peakKiB = std::max(peakKiB, doors[i].door->Usage().ru_maxrss);
     }
 
     Latency p = Summary(plainUs);
@@ -352,8 +364,9 @@ int main() {
     for (const Measured& m : doors) {
         Latency d = Summary(m.us);
         rows.push_back({Format("key-to-echo, %s", m.name), Format("%.1f / %.1f us", d.p50, d.p99),
-                        m.judged ? "p99 <= 1.5x plain" : "", Format("%.2fx", d.p99 / p.p99),
-                        m.judged ? Verdict(d.p99 <= 1.5 * p.p99) : ""});
+                        m.judged ? Format("p99 <= %.1fx plain", EchoGoal) : "",
+                        Format("%.2fx", d.p99 / p.p99),
+                        m.judged ? Verdict(d.p99 <= EchoGoal * p.p99) : ""});
     }
     bool startOk = start.runs == StartRuns && start.minMs >= DesignedPauseMs &&
                    start.maxMs <= DesignedPauseMs + PauseToleranceMs;
@@ -364,7 +377,8 @@ int main() {
     rows.push_back({Format("  fastest and slowest of %d runs", start.runs),
                     Format("%.1f-%.1f ms", start.minMs, start.maxMs), "", "", ""});
     rows.push_back({"peak resident memory of a door (largest of 4)",
-                    Format("%.2f MiB", static_cast<double>(peakKiB) / 1024), "<= 1.50 MiB",
+                    Format("%.2f MiB", static_cast<double>(peakKiB) / 1024),
+                    Format("<= %.2f MiB", MemoryGoalKiB / 1024),
                     Format("%.2fx", static_cast<double>(peakKiB) / MemoryGoalKiB),
                     Verdict(static_cast<double>(peakKiB) <= MemoryGoalKiB)});
     rows.push_back({"  an empty C++ program linked the same way",
@@ -386,6 +400,30 @@ int main() {
                  Format("<= %d, >= 40 B each", 2 * MessageLines),
                  Format("%.2fx", writes / (2.0 * MessageLines)), Verdict(met)});
         }
+    }
+    if (round.ok) {
+        rows.push_back({"CPU of an R round, the plain program (reference)",
+                        Format("%.1f us", round.plainUs), "(reference)", "1.00x", ""});
+        rows.push_back({"CPU of an R round, the door", Format("%.1f us", round.doorUs),
+                        Format("<= %.1fx plain", RoundGoal), Format("%.2fx", round.doorRatio),
+                        Verdict(round.doorRatio <= RoundGoal)});
+        rows.push_back({"CPU of an R round, FOSSIL_CHARSET=UTF-8", Format("%.1f us", round.utf8Us),
+                        Format("<= %.1fx code page 437", Utf8Goal),
+                        Format("%.2fx", round.utf8Ratio), Verdict(round.utf8Ratio <= Utf8Goal)});
+        rows.push_back({"  the plain program sends the door's bytes",
+                        round.sameBytes ? "yes" : "no", "yes", "", Verdict(round.sameBytes)});
+    } else {
+        rows.push_back({"CPU of an R round", "no answer", "", "", "MISSED"});
+    }
+    if (calls.ok) {
+        rows.push_back({"system calls of an R screen, the door", Format("%d", calls.door),
+                        Format("<= %d", ScreenCallsGoal),
+                        Format("%.2fx", static_cast<double>(calls.door) / ScreenCallsGoal),
+                        Verdict(calls.door <= ScreenCallsGoal)});
+        rows.push_back({"  the plain program (reference)", Format("%d", calls.plain), "(reference)",
+                        Format("door %.2fx", static_cast<double>(calls.door) / calls.plain), ""});
+    } else {
+        rows.push_back({"system calls of an R screen", "no strace", "", "", ""});
     }
     if (send.ok) {
         rows.push_back({"25-line coloured message sent, OUTBUFF=ON",

@@ -1,10 +1,8 @@
 #include "host/base/local_console.h"
 
-#include "host/base/clock.h"
 #include "host/base/dos_error.h"
 #include "host/base/exit_chain.h"
 #include "host/base/output_queue.h"
-#include "host/base/signals.h"
 #include "host/base/standard_streams.h"
 #include "host/base/testing.h"
 #include "host/base/waiting.h"
@@ -13,11 +11,9 @@
 #include "host/codec/cp437.h"
 #include "host/codec/letter_case.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>

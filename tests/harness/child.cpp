@@ -57,6 +57,7 @@ Child& Child::operator=(Child&& other) noexcept {
         group_ = other.group_;
         ended_ = other.ended_;
         status_ = other.status_;
+        usage_ = other.usage_;
     }
     return *this;
 }
@@ -67,7 +68,7 @@ Child::~Child() {
 
 bool Child::Ended() {
     int st = 0;
-    if (!ended_ && pid_ > 0 && waitpid(pid_, &st, WNOHANG) == pid_) {
+    if (!ended_ && pid_ > 0 && wait4(pid_, &st, WNOHANG, &usage_) == pid_) {
         ended_ = true;
         status_ = st;
     }
@@ -104,7 +105,7 @@ void Child::SignalLeader(int sig) {
 void Child::Kill() {
     if (pid_ > 0 && !ended_) {
         kill(group_ ? -pid_ : pid_, SIGKILL);
-        waitpid(pid_, &status_, 0);
+        wait4(pid_, &status_, 0, &usage_);
         ended_ = true;
     }
 }

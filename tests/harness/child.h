@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <vector>
 
 namespace harness {
@@ -68,6 +69,9 @@ class Child {
     }
     // The exit code once it has ended.
     int Code() const { return ExitCodeOf(status_); }
+    // What it used of the system (its CPU time, its peak resident memory),
+    // once it has ended.
+    const rusage& Usage() const { return usage_; }
     void Signal(int sig);
     // The child alone, even when it leads a group of its own.
     void SignalLeader(int sig);
@@ -85,6 +89,7 @@ class Child {
     bool group_ = false;
     bool ended_ = false;
     int status_ = 0;
+    rusage usage_{};
 };
 
 // The code a child ends with when its body returns.
