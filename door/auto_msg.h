@@ -3,7 +3,7 @@
 // rule that frames the message on screen.
 #pragma once
 
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "host/codec/bounded_text.h"
 
 #include <array>

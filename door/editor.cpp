@@ -8,8 +8,8 @@
 #include "door/editor_enter_line.h"
 #include "door/editor_menu.h"
 #include "door/say.h"
+#include "doorkit/door_io.h"
 #include "doorkit/door_output.h"
-#include "doorkit/door_state.h"
 
 #include <span>
 

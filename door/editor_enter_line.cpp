@@ -2,9 +2,9 @@
 
 #include "door/auto_msg.h"
 #include "doorkit/caller_info.h"
+#include "doorkit/door_io.h"
 #include "doorkit/door_keys.h"
 #include "doorkit/door_output.h"
-#include "doorkit/door_state.h"
 
 #include <string>
 

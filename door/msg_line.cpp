@@ -3,8 +3,8 @@
 #include "door/auto_msg.h"
 #include "door/say.h"
 #include "doorkit/caller_info.h"
+#include "doorkit/door_io.h"
 #include "doorkit/door_output.h"
-#include "doorkit/door_state.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "doorkit/door_input_line.h"
 
+#include "doorkit/door_io.h"
 #include "doorkit/door_keys.h"
 #include "doorkit/door_output.h"
-#include "doorkit/door_state.h"
 #include "host/codec/letter_case.h"
 
 namespace {

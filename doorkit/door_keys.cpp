@@ -1,7 +1,7 @@
 #include "doorkit/door_keys.h"
 
 #include "doorkit/caller_info.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "doorkit/exit_codes.h"
 #include "doorkit/fossil.h"
 #include "host/base/clock.h"

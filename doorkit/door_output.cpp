@@ -1,8 +1,8 @@
 #include "doorkit/door_output.h"
 
 #include "doorkit/caller_info.h"
+#include "doorkit/door_io.h"
 #include "doorkit/door_keys.h"
-#include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "host/base/local_console.h"
 #include "host/base/waiting.h"

@@ -2,7 +2,7 @@
 // copy, to the standard output, with ANSI colour when the caller has it.
 #pragma once
 
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "host/codec/bounded_text.h"
 
 #include <cstdint>

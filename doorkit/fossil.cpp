@@ -1,7 +1,7 @@
 #include "doorkit/fossil.h"
 
 #include "doorkit/caller_info.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "host/base/problem_lines.h"
 #include "host/line/line_binding.h"
 #include "host/line/line_driver.h"

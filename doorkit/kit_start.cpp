@@ -2,7 +2,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "doorkit/exitinfo.h"
 #include "doorkit/fossil.h"
 #include "host/base/exit_chain.h"

@@ -2,7 +2,7 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/direct_video.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "host/base/clock.h"
 #include "host/base/text_screen.h"
 

@@ -9,7 +9,7 @@
 #include "door/editor_line_number.h"
 #include "door/editor_replace.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "fuzz/fuzz_support.h"
 #include "host/base/local_keyboard.h"
 #include "host/base/testing.h"

@@ -7,8 +7,8 @@
 
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
+#include "doorkit/door_io.h"
 #include "doorkit/door_output.h"
-#include "doorkit/door_state.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
 #include "tests/harness/fake_clock.h"

@@ -4,7 +4,7 @@
 #include "door/door_end.h"
 
 #include "doorkit/caller_info.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "host/base/exit_chain.h"
 #include "host/base/local_console.h"
 #include "tests/harness/caller_harness.h"

@@ -9,7 +9,7 @@
 #include "door/editor_enter_line.h"
 #include "door/testing.h"
 #include "doorkit/caller_info.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "doorkit/kit_start.h"
 #include "host/base/local_keyboard.h"
 #include "tests/harness/in_vain_watch.h"

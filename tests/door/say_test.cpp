@@ -3,9 +3,9 @@
 #include "door/say.h"
 
 #include "doorkit/caller_info.h"
+#include "doorkit/door_io.h"
 #include "doorkit/door_keys.h"
 #include "doorkit/door_output.h"
-#include "doorkit/door_state.h"
 #include "doorkit/kit_start.h"
 #include "tests/harness/std_capture.h"
 

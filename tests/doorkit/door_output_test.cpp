@@ -1,8 +1,8 @@
 // Terminal output, byte for byte: the colour sequences, the line-end cut, the
 // bell, clear screen, new line and back character, on the line and in the
 // local copy.
+#include "doorkit/door_io.h"
 #include "doorkit/door_output.h"
-#include "doorkit/door_state.h"
 
 #include "doorkit/caller_info.h"
 #include "doorkit/fossil.h"

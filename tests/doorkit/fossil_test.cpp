@@ -1,7 +1,7 @@
 // The FOSSIL functions on a port bound to a socketpair, in process.
 #include "doorkit/caller_info.h"
+#include "doorkit/door_io.h"
 #include "doorkit/door_output.h"
-#include "doorkit/door_state.h"
 #include "doorkit/fossil.h"
 #include "doorkit/kit_start.h"
 #include "host/base/waiting.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "doorkit/caller_info.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "doorkit/fossil.h"
 #include "doorkit/kit_start.h"
 #include "tests/harness/fake_clock.h"

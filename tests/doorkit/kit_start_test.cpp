@@ -2,7 +2,7 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/clock_texts.h"
 #include "doorkit/direct_video.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "doorkit/kit_start.h"
 #include "host/base/exit_chain.h"
 #include "tests/harness/fake_clock.h"

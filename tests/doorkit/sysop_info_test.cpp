@@ -1,7 +1,7 @@
 // The sysop information screen on the text screen: the whole 80 by 25 grid
 // against its golden image, the values' forms, and the screen cleared after.
 #include "doorkit/caller_info.h"
-#include "doorkit/door_state.h"
+#include "doorkit/door_io.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/kit_start.h"
 #include "doorkit/sysop_info.h"

@@ -1,6 +1,9 @@
-// The I/O layer's record of flags and counters: one process-wide instance,
-// given its start values by KitStart. Beside it the colour triple that every
-// output call carries and the control bytes of the output and key roads.
+// The door kit's I/O layer, its chief header: the layer's record of flags
+// and counters (one process-wide instance, given its start values by
+// KitStart), the colour triple that every output call carries and the
+// control bytes of the output and key roads. The layer's routines are
+// declared by their own files (door_output, door_keys, door_input_line,
+// fossil, kit_start, exit_codes).
 #pragma once
 
 #include "host/codec/pc_colors.h"

@@ -1,0 +1,3 @@
+#include "doorkit/door_io.h"
+
+DoorStateRecord DoorState;

@@ -1,3 +1,0 @@
-#include "doorkit/door_state.h"
-
-DoorStateRecord DoorState;
