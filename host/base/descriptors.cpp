@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host::detail {
@@ -16,6 +17,15 @@ void HoldOnNull(int fd, int flags) {
         dup3(null, fd, flags & O_CLOEXEC);
         close(null);
     }
+}
+
+bool SameFile(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) {
+        return false;
+    }
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace host::detail

@@ -12,4 +12,7 @@ bool DescriptorOpen(int fd);
 // program opens later gets that number.
 void HoldOnNull(int fd, int flags);
 
+// `a` and `b` are open on one and the same file.
+bool SameFile(int a, int b);
+
 } // namespace host::detail

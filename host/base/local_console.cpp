@@ -1,5 +1,6 @@
 #include "host/base/local_console.h"
 
+#include "host/base/descriptors.h"
 #include "host/base/dos_error.h"
 #include "host/base/exit_chain.h"
 #include "host/base/output_queue.h"
@@ -52,15 +53,6 @@ struct Console {
 };
 
 Console console;
-
-bool SameFile(int a, int b) {
-    struct stat sa {
-    }, sb{};
-    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) {
-        return false;
-    }
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 // The character set of the locale in force (LC_ALL, else LC_CTYPE, else
 // LANG) is UTF-8, read from its name ("C.UTF-8", "en_GB.utf8@euro"): what
@@ -115,7 +107,8 @@ void Bind(int fd) {
 // can still be read.
 bool StderrApart() {
     int flags = fcntl(STDERR_FILENO, F_GETFL);
-    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && !SameFile(STDERR_FILENO, STDOUT_FILENO);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY &&
+           !detail::SameFile(STDERR_FILENO, STDOUT_FILENO);
 }
 
 Console& Ready() {
@@ -124,7 +117,7 @@ Console& Ready() {
         JoinTheHost();
         int fd = STDOUT_FILENO;
         if (StandardStreamsAreCallers()) {
-            fd = SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
+            fd = detail::SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
         }
         Bind(fd);
     }

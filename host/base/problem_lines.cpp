@@ -1,11 +1,11 @@
 #include "host/base/problem_lines.h"
 
+#include "host/base/descriptors.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
 #include "host/base/local_console.h"
 #include "host/base/standard_streams.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host {
@@ -42,12 +42,7 @@ bool StandardErrorApart() {
     if (StandardStreamsAreCallers()) {
         return false; // standard error is the console then, or the caller's
     }
-    struct stat err {
-    }, out{};
-    if (fstat(STDERR_FILENO, &err) != 0) {
-        return false;
-    }
-    return fstat(STDOUT_FILENO, &out) != 0 || err.st_dev != out.st_dev || err.st_ino != out.st_ino;
+    return detail::DescriptorOpen(STDERR_FILENO) && !detail::SameFile(STDERR_FILENO, STDOUT_FILENO);
 }
 
 void ProblemLine(std::string_view text) {
