@@ -1,12 +1,11 @@
 #include "host/base/problem_lines.h"
 
-#include "host/base/descriptors.h"
+#include "host/base/device.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
 #include "host/base/local_console.h"
+#include "host/base/process.h"
 #include "host/base/standard_streams.h"
-
-#include <unistd.h>
 
 namespace host {
 
@@ -42,7 +41,11 @@ bool StandardErrorApart() {
     if (StandardStreamsAreCallers()) {
         return false; // standard error is the console then, or the caller's
     }
-    return detail::DescriptorOpen(STDERR_FILENO) && !detail::SameFile(STDERR_FILENO, STDOUT_FILENO);
+    using detail::StandardHandle;
+    using detail::StandardStream;
+    return detail::HandleOpen(StandardHandle(StandardStream::Error)) &&
+           !detail::SameFile(StandardHandle(StandardStream::Error),
+                             StandardHandle(StandardStream::Output));
 }
 
 void ProblemLine(std::string_view text) {
@@ -55,8 +58,7 @@ void ProblemLine(std::string_view text) {
     line += '\n';
     // One write, never waited for: nobody reading standard error must hold
     // the door.
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
+    detail::WriteToStandardError(line);
 }
 
 void CheckFile(int dosError, RunOp op, std::string_view name, FileUse use,
