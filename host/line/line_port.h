@@ -56,11 +56,11 @@ struct PortBytes {
     std::array<char, 16384> output;
 };
 
-// Where the telnet input stands between two reads (host/line_telnet).
+// Where the telnet input stands between two reads (host/line/line_telnet).
 enum class TelnetInput : std::uint8_t {
     Data,    // data bytes
     Iac,     // IAC came: a command follows
-    Option,  // IAC WILL, WONT, DO or DONT came: its option follows
+    Option,  // IAC WILL, WONT, DO or DONT came (telnetVerb): its option follows
     Sub,     // IAC SB came: the subnegotiation's option follows
     SubData, // inside a subnegotiation
     SubIac,  // IAC inside a subnegotiation: SE ends it
@@ -79,6 +79,7 @@ struct LinePort {
     bool modemLines = false; // the device reports DCD (TIOCMGET works)
     telnet_t* telnet = nullptr;
     TelnetInput telnetIn = TelnetInput::Data;
+    std::uint8_t telnetVerb = 0;        // the negotiation whose option follows
     bool afterCr = false;               // the last data byte received was a CR
     bool utf8 = false;                  // the caller's terminal speaks UTF-8
     Utf8Decoder decoder;                // a character the caller has sent part of
