@@ -38,15 +38,18 @@ std::string FileProblem(std::string_view dosName, int dosError, FileUse use) {
     return name + ": " + cause;
 }
 
-bool StandardErrorApart() {
-    if (StandardStreamsAreCallers()) {
-        return false; // standard error is the console then, or the caller's
+bool ProblemLinesWritten() {
+    if (!detail::DescriptorOpen(STDERR_FILENO) || detail::SameFile(STDERR_FILENO, STDOUT_FILENO)) {
+        return false; // the console itself, or the caller's line
     }
-    return detail::DescriptorOpen(STDERR_FILENO) && !detail::SameFile(STDERR_FILENO, STDOUT_FILENO);
+    // Under stdio standard error is the console: where that is a file or a
+    // pipe it is the host's log of the call, which the sysop reads; a
+    // terminal's screen keeps the door's own bytes.
+    return !StandardStreamsAreCallers() || !LocalIsTerminal();
 }
 
 void ProblemLine(std::string_view text) {
-    if (!StandardErrorApart()) {
+    if (!ProblemLinesWritten()) {
         return;
     }
     LocalFlush(); // the console's bytes so far come first
