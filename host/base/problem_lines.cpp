@@ -3,10 +3,12 @@
 #include "host/base/descriptors.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
+#include "host/base/launched_files.h"
 #include "host/base/local_console.h"
 #include "host/base/standard_streams.h"
 
 #include <unistd.h>
+#include <vector>
 
 namespace host {
 
@@ -22,9 +24,18 @@ std::string_view BareName(std::string_view name) {
 
 std::string FileProblem(std::string_view dosName, int dosError, FileUse use) {
     std::string name(BareName(dosName));
-    std::string dir = HostDirectoryOf(dosName);
+    std::string dir = DirectoryShown(dosName);
     if (dosError == DosFileNotFound || dosError == DosNoMoreFiles) {
-        return name + " not found in " + dir;
+        std::vector<std::string> from = LaunchedFrom(dosName);
+        if (IsLaunchedDropFile(dosName) && !from.empty()) {
+            return name + " not found: " + from.front() +
+                   " holds no drop file (DORINFO<n>.DEF, DOOR32.SYS or DOOR.SYS)";
+        }
+        std::string where = dir;
+        for (std::size_t i = 1; i < from.size(); ++i) {
+            where += " nor in " + from[i];
+        }
+        return name + " not found in " + where;
     }
     if (dosError == DosPathNotFound) {
         return name + " not found: there is no directory " + dir;
