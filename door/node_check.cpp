@@ -163,9 +163,11 @@ void CheckConfig() {
     }
     std::string cfg = std::string(ConfigName) + " in " + host::DirectoryShown(ConfigName);
     if (!GfilesPath.empty() && GfilesPath.back() != '\\' && GfilesPath.back() != '/') {
-        Problem(cfg + " names the gfiles directory " + Quoted(GfilesPath.view()) +
-                " without a closing \\, so the door would write " +
-                host::AbsolutePath(host::HostPath(GfilesPath + "sysop.log")));
+        Problem(
+            host::WithUnsetDrive(cfg + " names the gfiles directory " + Quoted(GfilesPath.view()) +
+                                     " without a closing \\, so the door would write " +
+                                     host::AbsolutePath(host::HostPath(GfilesPath + "sysop.log")),
+                                 GfilesPath.view()));
         return;
     }
     bool writable = false;
