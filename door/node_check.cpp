@@ -10,9 +10,12 @@
 #include "host/base/dos_error.h"
 #include "host/base/dos_files.h"
 #include "host/base/dos_paths.h"
+#include "host/base/local_console.h"
 #include "host/base/problem_lines.h"
 #include "host/base/standard_handles.h"
 #include "host/base/text_file.h"
+#include "host/codec/cp437.h"
+#include "host/codec/visible_text.h"
 #include "host/line/line_binding.h"
 
 #include <array>
@@ -24,12 +27,34 @@ namespace {
 
 int problems = 0;
 
+// Every line shows what files and the environment hold (names, paths,
+// bindings) with their control codes written out, so that nothing a host
+// or a caller put there acts on the sysop's terminal.
 void Finding(std::string_view kind, std::string_view text) {
     std::string line(kind);
     line += ": ";
     line += text;
+    line = host::VisibleText(line, host::LocaleIsUtf8());
     line += '\n';
     (void)host::WriteStandardOutput(line);
+}
+
+// A text of the drop file, in code page 437: its letters as Unicode where
+// the locale is UTF-8.
+std::string Cp437Text(std::string_view text) {
+    if (!host::LocaleIsUtf8()) {
+        return std::string(text);
+    }
+    std::string shown;
+    for (char c : text) {
+        auto b = static_cast<std::uint8_t>(c);
+        if (b < 0x80) {
+            shown += c; // control codes are Finding's
+        } else {
+            shown += host::Cp437ShownUtf8(b);
+        }
+    }
+    return shown;
 }
 
 void Ok(std::string_view text) {
@@ -59,7 +84,8 @@ bool CheckDorInfo() {
     }
     DorInfoText lines;
     host::RunOp op = host::RunOp::Open;
-    if (int err = TryReadDorInfo(name, lines, op); err != host::DosOk) {
+    bool cut = false;
+    if (int err = TryReadDorInfo(name, lines, op, &cut); err != host::DosOk) {
         Problem(host::FileProblem(name, err, host::FileUse::Read) +
                 "; the door would end with run-time error " + std::to_string(err));
         return false;
@@ -69,15 +95,19 @@ bool CheckDorInfo() {
     std::string call = CallerInfo.LocalMode
                            ? std::string("a local call")
                            : "a call on COM" + std::to_string(CallerInfo.ComPort + 1);
-    Ok(where + ": " + call + " from " + std::string(ProperCase(CallerInfo.UserName).view()) +
-       " to " + std::string(ProperCase(CallerInfo.BbsName).view()) + ", ANSI " +
+    Ok(where + ": " + call + " from " + Cp437Text(ProperCase(CallerInfo.UserName).view()) + " to " +
+       Cp437Text(ProperCase(CallerInfo.BbsName).view()) + ", ANSI " +
        (CallerInfo.Graphics ? "on" : "off") + ", " + std::to_string(CallerInfo.TimeLeft) +
        " minutes left");
+    if (cut) {
+        Note(where + ": more than " + std::to_string(host::HandedFileMaxBytes) +
+             " bytes; the door reads no further, so the lines after them are empty");
+    }
     const Str255& port = lines[3];
     bool known = port == "COM0" || (port.size() == 4 && port.view().substr(0, 3) == "COM" &&
                                     port[3] >= '1' && port[3] <= '4');
     if (!known) {
-        Note(where + ": line 4 is " + Quoted(port.view()) +
+        Note(where + ": line 4 is " + Quoted(Cp437Text(port.view())) +
              ", neither COM0 nor COM1 to COM4, so the call is taken as local");
     }
     if (!CallerInfo.LocalMode && CallerInfo.TimeLeft <= 0) {
