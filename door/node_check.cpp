@@ -18,6 +18,7 @@
 #include "host/codec/visible_text.h"
 #include "host/line/line_binding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,38 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// Whether line 12 spells a decimal count above the door's signed 16-bit
+// field, which then holds its low 16 bits.
+bool AboveTheField(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    text.remove_prefix(std::min(text.find_first_not_of('0'), text.size()));
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    return text.size() > 5 || (text.size() == 5 && text > "32767");
+}
+
+// What the door does with the minutes of a call on the line, which pays a
+// minute at the door's first check: with fewer than two left the time limit
+// ends the call at once. Empty when the call goes on.
+std::string MinutesProblem(const Str255& line) {
+    int left = CallerInfo.TimeLeft;
+    if (CallerInfo.LocalMode || left >= 2) {
+        return {};
+    }
+    std::string why;
+    if (left == 1) {
+        why = ", which the door's first minute check takes";
+    } else if (AboveTheField(line.view())) {
+        why =
+            ": line 12 is " + Quoted(line.view()) + ", more than the 32767 minutes the door holds";
+    }
+    return why + ", so the time limit would end the call at once with exit code 2";
+}
+
 // The drop file as LoadDropFile reads it; false when the door would end.
 bool CheckDorInfo() {
     Str255 name = DorInfoName('1');
@@ -95,10 +128,16 @@ bool CheckDorInfo() {
     std::string call = CallerInfo.LocalMode
                            ? std::string("a local call")
                            : "a call on COM" + std::to_string(CallerInfo.ComPort + 1);
-    Ok(where + ": " + call + " from " + Cp437Text(ProperCase(CallerInfo.UserName).view()) + " to " +
-       Cp437Text(ProperCase(CallerInfo.BbsName).view()) + ", ANSI " +
-       (CallerInfo.Graphics ? "on" : "off") + ", " + std::to_string(CallerInfo.TimeLeft) +
-       " minutes left");
+    std::string summary =
+        where + ": " + call + " from " + Cp437Text(ProperCase(CallerInfo.UserName).view()) +
+        " to " + Cp437Text(ProperCase(CallerInfo.BbsName).view()) + ", ANSI " +
+        (CallerInfo.Graphics ? "on" : "off") + ", " + std::to_string(CallerInfo.TimeLeft) +
+        (CallerInfo.TimeLeft == 1 ? " minute left" : " minutes left");
+    if (std::string problem = MinutesProblem(lines[11]); !problem.empty()) {
+        Problem(summary + problem);
+    } else {
+        Ok(summary);
+    }
     if (cut) {
         Note(where + ": more than " + std::to_string(host::HandedFileMaxBytes) +
              " bytes; the door reads no further, so the lines after them are empty");
@@ -109,9 +148,6 @@ bool CheckDorInfo() {
     if (!known) {
         Note(where + ": line 4 is " + Quoted(Cp437Text(port.view())) +
              ", neither COM0 nor COM1 to COM4, so the call is taken as local");
-    }
-    if (!CallerInfo.LocalMode && CallerInfo.TimeLeft <= 0) {
-        Note(where + ": line 12 gives no minutes left, so the time limit ends the call at once");
     }
     return true;
 }

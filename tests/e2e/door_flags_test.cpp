@@ -187,6 +187,50 @@ TEST(DoorCheck, AHugeDropFileWithoutLineEndsIsNotReadToItsEnd) {
     }
 }
 
+// A call on the line pays a minute at the door's first check, and the
+// door holds minutes in a signed 16-bit field: the check says what the door
+// will do with line 12, and a call the time limit would end at once is a
+// problem. A local call has no time limit.
+TEST(DoorCheck, MinutesLeftAsTheDoorWillUseThem) {
+    struct Case {
+        const char* port;
+        const char* minutes;
+        const char* finding; // after "dorinfo1.def in <prog>: "
+    } cases[] = {
+        {"COM1", "2",
+         "ok: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, 2 minutes left"},
+        {"COM1", "32767",
+         "ok: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, 32767 minutes left"},
+        {"COM1", "1",
+         "problem: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, 1 minute left, which "
+         "the door's first minute check takes, so the time limit would end the call at once with "
+         "exit code 2"},
+        {"COM1", "0",
+         "problem: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, 0 minutes left, so "
+         "the time limit would end the call at once with exit code 2"},
+        {"COM1", "65535",
+         "problem: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, -1 minutes left: "
+         "line 12 is \"65535\", more than the 32767 minutes the door holds, so the time limit "
+         "would end the call at once with exit code 2"},
+        {"COM0", "1", "ok: a local call from Joe Caller to Velloran Bbs, ANSI off, 1 minute left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " " + c.minutes);
+        harness::Node at = DoorNode(false, c.port);
+        at.WriteProgramFile("dorinfo1.def", harness::DorInfo({.bbsName = "VELLORAN BBS",
+                                                              .port = c.port,
+                                                              .first = "JOE",
+                                                              .last = "CALLER",
+                                                              .timeLeft = c.minutes}));
+        Answer a = RunDoor(at, {"--check"}, {{"FOSSIL_COM1", "tcp:127.0.0.1:2323"}});
+        std::string finding = c.finding;
+        std::size_t colon = finding.find(": ");
+        finding.insert(colon + 2, "dorinfo1.def in " + at.ProgramDir() + ": ");
+        EXPECT_NE(a.out.find("\n" + finding + "\n"), std::string::npos) << a.out;
+        EXPECT_EQ(a.code, finding.starts_with("ok") ? 0 : 1) << a.out;
+    }
+}
+
 // The check neither opens the line (the bridge hears nothing) nor writes a
 // file (a 644-byte EXITINFO.BBS the door would convert stays as it is).
 TEST(DoorCheck, OpensNoLineAndWritesNoFile) {
