@@ -54,34 +54,6 @@ struct Console {
 
 Console console;
 
-// The character set of the locale in force (LC_ALL, else LC_CTYPE, else
-// LANG) is UTF-8, read from its name ("C.UTF-8", "en_GB.utf8@euro"): what
-// the sysop's terminal shows is the name's promise, whether or not the
-// locale's files are installed, and reading them would cost the door a
-// locale's worth of memory.
-bool Utf8Locale() {
-    const char* name = nullptr;
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        name = std::getenv(var);
-        if (name != nullptr && *name != '\0') {
-            break;
-        }
-    }
-    std::string_view locale = name != nullptr ? name : "";
-    locale = locale.substr(0, locale.find('@'));
-    std::size_t dot = locale.find('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    std::string letters;
-    for (char c : locale.substr(dot + 1)) {
-        if (c != '-' && c != '_') {
-            letters += c;
-        }
-    }
-    return SameIgnoringCase(letters, "utf8");
-}
-
 // What the console writes on a terminal for a byte: on a UTF-8 one its
 // code page 437 character (the control bytes that act there as they are),
 // otherwise the byte itself, but never one an 8-bit terminal takes for a
@@ -112,7 +84,7 @@ void Bind(Handle h) {
     }
     c.held.Bind(c.device);
     c.terminal = c.device.kind == detail::DeviceKind::Terminal;
-    c.utf8 = c.terminal && Utf8Locale();
+    c.utf8 = c.terminal && LocaleIsUtf8();
     c.pipe = c.device.kind == detail::DeviceKind::Pipe;
     c.filter.Reset();
 }
@@ -289,6 +261,34 @@ void JoinTheHost() {
 }
 
 } // namespace
+
+// The character set of the locale in force (LC_ALL, else LC_CTYPE, else
+// LANG) is UTF-8, read from its name ("C.UTF-8", "en_GB.utf8@euro"): what
+// the sysop's terminal shows is the name's promise, whether or not the
+// locale's files are installed, and reading them would cost the door a
+// locale's worth of memory.
+bool LocaleIsUtf8() {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(var);
+        if (name != nullptr && *name != '\0') {
+            break;
+        }
+    }
+    std::string_view locale = name != nullptr ? name : "";
+    locale = locale.substr(0, locale.find('@'));
+    std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    std::string letters;
+    for (char c : locale.substr(dot + 1)) {
+        if (c != '-' && c != '_') {
+            letters += c;
+        }
+    }
+    return SameIgnoringCase(letters, "utf8");
+}
 
 bool LocalIsUtf8() {
     return Ready().utf8;

@@ -89,11 +89,16 @@ int OpenFile(const std::string& hostPath, FileOpen how, Handle& h) {
     case FileOpen::Create: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
     case FileOpen::Append: flags = O_WRONLY | O_CREAT | O_APPEND; break;
     }
-    // O_NONBLOCK: even the open of a FIFO or a device must not wait; on a
+    // What is there as something other than a regular file (or a link to
+    // one) is never opened at all: opening a device for writing can act on
+    // it. O_NONBLOCK: even the open of a FIFO or a device must not wait
+    // should one take the name's place between the look and the open; on a
     // regular file it changes nothing.
+    if (struct stat st{}; ::stat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return DosAccessDenied;
+    }
     flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd = (flags & O_CREAT) != 0 ? ::open(hostPath.c_str(), flags, 0666)
-                                    : ::open(hostPath.c_str(), flags);
+    int fd = ::open(hostPath.c_str(), flags, 0666);
     if (fd < 0) {
         return LastErrorFor(hostPath); // a FIFO nobody reads: ENXIO, access denied
     }
