@@ -25,22 +25,32 @@ bool SecondHalfOfEnter(LinePort& port, std::uint8_t b) {
     return crBefore && (b == NulByte || b == LfByte);
 }
 
+// A key decoded: without telnet the Enter rule is the keys'.
+void TakeKey(LinePort& port, std::uint8_t key) {
+    if (port.telnet == nullptr && SecondHalfOfEnter(port, key)) {
+        return;
+    }
+    port.input.push(key);
+}
+
 } // namespace
 
 void TakeInput(LinePort& port, std::uint8_t b) {
-    const bool telnet = port.telnet != nullptr;
-    if (telnet && SecondHalfOfEnter(port, b)) {
+    if (port.telnet != nullptr && SecondHalfOfEnter(port, b)) {
+        return;
+    }
+    if (port.utf8Keys) {
+        std::uint8_t keys[4];
+        std::size_t n = DecodeUtf8Keys(port.decoder, b, keys);
+        for (std::size_t i = 0; i < n; ++i) {
+            TakeKey(port, keys[i]);
+        }
         return;
     }
     int c = port.utf8 ? DecodeUtf8(port.decoder, b) : b;
-    if (c < 0) {
-        return;
+    if (c >= 0) {
+        TakeKey(port, static_cast<std::uint8_t>(c));
     }
-    auto byte = static_cast<std::uint8_t>(c);
-    if (!telnet && SecondHalfOfEnter(port, byte)) {
-        return;
-    }
-    port.input.push(byte);
 }
 
 } // namespace host::detail
