@@ -3,6 +3,7 @@
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -205,6 +206,29 @@ std::string HostDropBinding(const HostDropFile& file, std::string& why) {
     return (file.CommType == 2 ? "telnet:" : "fd:") + n;
 }
 
+namespace {
+
+// The minutes for DORINFO's line 12, which the door holds in a signed 16-bit
+// field: a host's count above 32767 (DOOR32.SYS hosts write 65535 for no
+// limit) would read as a negative one there and end the call at once, so
+// it is taken as the field's largest. Anything else goes as it is.
+std::string DorInfoMinutes(std::string_view minutes) {
+    constexpr std::string_view Largest = "32767";
+    std::string_view digits = minutes;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::string(minutes);
+    }
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    bool above =
+        digits.size() > Largest.size() || (digits.size() == Largest.size() && digits > Largest);
+    return above ? std::string(Largest) : std::string(minutes);
+}
+
+} // namespace
+
 std::string DorInfoForHostDrop(const HostDropFile& file, bool local) {
     // DORINFO's two names are the caller's name split at its first blank.
     std::string_view name = file.CallerName;
@@ -224,7 +248,7 @@ std::string DorInfoForHostDrop(const HostDropFile& file, bool local) {
         file.Location,
         file.Ansi ? "1" : "0",
         file.Security,
-        file.TimeLeft,
+        DorInfoMinutes(file.TimeLeft),
     };
     std::string text;
     for (const std::string& line : lines) {

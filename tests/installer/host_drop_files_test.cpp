@@ -240,3 +240,25 @@ TEST(HostDropFiles, FilesThatCannotBeUsed) {
         EXPECT_EQ(Read(c.format, c.bytes, file), c.why);
     }
 }
+
+// DORINFO's minutes are a signed 16-bit count to the door: a host's count
+// above it is taken as 32767; every other text goes as it is (the door
+// reads it as it reads any DORINFO).
+TEST(HostDropFiles, MinutesAboveTheDoorsRangeAreItsLargest) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"65535", "32767"},  {"32768", "32767"},
+        {"+40000", "32767"}, {"00099999999999999999", "32767"},
+        {"32767", "32767"},  {"0032767", "0032767"},
+        {"60", "60"},        {"", ""},
+        {"-5", "-5"},        {"abc", "abc"},
+        {"$FFFF", "$FFFF"},
+    };
+    for (auto [given, line12] : cases) {
+        HostDropFile file;
+        file.TimeLeft = given;
+        std::string dorInfo = DorInfoForHostDrop(file, false);
+        std::string last = dorInfo.substr(0, dorInfo.size() - 2);
+        last = last.substr(last.rfind("\r\n") + 2);
+        EXPECT_EQ(last, line12) << given;
+    }
+}
