@@ -21,8 +21,8 @@ constexpr std::size_t ExitInfoRecordSize = 476;
 [[noreturn]] void WriteFailed(const std::string& name, int dosError) {
     std::string note = host::UnsetDriveNote(name.substr(0, name.find_last_of('\\')));
     std::string detail = "cannot write " + name + ": " + host::DosErrorText(dosError) +
-                         " (host path " + host::HostPath(name) +
-                         (note.empty() ? "" : "; " + note) + ")";
+                         " (host path " + host::HostPath(name) + (note.empty() ? "" : "; " + note) +
+                         ")";
     host::RunError(dosError, host::RunOp::Create, detail);
 }
 

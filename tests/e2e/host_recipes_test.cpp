@@ -359,7 +359,8 @@ const std::string ColourPromptEnd = ">\x1b[0;1;37;40m ? ";
 TEST(HostRecipes, TheInstallersHostLineReachesTheMenu) {
     doore2e::Board board;
     std::string node = board.Drop(1, "DORINFO1.DEF", {}); // a plain path: no word to quote
-    install_test::InstallRun again = install_test::RunInstaller(board.drives, install_test::ExampleKeys);
+    install_test::InstallRun again =
+        install_test::RunInstaller(board.drives, install_test::ExampleKeys);
     ASSERT_EQ(again.code, 0) << again.errors;
     const std::string intro = "your BBS runs, for each caller:\r\n";
     std::size_t at = again.screen.find(intro);
@@ -367,8 +368,8 @@ TEST(HostRecipes, TheInstallersHostLineReachesTheMenu) {
     at += intro.size();
     std::string command = again.screen.substr(at, again.screen.find("\r\n", at) - at);
     command.erase(0, command.find_first_not_of(' '));
-    for (auto [word, value] : {std::pair<std::string, std::string>{"USERNUMBER", "17"},
-                               {"DROPDIR", node}}) {
+    for (auto [word, value] :
+         {std::pair<std::string, std::string>{"USERNUMBER", "17"}, {"DROPDIR", node}}) {
         std::size_t w = command.find(word);
         ASSERT_NE(w, std::string::npos) << command;
         command.replace(w, word.size(), value);
@@ -381,7 +382,8 @@ TEST(HostRecipes, TheInstallersHostLineReachesTheMenu) {
     host.line = harness::LineKind::StdioPty;
     host.env["FOSSIL_COM1"] = ""; // bound by the command alone
     harness::Program door(host);
-    ASSERT_TRUE(door.AwaitLine(MenuPrompt)) << Visible(door.LineBytes()) << Visible(door.LocalBytes());
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt))
+        << Visible(door.LineBytes()) << Visible(door.LocalBytes());
     ASSERT_TRUE(doore2e::SaveMessage(door, "As shown", MenuPrompt)) << Visible(door.LineBytes());
     EXPECT_EQ(board.Gfile("auto.msg").rfind("John Doe #17 on ", 0), 0u)
         << Visible(board.Gfile("auto.msg"));

@@ -262,9 +262,8 @@ TEST(LauncherCalls, CheckModeLooksAtTheNodeAsACallFindsIt) {
         ASSERT_NE(in, std::string::npos) << Visible(out);
         std::string findings = out.substr(out.find('\n', in) + 1);
         const std::string gfiles = board.bbs + "/gfiles";
-        EXPECT_EQ(out.substr(0, in),
-                  "tovri.sh --check: a call's run directory, laid out from " + node + " and " +
-                      board.program + "\n");
+        EXPECT_EQ(out.substr(0, in), "tovri.sh --check: a call's run directory, laid out from " +
+                                         node + " and " + board.program + "\n");
         EXPECT_EQ(findings,
                   (dropFile ? "ok: dorinfo1.def in " + node +
                                   ": a call on COM1 from John Doe to Fenwick Bbs, ANSI off, 60 "
@@ -274,8 +273,8 @@ TEST(LauncherCalls, CheckModeLooksAtTheNodeAsACallFindsIt) {
                                   "the door would end with exit code 5\n") +
                       "ok: exitinfo.bbs in " + board.program + ": 476 bytes, read as it is\n" +
                       "ok: tovri4.cfg in " + board.program +
-                      ": the gfiles directory \"C:\\bbs\\gfiles\\\" is " + gfiles +
-                      ", writable\n" + "ok: auto.msg in " + gfiles +
+                      ": the gfiles directory \"C:\\bbs\\gfiles\\\" is " + gfiles + ", writable\n" +
+                      "ok: auto.msg in " + gfiles +
                       ": not there yet; the first caller who saves makes it\n" +
                       (dropFile ? "ok: FOSSIL_COM1=stdio: the caller on standard input and output\n"
                                   "result: the door would serve a call here\n"

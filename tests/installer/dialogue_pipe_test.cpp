@@ -256,9 +256,10 @@ TEST(InstallerDialogue, AnUnsetDriveIsNamedWherePathsOnItAreShown) {
     std::string missing = "no-bbs-" + drives.node.Path().substr(drives.node.Path().rfind('/') + 1);
     run = RunInstaller(drives, "ddoors\\msg\rc" + missing + "\ry", {{"DOS_DRIVE_C", ""}});
     EXPECT_EQ(run.code, 3);
-    EXPECT_NE(run.errors.find(": cannot write C:\\" + missing + "\\TOVRI.BAT: path not found (host path /" +
-                              missing + "/TOVRI.BAT; C: has no DOS_DRIVE_C, so C:\\" + missing +
-                              " is /" + missing + ")\n"),
+    EXPECT_NE(run.errors.find(": cannot write C:\\" + missing +
+                              "\\TOVRI.BAT: path not found (host path /" + missing +
+                              "/TOVRI.BAT; C: has no DOS_DRIVE_C, so C:\\" + missing + " is /" +
+                              missing + ")\n"),
               std::string::npos)
         << run.errors;
 }
