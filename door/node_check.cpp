@@ -139,6 +139,10 @@ bool CheckDorInfo() {
     } else {
         Ok(summary);
     }
+    if (lines[0].view().starts_with("\xEF\xBB\xBF")) {
+        Note(where + ": begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1, "
+                     "which the door reads as the start of the BBS name");
+    }
     if (cut) {
         Note(where + ": more than " + std::to_string(host::HandedFileMaxBytes) +
              " bytes; the door reads no further, so the lines after them are empty");
@@ -166,7 +170,7 @@ void CheckExitInfo() {
     std::size_t recordSize =
         size == QbbsExitInfoRecordSize ? QbbsExitInfoRecordSize : ExitInfoRecordSize;
     host::RunOp op = host::RunOp::Open;
-    if (int err = TryReadExitInfoRecord(name, std::span(record.data(), recordSize), op);
+    if (int err = TryReadExitInfoRecord(name, std::span(record.data(), recordSize), op, true);
         err != host::DosOk) {
         Problem(ExitInfoProblem(name, err, recordSize) +
                 "; the door would end with run-time error " + std::to_string(err));

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr char CtrlZ = 26;
+// What an editor may put before line 1 of a file it saves as UTF-8.
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t MaxLineBytes = 255;
 // The most digits a user number or a handle may have; a descriptor number
 // has at most 9, as a binding's.
@@ -165,6 +167,9 @@ std::string ReadDoorSys(const std::vector<std::string_view>& line, HostDropFile&
 
 std::string ReadHostDropFile(HostDropFormat format, std::string_view bytes, HostDropFile& file) {
     file = HostDropFile{};
+    if (bytes.starts_with(Utf8ByteOrderMark)) {
+        return "begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1";
+    }
     std::vector<std::string_view> lines;
     switch (format) {
     case HostDropFormat::Door32:

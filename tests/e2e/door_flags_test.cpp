@@ -16,7 +16,9 @@
 #include <ostream>
 #include <poll.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -265,6 +267,44 @@ TEST(DoorCheck, OpensNoLineAndWritesNoFile) {
     close(bridge);
     EXPECT_EQ(at.List("door") + at.List("bbs/gfiles"), before);
     EXPECT_EQ(at.Read("door/exitinfo.bbs"), qbbs);
+}
+
+// A DORINFO1.DEF saved by an editor as UTF-8 with its signature: the check
+// names the mark, which the door reads as part of the BBS name.
+TEST(DoorCheck, AByteOrderMarkIsNamedAsSuch) {
+    harness::Node at = DoorNode(false);
+    at.WriteProgramFile("dorinfo1.def", "\xEF\xBB\xBF" + harness::DorInfo({.port = "COM0"}));
+    Answer a = RunDoor(at, {"--check"});
+    EXPECT_EQ(a.code, 0) << a.out;
+    EXPECT_NE(a.out.find("\nnote: dorinfo1.def in " + at.ProgramDir() +
+                         ": begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1, "
+                         "which the door reads as the start of the BBS name\n"),
+              std::string::npos)
+        << a.out;
+}
+
+// An exitinfo.bbs that is no regular file (here a FIFO; a device alike) is
+// refused by its kind, before any open: the check opens it neither for
+// writing nor at all, and says the door would be denied it.
+TEST(DoorCheck, AnExitInfoThatIsNoFileIsNeverOpened) {
+    harness::Node at = DoorNode(false);
+    std::string exitInfo = at.ProgramDir() + "/exitinfo.bbs";
+    ASSERT_EQ(unlink(exitInfo.c_str()), 0);
+    ASSERT_EQ(mkfifo(exitInfo.c_str(), 0644), 0);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, exitInfo.c_str(), IN_OPEN), 0);
+    Answer a = RunDoor(at, {"--check"});
+    alignas(inotify_event) char events[4096];
+    ssize_t got = read(watch, events, sizeof events);
+    close(watch);
+    EXPECT_LT(got, 0) << "exitinfo.bbs was opened";
+    EXPECT_EQ(a.code, 1);
+    EXPECT_NE(a.out.find("\nproblem: exitinfo.bbs in " + at.ProgramDir() +
+                         " cannot be read: access denied; the door would end with run-time "
+                         "error 5\n"),
+              std::string::npos)
+        << a.out;
 }
 
 namespace {

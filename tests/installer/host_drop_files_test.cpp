@@ -233,6 +233,15 @@ TEST(HostDropFiles, FilesThatCannotBeUsed) {
          "line 1 (the user number) is not a number"},
         {"CHAIN.TXT binary", HostDropFormat::Chain, std::string("\x1b[2J17\r\n"),
          "holds binary data (byte 0x1B in line 1), not text"},
+        // An editor's UTF-8 signature, named as such, not as line 1's value.
+        {"a byte-order mark", HostDropFormat::Door32, "\xEF\xBB\xBF" + Door32Sys(),
+         "begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1"},
+        {"DOOR.SYS byte-order mark", HostDropFormat::DoorSys, "\xEF\xBB\xBF" + DoorSys(),
+         "begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1"},
+        {"CHAIN.TXT byte-order mark", HostDropFormat::Chain,
+         "\xEF\xBB\xBF"
+         "17\r\n",
+         "begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
