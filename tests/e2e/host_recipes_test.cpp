@@ -395,13 +395,15 @@ TEST(HostRecipes, TheInstallersHostLineReachesTheMenu) {
 }
 
 // WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
-// WWIV writes dorinfo1.def and chain.txt (lower case, CR LF); the command
-// line as the README gives it, through the shell as WWIV runs it. The user
-// number is chain.txt's first line, which the launcher takes. The shell
+// WWIV writes dorinfo1.def, door32.sys and chain.txt (lower case); the
+// command line as the README gives it, through the shell as WWIV runs it.
+// The user number is door32.sys's line 5, which the launcher takes. The shell
 // gives way to the launcher (exec), and the door's local copy goes to a log.
 TEST(HostRecipes, Wwiv59StdioChain) {
     doore2e::Board board;
     std::string temp = HostDropFiles(board, 1, "wwiv", {"dorinfo1.def", "chain.txt"});
+    // WWIV writes door32.sys beside them, whose line 5 gives the number.
+    board.drives.node.Write("drop/node1/door32.sys", harness::Door32Sys());
     const std::string log = board.program + "/tovri4-local.log";
     harness::StartOptions chain;
     chain.program = "/bin/sh";
@@ -421,7 +423,7 @@ TEST(HostRecipes, Wwiv59StdioChain) {
     EXPECT_EQ(door.Wait(), 0);
     EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
-    EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndorinfo1.def\n");
+    EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndoor32.sys\ndorinfo1.def\n");
     // The local copy of the whole call, the farewell and the exit report.
     std::string local = board.drives.node.Read("d/doors/msg/tovri4-local.log");
     EXPECT_NE(local.find(Farewell), std::string::npos) << Visible(local);
