@@ -378,6 +378,14 @@ void LineDeinitialize(std::uint8_t port) {
 }
 
 bool LineCarrierDetect(std::uint8_t port) {
+    // The watch asks before and after every piece of output. Without modem
+    // lines the carrier changes only when the line is serviced (a read, a
+    // write, the wait) or a hang-up signal comes: the state the last
+    // service left answers at once.
+    const LinePort* p = port < LinePortCount ? attachedPorts[port] : nullptr;
+    if (p != nullptr && !p->modemLines && p->kind != BindingKind::Off) {
+        return p->carrier && !HangupPending();
+    }
     return CarrierOf(Port(port));
 }
 
