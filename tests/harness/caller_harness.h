@@ -93,7 +93,7 @@ struct StartOptions {
     std::map<int, std::uint64_t> limits;
     // WindowsHost kind: the test host's program, started with wine; it
     // starts `program` (a Windows program) with `args`, sets the variables
-    // of `windowsEnv` ("FOSSIL_COM1=fd:{handle}": {handle} is the socket's
+    // of `windowsEnv` ("FOSSIL_COM1=handle:{handle}": {handle} is the socket's
     // handle) and writes the handle into `windowsDropFile` (DOOR32.SYS),
     // when set. Paths are this machine's; wine sees them on drive Z:.
     std::string windowsHost;

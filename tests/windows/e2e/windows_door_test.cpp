@@ -32,7 +32,7 @@ harness::StartOptions WindowsCall(const harness::Node& node) {
     harness::StartOptions opts = node.Options(harness::LineKind::WindowsHost);
     opts.program = WindowsBin + "/tovri4.exe";
     opts.windowsHost = WindowsBin + "/tovri4-test-host.exe";
-    opts.windowsEnv = {"FOSSIL_COM1=fd:{handle}"};
+    opts.windowsEnv = {"FOSSIL_COM1=handle:{handle}"};
     return opts;
 }
 
