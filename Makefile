@@ -36,7 +36,7 @@ SUITES   = -DTOVRI_TESTS=ON -DTOVRI_BENCH=ON
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build test demo bench fuzz sanitize clean format lint install deb screenshots \
+.PHONY: all deps configure build programs test demo bench fuzz sanitize clean format lint install deb screenshots \
         windows windows-test windows32
 
 all: build
@@ -79,6 +79,12 @@ test: build
 
 demo: build
 	@sh tools/demo.sh $(BUILD)
+
+# The two programs and their manual pages alone, without the tests.
+programs: PACKAGES = $(BUILD_PACKAGES)
+programs: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=OFF
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tovri4 tovri4-install manpages -- --no-print-directory
 
 # The README's pictures of the screens (docs/screen-*.png), drawn afresh
 # from a real run of the door.
