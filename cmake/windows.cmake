@@ -35,6 +35,13 @@ target_link_libraries(host_base PUBLIC ws2_32)
 add_subdirectory(doorkit)
 add_subdirectory(door)
 add_subdirectory(installer)
+# --help names the README as it goes beside the programs on Windows.
+foreach(target door installer)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  list(FILTER definitions EXCLUDE REGEX "^TOVRI_README=")
+  list(APPEND definitions "TOVRI_README=\"README.md beside tovri4.exe\"")
+  set_target_properties(${target} PROPERTIES COMPILE_DEFINITIONS "${definitions}")
+endforeach()
 
 if(TOVRI_TESTS)
   # GoogleTest from the sources Debian's libgtest-dev ships.
