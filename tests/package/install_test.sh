@@ -5,15 +5,18 @@
 # the manual pages clean under `man --warnings`, and every file the README
 # links to installed beside it.
 #
-#   install_test.sh SOURCE BUILD PREFIX DOOR_LINK
+#   install_test.sh SOURCE BUILD PREFIX DOOR_LINK [DEB_ARCH]
 #
 # PREFIX is the build's own, so that installing changes nothing in it;
-# DOOR_LINK is how the door is linked (-static-pie, or other options).
+# DOOR_LINK is how the door is linked (-static-pie, or other options);
+# DEB_ARCH the package's architecture when the build is for another
+# machine (arm64, armhf), this machine's otherwise.
 set -u
 src=$1
 build=$2
 prefix=$3
 doorlink=$4
+debarch=${5:-$(dpkg --print-architecture)}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -114,6 +117,8 @@ $(printf '%s\n' "$packed" | diff "$tmp/want" -)"
         done
     fi
     [ "$(dpkg-deb -f "$deb" Suggests)" = socat ] || fail "the package does not suggest socat"
+    arch=$(dpkg-deb -f "$deb" Architecture)
+    [ "$arch" = "$debarch" ] || fail "the package is for $arch, not $debarch"
     dpkg-deb -x "$deb" "$tmp/deb"
     file -b "$tmp/deb/usr/bin/tovri4" | grep -q ', stripped' || fail "the packed door is not stripped"
 else
