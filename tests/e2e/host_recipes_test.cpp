@@ -351,6 +351,48 @@ std::string HostDropFiles(const doore2e::Board& board, int n, const std::string&
 
 const std::string ColourPromptEnd = ">\x1b[0;1;37;40m ? ";
 
+// The command the installer's closing words give for "your BBS runs, for
+// each caller", run exactly as shown through the shell, with USERNUMBER
+// and DROPDIR filled in and the caller on the pty, in the environment the
+// host has (no FOSSIL_COM1), for a DORINFO1.DEF of a call on COM1: it
+// reaches the menu and saves under the caller's number.
+TEST(HostRecipes, TheInstallersHostLineReachesTheMenu) {
+    doore2e::Board board;
+    std::string node = board.Drop(1, "DORINFO1.DEF", {}); // a plain path: no word to quote
+    install_test::InstallRun again =
+        install_test::RunInstaller(board.drives, install_test::ExampleKeys);
+    ASSERT_EQ(again.code, 0) << again.errors;
+    const std::string intro = "your BBS runs, for each caller:\r\n";
+    std::size_t at = again.screen.find(intro);
+    ASSERT_NE(at, std::string::npos) << Visible(again.screen);
+    at += intro.size();
+    std::string command = again.screen.substr(at, again.screen.find("\r\n", at) - at);
+    command.erase(0, command.find_first_not_of(' '));
+    for (auto [word, value] :
+         {std::pair<std::string, std::string>{"USERNUMBER", "17"}, {"DROPDIR", node}}) {
+        std::size_t w = command.find(word);
+        ASSERT_NE(w, std::string::npos) << command;
+        command.replace(w, word.size(), value);
+    }
+    SCOPED_TRACE(command);
+    harness::StartOptions host;
+    host.program = "/bin/sh";
+    host.args = {"-c", command};
+    host.directory = board.bbs;
+    host.line = harness::LineKind::StdioPty;
+    host.env["FOSSIL_COM1"] = ""; // bound by the command alone
+    harness::Program door(host);
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt))
+        << Visible(door.LineBytes()) << Visible(door.LocalBytes());
+    ASSERT_TRUE(doore2e::SaveMessage(door, "As shown", MenuPrompt)) << Visible(door.LineBytes());
+    EXPECT_EQ(board.Gfile("auto.msg").rfind("John Doe #17 on ", 0), 0u)
+        << Visible(board.Gfile("auto.msg"));
+    door.SendLine("Q");
+    ASSERT_TRUE(door.AwaitLine(Farewell)) << Visible(door.LineBytes());
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
 // WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
 // WWIV writes dorinfo1.def and chain.txt (lower case, CR LF); the command
 // line as the README gives it, through the shell as WWIV runs it. The user
