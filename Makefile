@@ -60,7 +60,7 @@ SUITES   = -DTOVRI_TESTS=ON -DTOVRI_BENCH=ON
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build test demo bench fuzz sanitize clean format lint install deb screenshots \
+.PHONY: all deps configure build programs test demo bench fuzz sanitize clean format lint install deb screenshots \
         aarch64 armhf deb-aarch64 deb-armhf binfmt dist windows windows-test windows32
 
 all: build
@@ -124,6 +124,12 @@ binfmt:
 
 demo: build
 	@sh tools/demo.sh $(BUILD)
+
+# The two programs and their manual pages alone, without the tests.
+programs: PACKAGES = $(BUILD_PACKAGES)
+programs: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=OFF
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tovri4 tovri4-install manpages -- --no-print-directory
 
 # The README's pictures of the screens (docs/screen-*.png), drawn afresh
 # from a real run of the door.
