@@ -27,7 +27,9 @@ foreach(page tovri4.1 tovri4-install.8)
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${TOVRI_MAN_PAGES})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# copyright: the package's terms, in Debian's machine-readable format.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/contrib/tovri4-telnet.sh

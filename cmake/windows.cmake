@@ -29,7 +29,8 @@ file(GLOB TOVRI_PLATFORM_FREE_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM TOVRI_PLATFORM_FREE_SOURCES ${PROJECT_SOURCE_DIR}/door/main.cpp)
 add_library(platform_free_rooms OBJECT ${TOVRI_PLATFORM_FREE_SOURCES})
 target_include_directories(platform_free_rooms PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(platform_free_rooms PRIVATE TOVRI_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(platform_free_rooms PRIVATE TOVRI_VERSION="${PROJECT_VERSION}"
+                                                       TOVRI_README="README.md beside tovri4.exe")
 
 if(TOVRI_TESTS)
   # GoogleTest from the sources Debian's libgtest-dev ships.
