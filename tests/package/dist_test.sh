@@ -4,7 +4,7 @@
 # of that name, exactly the programs (stripped, for the right machine, the
 # door without a loader), FILE_ID.DIZ (at most 10 lines of at most 45
 # characters, CR LF, plain ASCII), the README with every file it links to,
-# and the manual pages; SHA256SUMS sums it.
+# the copyright and the manual pages; SHA256SUMS sums it.
 #
 #   dist_test.sh SOURCE BUILD PLATFORM VERSION DOOR_LINK
 set -u
@@ -36,6 +36,7 @@ $name.tar.gz" ] || fail "dist/ holds $held"
 # Exactly these files, under the archive's own directory, owned by root.
 expected="FILE_ID.DIZ
 README.md
+copyright
 contrib/tovri4-telnet.sh
 contrib/tovri4-telnet.socket
 contrib/tovri4-telnet@.service
