@@ -58,4 +58,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS socat)
+# A cross-built package is for its target's architecture (arm64, armhf, as
+# cmake/MACHINE.cmake names it), not this machine's.
+if(CMAKE_CROSSCOMPILING AND TOVRI_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TOVRI_DEB_ARCH})
+endif()
 include(CPack)

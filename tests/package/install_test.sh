@@ -5,15 +5,18 @@
 # the manual pages clean under `man --warnings`, and every file the README
 # links to installed beside it.
 #
-#   install_test.sh SOURCE BUILD PREFIX DOOR_LINK
+#   install_test.sh SOURCE BUILD PREFIX DOOR_LINK [DEB_ARCH]
 #
 # PREFIX is the build's own, so that installing changes nothing in it;
-# DOOR_LINK is how the door is linked (-static-pie, or other options).
+# DOOR_LINK is how the door is linked (-static-pie, or other options);
+# DEB_ARCH the package's architecture when the build is for another
+# machine (arm64, armhf), this machine's otherwise.
 set -u
 src=$1
 build=$2
 prefix=$3
 doorlink=$4
+debarch=${5:-$(dpkg --print-architecture)}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -122,15 +125,20 @@ $(printf '%s\n' "$packed" | diff "$tmp/want" -)"
     depends=$(dpkg-deb -f "$deb" Depends)
     if [ "$doorlink" = -static-pie ]; then
         needed=$(readelf -d -W "$top/bin/tovri4-install" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
+        # The library of this machine's own architecture: a cross compiler
+        # or a foreign architecture brings other packages of the same name.
+        multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
         for lib in $needed; do
-            pkg=$(dpkg -S "*/$lib" 2>/dev/null | head -n 1 | cut -d: -f1)
+            pkg=$(dpkg -S "*/$multiarch/$lib" 2>/dev/null | head -n 1 | cut -d: -f1)
             case " $depends," in
-            *" $pkg "* | *" $pkg,"*) ;;
+            *" $pkg "* | *" $pkg,"*) [ -n "$pkg" ] || fail "no package of $multiarch holds $lib" ;;
             *) fail "the package does not depend on $pkg for the installer's $lib: $depends" ;;
             esac
         done
     fi
     [ "$(dpkg-deb -f "$deb" Suggests)" = socat ] || fail "the package does not suggest socat"
+    arch=$(dpkg-deb -f "$deb" Architecture)
+    [ "$arch" = "$debarch" ] || fail "the package is for $arch, not $debarch"
     dpkg-deb -x "$deb" "$tmp/deb"
     file -b "$tmp/deb/usr/bin/tovri4" | grep -q ', stripped' || fail "the packed door is not stripped"
 else
