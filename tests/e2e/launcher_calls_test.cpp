@@ -84,6 +84,46 @@ TEST(LauncherCalls, TwoCallsAtOnceFromTwoNodes) {
     EXPECT_NE(log.find("Bob Jones"), std::string::npos) << Visible(log);
 }
 
+// A host that leaks descriptors: the first call starts with 3 to 8 open
+// and the caller on standard input and output, as `... | tovri.sh 1 2 - .
+// stdio 3</dev/null ... 8</dev/null` starts it. The second call beside it
+// sweeps what killed calls left and must take nothing of the first, whose
+// caller then saves: the message is in auto.msg and both calls end with 0.
+TEST(LauncherCalls, CallStartedWithLeakedDescriptorsKeepsItsRunDirectory) {
+    Board board;
+    std::string one = board.Drop(1, "DORINFO1.DEF", {.first = "ALICE", .last = "SMITH"});
+    std::string two = board.Drop(2, "DORINFO2.DEF", {.first = "BOB", .last = "JONES"});
+    int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    StartOptions leaky = board.Call({"1", "2", "-", ".", "stdio"}, LineKind::StdioSocket);
+    leaky.directory = one;
+    for (int fd = 3; fd <= 8; ++fd) {
+        leaky.moreFds[fd] = devNull;
+    }
+    Program first(leaky);
+    close(devNull);
+    ASSERT_TRUE(first.AwaitLine(MenuPrompt)) << Visible(first.LineBytes());
+    first.SendLine("WAlice was here\r");
+    ASSERT_TRUE(first.AwaitLine("Alice was here")) << Visible(first.LineBytes());
+
+    Program second(board.Call({"1", "2", "42", two}, LineKind::Fd));
+    ASSERT_TRUE(second.AwaitLine(MenuPrompt)) << Visible(second.LineBytes());
+    second.SendLine("Q");
+    ASSERT_TRUE(second.AwaitLine(Farewell)) << Visible(second.LineBytes());
+    EXPECT_EQ(second.Wait(), 0) << Visible(second.LocalBytes());
+
+    std::size_t from = first.LineBytes().size();
+    first.SendLine("/ES\r");
+    ASSERT_TRUE(first.AwaitLine(MenuPrompt, 20s, from)) << Visible(first.LineBytes());
+    EXPECT_EQ(board.Gfile("auto.msg").rfind("Alice Smith # on ", 0), 0u)
+        << Visible(board.Gfile("auto.msg"));
+    EXPECT_NE(board.Gfile("auto.msg").find("Alice was here"), std::string::npos);
+    first.SendLine("Q");
+    ASSERT_TRUE(first.AwaitLine(Farewell)) << Visible(first.LineBytes());
+    EXPECT_EQ(first.Wait(), 0) << Visible(first.LocalBytes());
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
 // A host that signals the whole process group as the door closes its line
 // (here 0 to 5 ms after the door has ended, twice each): the clean-up runs
 // to its end every time, and the host's EXITINFO.BBS, converted back by the

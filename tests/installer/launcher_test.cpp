@@ -46,6 +46,9 @@ struct ScriptRun {
     // A host's limit on the size of the files it writes, in 512-byte
     // blocks (`ulimit -f`); 0: none.
     int fileSizeLimit = 0;
+    // Redirections of the host's own, as it starts the launcher with them
+    // (descriptors it leaks: "3</dev/null 4</dev/null", or "<&-").
+    std::string hostFds;
 };
 
 std::map<std::string, std::string> HostEnvironment() {
@@ -85,12 +88,12 @@ LauncherEnd RunLauncherFor(const ScriptRun& run) {
     setup.fds = {{2, err[1]}};
     std::string program = run.script;
     std::vector<std::string> args = run.args;
-    if (run.fileSizeLimit > 0) {
+    if (run.fileSizeLimit > 0 || !run.hostFds.empty()) {
+        std::string limit =
+            run.fileSizeLimit > 0 ? "ulimit -f " + std::to_string(run.fileSizeLimit) + " && " : "";
         program = "/bin/sh";
         args.insert(args.begin(),
-                    {"-c",
-                     "ulimit -f " + std::to_string(run.fileSizeLimit) + " && exec \"$0\" \"$@\"",
-                     run.script});
+                    {"-c", limit + "exec \"$0\" \"$@\" " + run.hostFds, run.script});
     }
     harness::Child launcher = harness::StartProgram(setup, program, args, env);
     close(err[1]);
@@ -305,6 +308,54 @@ TEST(InstallerLauncher, LeftoversOfKilledCallsGoWhenTheirLauncherIsGone) {
     close(held);
     EXPECT_EQ(RunLauncher(node.Launch()), 42);
     EXPECT_EQ(node.Runs(), ".lock\n");
+}
+
+// The lock of a run directory takes no descriptor of the host's: started
+// with every descriptor the shell can name held (from 3 up, the caller's
+// input on the one left, or none and no input), a call keeps its run
+// directory for as long as it lives, by its launcher or, once that was
+// killed, by its door; the next call after both are gone sweeps it.
+TEST(InstallerLauncher, RunDirectoryHeldWhateverDescriptorsTheHostLeftOpen) {
+    auto leaked = [](int upTo) {
+        std::string fds;
+        for (int fd = 3; fd <= upTo; ++fd) {
+            fds += std::to_string(fd) + "</dev/null ";
+        }
+        return fds;
+    };
+    for (const std::string& hostFds : {leaked(8), leaked(9) + "<&-"}) {
+        SCOPED_TRACE(hostFds);
+        ExampleNode node;
+        ScriptRun first = node.Launch();
+        first.hostFds = hostFds;
+        first.waitMarker = node.drives.node / "door-running";
+        first.env["STUB_WAIT"] = first.waitMarker;
+        first.hangUp = SIGKILL;
+        first.toGroup = false;
+        EXPECT_EQ(RunLauncher(first), 128 + SIGKILL);
+        const int door = std::stoi(node.Recorded("pid"));
+        std::string cwd = node.Recorded("cwd");
+        std::string live = cwd.substr(cwd.rfind('/') + 1);
+        live.pop_back();
+        EXPECT_EQ(node.Runs(), ".lock\n" + live + "\n");
+
+        ScriptRun second = node.Launch();
+        second.args = {"1", "2", "42"};
+        EXPECT_EQ(RunLauncher(second), 42);
+        EXPECT_EQ(node.Runs(), ".lock\n" + live + "\n");
+        EXPECT_EQ(node.drives.node.Read("d/doors/msg/run/" + live + "/usernum.tvr"), "17\r\n");
+
+        ASSERT_EQ(kill(door, SIGTERM), 0);
+        // The door is gone once nothing holds the lock any more.
+        int lock = open((node.program + "/run/" + live + "/.lock").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(lock, 0);
+        for (int i = 0; i < 2000 && flock(lock, LOCK_EX | LOCK_NB) != 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        close(lock);
+        EXPECT_EQ(RunLauncher(second), 42);
+        EXPECT_EQ(node.Runs(), ".lock\n");
+    }
 }
 
 // An EXITINFO.BBS the host wrote beside its drop file is the one the door
