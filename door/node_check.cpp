@@ -10,6 +10,7 @@
 #include "host/base/dos_error.h"
 #include "host/base/dos_files.h"
 #include "host/base/dos_paths.h"
+#include "host/base/launched_files.h"
 #include "host/base/problem_lines.h"
 #include "host/base/standard_handles.h"
 #include "host/base/text_file.h"
@@ -65,7 +66,7 @@ bool CheckDorInfo() {
         return false;
     }
     FillFromDorInfo(lines);
-    std::string where = std::string(name.view()) + " in " + host::HostDirectoryOf(name);
+    std::string where = std::string(name.view()) + " in " + host::DirectoryShown(name);
     std::string call = CallerInfo.LocalMode
                            ? std::string("a local call")
                            : "a call on COM" + std::to_string(CallerInfo.ComPort + 1);
@@ -94,7 +95,7 @@ void CheckExitInfo() {
         return;
     }
     std::uint32_t size = host::FileSizeOf(name);
-    std::string where = std::string(name) + " in " + host::HostDirectoryOf(name);
+    std::string where = std::string(name) + " in " + host::DirectoryShown(name);
     std::array<std::uint8_t, QbbsExitInfoRecordSize> record{};
     std::size_t recordSize =
         size == QbbsExitInfoRecordSize ? QbbsExitInfoRecordSize : ExitInfoRecordSize;
@@ -160,11 +161,13 @@ void CheckConfig() {
                 "; the caller's R, W or Q would end the door");
         return;
     }
-    std::string cfg = std::string(ConfigName) + " in " + host::HostDirectoryOf(ConfigName);
+    std::string cfg = std::string(ConfigName) + " in " + host::DirectoryShown(ConfigName);
     if (!GfilesPath.empty() && GfilesPath.back() != '\\' && GfilesPath.back() != '/') {
-        Problem(cfg + " names the gfiles directory " + Quoted(GfilesPath.view()) +
-                " without a closing \\, so the door would write " +
-                host::AbsolutePath(host::HostPath(GfilesPath + "sysop.log")));
+        Problem(
+            host::WithUnsetDrive(cfg + " names the gfiles directory " + Quoted(GfilesPath.view()) +
+                                     " without a closing \\, so the door would write " +
+                                     host::AbsolutePath(host::HostPath(GfilesPath + "sysop.log")),
+                                 GfilesPath.view()));
         return;
     }
     bool writable = false;

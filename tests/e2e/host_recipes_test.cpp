@@ -394,7 +394,8 @@ TEST(HostRecipes, Wwiv59StdioChain) {
 TEST(HostRecipes, EnigmaStdio) {
     doore2e::Board board;
     std::string drop = HostDropFiles(board, 2, "enigma", {"door32.sys"});
-    harness::StartOptions stdio = board.Call({"1", "2", "-", drop}, harness::LineKind::StdioPty);
+    harness::StartOptions stdio =
+        board.Call({"1", "2", "-", drop, "", "tovri4.log"}, harness::LineKind::StdioPty);
     stdio.onlyEnv = true;
     harness::Program door(stdio);
     // In colour: the prompt's last colour change comes just before " ? ".
@@ -407,6 +408,11 @@ TEST(HostRecipes, EnigmaStdio) {
     EXPECT_EQ(door.Wait(10s), 1);
     EXPECT_EQ(board.Runs(), ".lock\n");
     EXPECT_EQ(board.drives.node.List("drop/node2"), "door32.sys\n");
+    // The log holds the call's local copy and its end.
+    std::string log = board.drives.node.Read("d/doors/msg/tovri4.log");
+    EXPECT_NE(log.find("Hello from ENiGMA"), std::string::npos) << Visible(log);
+    EXPECT_TRUE(log.ends_with(e2e::HaltReport(1, "Carrier Lost!") + e2e::ReleaseLine))
+        << Visible(log);
 }
 
 // ENiGMA½'s abracadabra module, io: socket: the door connects back to the
@@ -418,6 +424,7 @@ TEST(HostRecipes, EnigmaSocket) {
     harness::StartOptions socket =
         board.Call({"1", "2", "-", drop, "tcp:127.0.0.1:" + std::to_string(bridge.port)},
                    harness::LineKind::None);
+    socket.args.push_back("tovri4.log");
     socket.onlyEnv = true;
     harness::Program door(socket);
     int caller = bridge.Accept();
@@ -431,6 +438,7 @@ TEST(HostRecipes, EnigmaSocket) {
     EXPECT_EQ(door.Wait(), 0);
     EXPECT_NE(board.Gfile("sysop.log").find("Ellie entered"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
+    EXPECT_EQ(board.drives.node.Read("d/doors/msg/tovri4.log"), ""); // nothing went wrong
 }
 
 // Synchronet, a native program of I/O Method Socket with the DOOR32.SYS

@@ -224,3 +224,55 @@ TEST(LauncherCalls, LinkedExitInfoIsGivenBackAtItsTarget) {
     EXPECT_EQ(board.drives.node.List("host/users"), "EXITINFO.BBS\n");
     EXPECT_EQ(board.Runs(), ".lock\n");
 }
+
+// A start-up problem through the launcher names the directories the sysop
+// keeps the files in, the host's drop-file directory and the program
+// directory, never the run directory, gone by the time the line is read.
+// Under stdio with a LOG the line is in the log, with the door's report.
+TEST(LauncherCalls, StartUpReasonsNameTheDropFileAndProgramDirectories) {
+    struct Case {
+        const char* name;
+        int code;
+    };
+    for (Case c : {Case{"no drop file", 5}, Case{"no exitinfo.bbs", 4},
+                   Case{"a short exitinfo.bbs", 100}, Case{"no tovri4.cfg", 7}}) {
+        for (bool logged : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (logged ? ", stdio and a log" : ""));
+            Board board(std::nullopt);
+            std::string node = board.Drop(1, "DORINFO1.DEF", {.port = logged ? "COM1" : "COM0"});
+            std::string line;
+            if (c.code == 5) {
+                std::filesystem::remove(node + "/DORINFO1.DEF");
+                line = "dorinfo1.def not found: " + node +
+                       " holds no drop file (DORINFO<n>.DEF, DOOR32.SYS or DOOR.SYS)";
+            } else if (c.code == 4) {
+                std::filesystem::remove(board.program + "/exitinfo.bbs");
+                line = "exitinfo.bbs not found in " + node + " nor in " + board.program;
+            } else if (c.code == 100) {
+                board.drives.node.Write("drop/node1/EXITINFO.BBS", std::string(100, '\0'));
+                line = "exitinfo.bbs in " + node + " is shorter than a 476-byte record";
+            } else {
+                std::filesystem::remove(board.program + "/tovri4.cfg");
+                line = "tovri4.cfg not found in " + board.program;
+            }
+            line = "tovri4: " + line + "\n";
+            std::vector<std::string> args = {"1", "2", "17", node};
+            if (logged) {
+                args.insert(args.end(), {"stdio", "tovri4.log"});
+            }
+            StartOptions opts = board.Call(args, logged ? LineKind::StdioPty : LineKind::None);
+            if (logged) {
+                opts.lineBytes = "Q";
+            } else {
+                opts.stdinBytes = "Q";
+            }
+            Program call(opts);
+            EXPECT_EQ(call.Wait(), c.code) << Visible(call.LocalBytes());
+            std::string said =
+                logged ? board.drives.node.Read("d/doors/msg/tovri4.log") : call.ErrorBytes();
+            EXPECT_EQ(harness::Count(said, "tovri4: "), 1u) << Visible(said);
+            EXPECT_NE(said.find(line), std::string::npos) << Visible(said);
+            EXPECT_EQ(board.Runs(), ".lock\n");
+        }
+    }
+}
