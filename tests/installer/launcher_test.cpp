@@ -92,8 +92,7 @@ LauncherEnd RunLauncherFor(const ScriptRun& run) {
         std::string limit =
             run.fileSizeLimit > 0 ? "ulimit -f " + std::to_string(run.fileSizeLimit) + " && " : "";
         program = "/bin/sh";
-        args.insert(args.begin(),
-                    {"-c", limit + "exec \"$0\" \"$@\" " + run.hostFds, run.script});
+        args.insert(args.begin(), {"-c", limit + "exec \"$0\" \"$@\" " + run.hostFds, run.script});
     }
     harness::Child launcher = harness::StartProgram(setup, program, args, env);
     close(err[1]);
@@ -451,6 +450,46 @@ TEST(InstallerLauncher, HangUpReachesTheDoorAndTheRunDirectoryGoes) {
             EXPECT_TRUE(node.drives.node.Exists("door-running"));
             EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
             EXPECT_EQ(node.Runs(), ".lock\n");
+        }
+    }
+}
+
+// A hang-up or a stop to the launcher's process group during the set-up
+// breaks off the command it runs at that moment (a copy, the drop-file
+// reader, a lock, a new directory): the call ends with 1 and no reason, as
+// on a lost carrier, no door runs, and the run directory goes.
+TEST(InstallerLauncher, HangUpDuringTheSetUpEndsWithOne) {
+    for (const char* step : {"mkdir", "flock", "cp", "tovri4-install"}) {
+        for (int sig : {SIGHUP, SIGTERM}) {
+            SCOPED_TRACE(std::string(step) + ", " + strsignal(sig));
+            ExampleNode node("");
+            node.Drop("DOOR32.SYS", harness::Door32Sys());
+            node.Drop("DORINFO1.DEF", "this call's drop file\r\n");
+            node.drives.node.MakeDir("bin");
+            // The step's command, as the host's signal finds it: at work.
+            const std::string slow = node.drives.node / ("bin/" + std::string(step));
+            node.drives.node.Write("bin/" + std::string(step),
+                                   "#!/bin/sh\n: >\"$HANG_MARK\"\nexec sleep 30\n");
+            fs::permissions(slow, fs::perms::owner_all, fs::perm_options::add);
+            if (std::string(step) == "tovri4-install") {
+                fs::rename(slow, node.program + "/tovri4-install");
+            }
+            ScriptRun run = node.Launch();
+            run.args = {"1", "2", ""};
+            run.env["PATH"] = (node.drives.node / "bin") + ":" + HostEnvironment()["PATH"];
+            run.env["HANG_MARK"] = node.drives.node / "hung";
+            run.waitMarker = node.drives.node / "hung";
+            run.hangUp = sig;
+            LauncherEnd end = RunLauncherFor(run);
+            EXPECT_EQ(end.code, 1);
+            EXPECT_EQ(end.errors, "");
+            EXPECT_TRUE(node.drives.node.Exists("hung"));
+            EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
+            if (std::string(step) != "mkdir") {
+                EXPECT_EQ(node.Runs(), ".lock\n");
+            } else {
+                EXPECT_FALSE(node.drives.node.Exists("d/doors/msg/run"));
+            }
         }
     }
 }
