@@ -108,10 +108,11 @@ void WriteOnlyRecord(std::string_view name, const std::array<std::uint8_t, N>& r
 } // namespace
 
 int TryReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> record,
-                          host::RunOp& op) {
+                          host::RunOp& op, bool readOnly) {
     host::DosFile file;
     op = host::RunOp::Open;
-    if (int err = file.OpenReadWrite(fileName); err != host::DosOk) {
+    if (int err = readOnly ? file.OpenRead(fileName) : file.OpenReadWrite(fileName);
+        err != host::DosOk) {
         return err;
     }
     op = host::RunOp::Read;
