@@ -554,4 +554,9 @@ int SetRunBit(std::string_view name) {
     return DosOk;
 }
 
+void KeepNewFilesFromOthers() {
+    mode_t mask = umask(0);
+    umask(mask | S_IWGRP | S_IWOTH);
+}
+
 } // namespace host

@@ -49,6 +49,9 @@ struct ScriptRun {
     // Redirections of the host's own, as it starts the launcher with them
     // (descriptors it leaks: "3</dev/null 4</dev/null", or "<&-").
     std::string hostFds;
+    // Shell commands of the host's before it starts the launcher
+    // ("umask 000").
+    std::string hostSetUp;
 };
 
 std::map<std::string, std::string> HostEnvironment() {
@@ -88,11 +91,13 @@ LauncherEnd RunLauncherFor(const ScriptRun& run) {
     setup.fds = {{2, err[1]}};
     std::string program = run.script;
     std::vector<std::string> args = run.args;
-    if (run.fileSizeLimit > 0 || !run.hostFds.empty()) {
-        std::string limit =
-            run.fileSizeLimit > 0 ? "ulimit -f " + std::to_string(run.fileSizeLimit) + " && " : "";
+    if (run.fileSizeLimit > 0 || !run.hostFds.empty() || !run.hostSetUp.empty()) {
+        std::string setUp = run.hostSetUp.empty() ? "" : run.hostSetUp + " && ";
+        if (run.fileSizeLimit > 0) {
+            setUp += "ulimit -f " + std::to_string(run.fileSizeLimit) + " && ";
+        }
         program = "/bin/sh";
-        args.insert(args.begin(), {"-c", limit + "exec \"$0\" \"$@\" " + run.hostFds, run.script});
+        args.insert(args.begin(), {"-c", setUp + "exec \"$0\" \"$@\" " + run.hostFds, run.script});
     }
     harness::Child launcher = harness::StartProgram(setup, program, args, env);
     close(err[1]);
@@ -651,6 +656,42 @@ TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
             EXPECT_EQ(node.Runs(), kind == Run::LockLink ? ".lock\n" : "");
         }
     }
+}
+
+// Under a careless umask (000) nothing the call makes is writable by group
+// or others: run/ and its lock, and what the door makes (it inherits the
+// launcher's umask). A drop-file reader that another user could have put
+// or changed is never run: the launcher takes the next one.
+TEST(InstallerLauncher, NothingItMakesOrRunsIsOpenToOthersWhateverTheUmask) {
+    ExampleNode node("");
+    node.Drop("DOOR32.SYS", harness::Door32Sys());
+    const std::string planted = node.program + "/tovri4-install";
+    node.drives.node.Write("d/doors/msg/tovri4-install",
+                           "#!/bin/sh\n: >\"$STUB_RECORD.planted\"\necho 99 -\n");
+    fs::permissions(planted, fs::perms::all);
+    ScriptRun run = node.Launch();
+    run.args = {"1", "2", ""};
+    run.hostSetUp = "umask 000";
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
+    EXPECT_FALSE(node.drives.node.Exists("record.planted")) << "a reader others may write ran";
+    for (const std::string& made : {node.program + "/run", node.program + "/run/.lock"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << made << " " << std::oct << st.st_mode;
+    }
+    EXPECT_EQ(std::stoi(node.Recorded("umask"), nullptr, 8) & 022, 022) << node.Recorded("umask");
+
+    // In a directory others may write, a reader of one's own is no better.
+    fs::permissions(planted, fs::perms::owner_all);
+    fs::permissions(node.program, fs::perms::all);
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_FALSE(node.drives.node.Exists("record.planted")) << "a reader others may swap ran";
+    fs::permissions(node.program, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_TRUE(node.drives.node.Exists("record.planted")) << "the sysop's own reader";
 }
 
 // The sweep of killed calls' leftovers takes only directories of the
