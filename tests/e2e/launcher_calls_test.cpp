@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -121,6 +122,29 @@ TEST(LauncherCalls, CallStartedWithLeakedDescriptorsKeepsItsRunDirectory) {
     first.SendLine("Q");
     ASSERT_TRUE(first.AwaitLine(Farewell)) << Visible(first.LineBytes());
     EXPECT_EQ(first.Wait(), 0) << Visible(first.LocalBytes());
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
+// A log that cannot take the whole call (here one near the host's
+// file-size limit of 4096 bytes, which the door's local copy under stdio
+// passes with its first screen) ends no call: the caller goes on to Q, the
+// call ends with 0, and the log holds what fitted.
+TEST(LauncherCalls, LogThatCannotTakeTheCallEndsNoCall) {
+    Board board;
+    std::string node = board.Drop(1, "DORINFO1.DEF", {});
+    const std::string earlier(3900, 'x');
+    board.drives.node.Write("d/doors/msg/tovri4.log", earlier);
+    StartOptions opts =
+        board.Call({"1", "2", "17", node, "stdio", "tovri4.log"}, LineKind::StdioPty);
+    opts.limits = {{RLIMIT_FSIZE, 4096}};
+    Program call(opts);
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
+    call.SendLine("Q");
+    ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.ErrorBytes());
+    const std::string log = board.drives.node.Read("d/doors/msg/tovri4.log");
+    EXPECT_EQ(log.size(), 4096u);
+    EXPECT_EQ(log.rfind(earlier + "Fossil installed\r\n", 0), 0u) << Visible(log);
     EXPECT_EQ(board.Runs(), ".lock\n");
 }
 

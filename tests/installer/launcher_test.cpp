@@ -891,6 +891,34 @@ TEST(InstallerLauncher, LogThatIsNotAFileOfItsOwnIsRefused) {
     }
 }
 
+// Nor is a log any file the door, the launcher or the installer use or run
+// there, in any case (the reader, the launcher and TOVRI.BAT where the
+// program directory is the main BBS directory too, the drop files, the
+// user number, the gfiles files), nor a link of either kind: a symbolic
+// link's target is never written or made, a hard link to a program never
+// appended to.
+TEST(InstallerLauncher, LogThatIsAFileInUseOrALinkIsRefused) {
+    for (const char* name :
+         {"Tovri4-Install", "tovri.sh", "TOVRI.BAT", "USERNUM.TVR", "dorinfo1.def", "Door32.Sys",
+          "DOOR.SYS", "chain.txt", "AUTO.MSG", "sysop.log", "exitinfo.bbs.tovri12", "evil.log",
+          "dangling.log", "hard.log"}) {
+        SCOPED_TRACE(name);
+        ExampleNode node;
+        node.drives.node.Write("elsewhere", "not the log's\n");
+        fs::create_symlink(node.drives.node / "elsewhere", node.program + "/evil.log");
+        fs::create_symlink(node.drives.node / "nowhere", node.program + "/dangling.log");
+        fs::create_hard_link(node.program + "/tovri4", node.program + "/hard.log");
+        std::map<std::string, std::string> before = Tree(node.drives.node.Path());
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", "17", ".", "stdio", name};
+        LauncherEnd end = RunLauncherFor(run);
+        EXPECT_EQ(end.code, 6);
+        ExpectOneLineNaming(end.errors, name);
+        EXPECT_EQ(Tree(node.drives.node.Path()), before);
+        EXPECT_FALSE(node.drives.node.Exists("nowhere"));
+    }
+}
+
 namespace {
 
 // The dorinfo1.def the launcher makes for the caller of the DOOR32.SYS or
@@ -1054,6 +1082,121 @@ TEST(InstallerLauncher, HostDropFilesGiveWhatTheCallLacks) {
         EXPECT_EQ(Visible(node.Recorded("dorinfo")), Visible(c.dorinfo));
         EXPECT_EQ(node.Recorded("binding"), c.binding);
         EXPECT_EQ(node.Runs(), ".lock\n");
+    }
+}
+
+// Of the case variants of one drop file the newest is taken, as of several
+// nodes' DORINFO<n>.DEF; and of drop files of different kinds the newest
+// is the call's, with those written together with it: one an earlier call
+// left minutes before is not read, whatever its kind.
+TEST(InstallerLauncher, NewestDropFileOfEachKindAndOfAll) {
+    const auto minutesAgo = [](int minutes) {
+        return fs::file_time_type::clock::now() - std::chrono::minutes(minutes);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // oldest first
+        std::vector<int> ages;                                  // minutes, each file's
+        std::string usernum, dorinfo, binding, exitinfo = "the program directory's exitinfo";
+    } cases[] = {
+        {"DOOR32.SYS beside a newer door32.sys",
+         {{"DOOR32.SYS", harness::Door32Sys({{5, "41"}})}, {"door32.sys", harness::Door32Sys()}},
+         {3, 0},
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"door.sys beside a newer DOOR.SYS",
+         {{"door.sys", harness::DoorSys({{26, "41"}})}, {"DOOR.SYS", harness::DoorSys()}},
+         {3, 0},
+         "3\r\n",
+         MadeFromDoorSys("COM1"),
+         "unset"},
+        {"an earlier call's DORINFO1.DEF, this call's DOOR32.SYS",
+         {{"DORINFO1.DEF", HostDorInfo}, {"DOOR32.SYS", harness::Door32Sys()}},
+         {5, 0},
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"an earlier call's DOOR32.SYS, this call's DORINFO1.DEF",
+         {{"DOOR32.SYS", harness::Door32Sys()}, {"DORINFO1.DEF", HostDorInfo}},
+         {5, 0},
+         "\r\n",
+         HostDorInfo,
+         "unset"},
+        {"an earlier call's CHAIN.TXT, this call's DOOR.SYS",
+         {{"CHAIN.TXT", "99\r\n"}, {"DOOR.SYS", harness::DoorSys()}},
+         {5, 0},
+         "3\r\n",
+         MadeFromDoorSys("COM1"),
+         "unset"},
+        {"EXITINFO.BBS beside a newer exitinfo.bbs",
+         {{"DORINFO1.DEF", HostDorInfo}, {"EXITINFO.BBS", "older"}, {"exitinfo.bbs", "newer"}},
+         {0, 3, 0},
+         "\r\n",
+         HostDorInfo,
+         "unset",
+         "newer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExampleNode node("");
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            node.Drop(c.files[i].first, c.files[i].second);
+            fs::last_write_time(node.bbs + "/" + c.files[i].first, minutesAgo(c.ages[i]));
+        }
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", "-"};
+        EXPECT_EQ(RunLauncher(run), 42);
+        EXPECT_EQ(node.Recorded("usernum"), c.usernum);
+        EXPECT_EQ(Visible(node.Recorded("dorinfo")), Visible(c.dorinfo));
+        EXPECT_EQ(node.Recorded("binding"), c.binding);
+        EXPECT_EQ(node.Recorded("exitinfo"), c.exitinfo);
+    }
+}
+
+// A give-back killed midway leaves its temporary beside the host's
+// EXITINFO.BBS; the next call that gives the file back removes it, once the
+// launcher named in it is gone. Nothing else there is touched.
+TEST(InstallerLauncher, GiveBackLeftoversOfKilledCallsGo) {
+    ExampleNode node;
+    node.Drop("EXITINFO.BBS", "the host's exitinfo");
+    int gone = 4194000;
+    while (kill(gone, 0) == 0 || errno != ESRCH) {
+        --gone;
+    }
+    const std::string live = std::to_string(getpid());
+    node.Drop("EXITINFO.BBS.tovri" + std::to_string(gone), "a killed give-back's");
+    node.Drop("EXITINFO.BBS.tovri" + live, "a live give-back's");
+    node.Drop("EXITINFO.BBS.tovrix", "the sysop's");
+    fs::create_symlink(node.bbs + "/EXITINFO.BBS.tovrix",
+                       node.bbs + "/EXITINFO.BBS.tovri" + std::to_string(gone - 1));
+    ScriptRun run = node.Launch();
+    run.env["STUB_EXITINFO"] = "converted back";
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_EQ(node.drives.node.Read("c/bbs/EXITINFO.BBS"), "converted back");
+    EXPECT_FALSE(node.drives.node.Exists("c/bbs/EXITINFO.BBS.tovri" + std::to_string(gone)));
+    EXPECT_EQ(node.drives.node.Read("c/bbs/EXITINFO.BBS.tovri" + live), "a live give-back's");
+    EXPECT_EQ(node.drives.node.Read("c/bbs/EXITINFO.BBS.tovrix"), "the sysop's");
+    EXPECT_TRUE(fs::is_symlink(node.bbs + "/EXITINFO.BBS.tovri" + std::to_string(gone - 1)));
+}
+
+// A program directory that is the file system's root (an installation into
+// an empty answer's drive root, with the drive unmapped) is never worked
+// in: its run/ would be the system's /run.
+TEST(InstallerLauncher, RootAsTheProgramDirectoryIsRefused) {
+    for (const char* root : {"/", "//", "/."}) {
+        SCOPED_TRACE(root);
+        ExampleNode node;
+        std::string script = node.drives.node.Read("c/bbs/tovri.sh");
+        std::size_t at = script.find("\nprogram=");
+        ASSERT_NE(at, std::string::npos);
+        script.replace(at + 1, script.find('\n', at + 1) - at - 1,
+                       std::string("program='") + root + "'");
+        node.drives.node.Write("c/bbs/tovri.sh", script);
+        LauncherEnd end = RunLauncherFor(node.Launch());
+        EXPECT_EQ(end.code, 6);
+        ExpectOneLineNaming(end.errors, "the root of the file system");
+        EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
     }
 }
 
