@@ -128,7 +128,7 @@ std::string ReadDoor32(const std::vector<std::string_view>& line, HostDropFile& 
     file.Local = file.CommType == 0;
     std::string_view handle = Trimmed(line[1]);
     bool negative = !handle.empty() && handle.front() == '-';
-    long value = host::DecimalNumber(negative ? handle.substr(1) : handle, MaxNumberDigits);
+    std::int64_t value = host::DecimalNumber(negative ? handle.substr(1) : handle, MaxNumberDigits);
     if (value < 0) {
         return LineName(2, "the comm or socket handle") + " is not a number";
     }

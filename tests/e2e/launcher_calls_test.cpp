@@ -300,3 +300,53 @@ TEST(LauncherCalls, StartUpReasonsNameTheDropFileAndProgramDirectories) {
         }
     }
 }
+
+// `tovri.sh --check` in front of the host's arguments lays the call's run
+// directory out as for a caller, with its environment (the gfiles drive as
+// at installation, which the host's own environment lacks), and runs
+// `tovri4 --check` there in place of the door: its findings name the
+// drop-file and program directories and the real gfiles directory; the
+// run directory goes, and no door runs.
+TEST(LauncherCalls, CheckModeLooksAtTheNodeAsACallFindsIt) {
+    for (bool dropFile : {true, false}) {
+        SCOPED_TRACE(dropFile ? "a drop file" : "no drop file");
+        Board board;
+        std::string node = board.Drop(1, "DORINFO1.DEF", {});
+        if (!dropFile) {
+            std::filesystem::remove(node + "/DORINFO1.DEF");
+        }
+        StartOptions opts = board.Call({"--check", "1", "2", "17", node, "stdio"}, LineKind::None);
+        for (const auto& [name, value] : board.drives.Env()) {
+            opts.env[name] = ""; // the host sets no drive
+        }
+        Program check(opts);
+        EXPECT_EQ(check.Wait(), dropFile ? 0 : 1) << check.ErrorBytes();
+        std::string out = check.LocalBytes();
+        std::size_t in = out.find("tovri4 --check in: " + board.program + "/run/");
+        ASSERT_NE(in, std::string::npos) << Visible(out);
+        std::string findings = out.substr(out.find('\n', in) + 1);
+        const std::string gfiles = board.bbs + "/gfiles";
+        EXPECT_EQ(out.substr(0, in), "tovri.sh --check: a call's run directory, laid out from " +
+                                         node + " and " + board.program + "\n");
+        EXPECT_EQ(findings,
+                  (dropFile ? "ok: dorinfo1.def in " + node +
+                                  ": a call on COM1 from John Doe to Fenwick Bbs, ANSI off, 60 "
+                                  "minutes left\n"
+                            : "problem: dorinfo1.def not found: " + node +
+                                  " holds no drop file (DORINFO<n>.DEF, DOOR32.SYS or DOOR.SYS); "
+                                  "the door would end with exit code 5\n") +
+                      "ok: exitinfo.bbs in " + board.program + ": 476 bytes, read as it is\n" +
+                      "ok: tovri4.cfg in " + board.program +
+                      ": the gfiles directory \"C:\\bbs\\gfiles\\\" is " + gfiles + ", writable\n" +
+                      "ok: auto.msg in " + gfiles +
+                      ": not there yet; the first caller who saves makes it\n" +
+                      (dropFile ? "ok: FOSSIL_COM1=stdio: the caller on standard input and output\n"
+                                  "result: the door would serve a call here\n"
+                                : "note: the port is not looked at without a drop file\n"
+                                  "result: 1 problem: the door would not serve a call here\n"))
+            << Visible(findings);
+        EXPECT_EQ(check.ErrorBytes(), "");
+        EXPECT_EQ(board.Runs(), ".lock\n");
+        EXPECT_FALSE(std::filesystem::exists(gfiles + "/sysop.log")) << "a door ran";
+    }
+}
