@@ -179,8 +179,7 @@ int SetRunBit(std::string_view name) {
 }
 
 void KeepNewFilesFromOthers() {
-    mode_t mask = umask(0);
-    umask(mask | S_IWGRP | S_IWOTH);
+    detail::KeepNewFilesFromOthers();
 }
 
 } // namespace host
