@@ -212,10 +212,15 @@ windows32:
 	@$(MAKE) windows WINDOWS_BUILD=build-windows32 WINDOWS_TOOLCHAIN=cmake/mingw-i686.cmake \
 	  CMAKE_ARGS="-DTOVRI_TESTS=OFF"
 
-# The Windows tests under wine, in the build tree's own wine prefix.
+# The Windows tests under wine, in the build tree's own wine prefix: the
+# platform-free suites built for Windows, then the end-to-end tests, which
+# the Linux build's harness plays as the caller of the Windows programs.
+WINE = sh $(CURDIR)/tools/wine.sh $(CURDIR)/$(WINDOWS_BUILD)/wine session
 windows-test: windows
-	@cd $(WINDOWS_BUILD) && sh $(CURDIR)/tools/wine.sh "$$PWD/wine" session \
-	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	@cd $(WINDOWS_BUILD) && $(WINE) ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	@$(MAKE) --no-print-directory configure CMAKE_ARGS="-DTOVRI_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)"
+	@cmake --build $(BUILD) -j $(JOBS) --target windows_e2e_tests -- --no-print-directory
+	@cd $(BUILD) && $(WINE) ctest --output-on-failure -j $(JOBS) -L windows $(CTEST_ARGS)
 
 lint: deps
 	@shellcheck -s sh installer/tovri.sh.in tools/*.sh contrib/*.sh tests/package/*.sh tests/docs/*.sh

@@ -105,8 +105,11 @@ ParsedBinding ParseBinding(std::string_view binding) {
         std::string_view prefix;
         BindingKind kind;
     };
-    constexpr Prefixed prefixed[] = {
-        {"fd:", BindingKind::Fd}, {"telnet:", BindingKind::Telnet}, {"tcp:", BindingKind::Tcp}};
+    // handle:N is Windows' word for fd:N, a handle the host handed over.
+    constexpr Prefixed prefixed[] = {{"fd:", BindingKind::Fd},
+                                     {"handle:", BindingKind::Fd},
+                                     {"telnet:", BindingKind::Telnet},
+                                     {"tcp:", BindingKind::Tcp}};
     if (binding.empty()) {
         return {BindingKind::Nothing, {}};
     }
