@@ -55,7 +55,9 @@ std::string GfilesHostDir() {
 
 std::string GfileProblemText(std::string_view name, int dosError, host::FileUse use) {
     if (dosError == host::DosPathNotFound) {
-        return "the gfiles directory named by tovri4.cfg does not exist: " + GfilesHostDir();
+        return host::WithUnsetDrive("the gfiles directory named by tovri4.cfg does not exist: " +
+                                        GfilesHostDir(),
+                                    GfilesPath.view());
     }
     return host::FileProblem(name, dosError, use);
 }

@@ -162,9 +162,11 @@ void CheckConfig() {
     }
     std::string cfg = std::string(ConfigName) + " in " + host::HostDirectoryOf(ConfigName);
     if (!GfilesPath.empty() && GfilesPath.back() != '\\' && GfilesPath.back() != '/') {
-        Problem(cfg + " names the gfiles directory " + Quoted(GfilesPath.view()) +
-                " without a closing \\, so the door would write " +
-                host::AbsolutePath(host::HostPath(GfilesPath + "sysop.log")));
+        Problem(
+            host::WithUnsetDrive(cfg + " names the gfiles directory " + Quoted(GfilesPath.view()) +
+                                     " without a closing \\, so the door would write " +
+                                     host::AbsolutePath(host::HostPath(GfilesPath + "sysop.log")),
+                                 GfilesPath.view()));
         return;
     }
     bool writable = false;

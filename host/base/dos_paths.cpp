@@ -81,14 +81,30 @@ struct DosPathParts {
     bool trailingSlash = false;
 };
 
+// The drive letter a DOS path begins with, upper case; 0 when it has none.
+char DriveOf(std::string_view dosPath) {
+    if (dosPath.size() >= 2 && dosPath[1] == ':' && IsDriveLetter(dosPath[0])) {
+        return static_cast<char>(dosPath[0] & ~0x20);
+    }
+    return 0;
+}
+
+std::string DriveVariable(char letter) {
+    return std::string("DOS_DRIVE_") + letter;
+}
+
+// The directory DOS_DRIVE_X names; null when it is unset or empty.
+const char* MappedDrive(char letter) {
+    const char* mapped = std::getenv(DriveVariable(letter).c_str());
+    return mapped != nullptr && *mapped != '\0' ? mapped : nullptr;
+}
+
 DosPathParts PartsOf(std::string_view dosPath) {
     DosPathParts d;
     std::string_view rest = dosPath;
-    if (rest.size() >= 2 && rest[1] == ':' && IsDriveLetter(rest[0])) {
-        char letter = static_cast<char>(rest[0] & ~0x20);
-        std::string var = std::string("DOS_DRIVE_") + letter;
-        const char* mapped = std::getenv(var.c_str());
-        d.base = (mapped != nullptr && *mapped != '\0') ? mapped : "/";
+    if (char letter = DriveOf(rest); letter != 0) {
+        const char* mapped = MappedDrive(letter);
+        d.base = mapped != nullptr ? mapped : "/";
         rest.remove_prefix(2);
     } else if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
         d.base = "/";
@@ -162,6 +178,26 @@ std::string AbsolutePath(std::string hostPath) {
         hostPath.erase(0, 2);
     }
     return detail::JoinPath(cwd, hostPath);
+}
+
+std::string UnsetDriveNote(std::string_view dosPath) {
+    char letter = DriveOf(dosPath);
+    if (letter == 0 || MappedDrive(letter) != nullptr) {
+        return {};
+    }
+    while (dosPath.size() > 3 && (dosPath.back() == '\\' || dosPath.back() == '/')) {
+        dosPath.remove_suffix(1);
+    }
+    std::string host = HostPath(dosPath);
+    if (host.size() > 1 && host.back() == '/') {
+        host.pop_back();
+    }
+    std::string shown(dosPath);
+    if (shown.size() == 2) {
+        shown += '\\'; // the drive's root
+    }
+    return std::string(1, letter) + ": has no " + DriveVariable(letter) + ", so " + shown + " is " +
+           host;
 }
 
 std::string HostDirectoryOf(std::string_view dosName) {

@@ -20,6 +20,13 @@ std::string AbsolutePath(std::string hostPath);
 // current directory for a bare name.
 std::string HostDirectoryOf(std::string_view dosName);
 
+// For a DOS path on a drive whose DOS_DRIVE_X is unset (or empty), what the
+// sysop is told beside a failure of that path, so that a drive left unmapped
+// is seen as the cause: "E: has no DOS_DRIVE_E, so E:\doors is /doors".
+// Empty for a path without a drive or on a mapped one. A closing separator
+// is left out on both sides.
+std::string UnsetDriveNote(std::string_view dosPath);
+
 namespace detail {
 // The host path for a DOS path as it is spelled, no case matched (and no
 // system call made): what HostPath gives for a path that exists so.

@@ -46,6 +46,7 @@ struct Console {
     bool terminal = false;
     bool utf8 = false;
     ConsoleFilter filter; // on a terminal
+    char glyph = 0;       // the last one Glyph gave on a terminal without UTF-8
     bool pipe = false;    // a pipe: a reader that has gone is seen while nothing is held
     int failed = 0;       // the errno of a write that failed
     bool given = false;   // given up at the end: everything goes nowhere
@@ -82,11 +83,16 @@ bool Utf8Locale() {
     return SameIgnoringCase(letters, "utf8");
 }
 
-// What the console writes for a byte: on a UTF-8 terminal its code page
-// 437 character (the control bytes that act there as they are), otherwise
-// the byte itself.
-std::string_view Glyph(const Console& c, const char& b) {
-    return c.utf8 ? Cp437ForUtf8Terminal(static_cast<std::uint8_t>(b)) : std::string_view(&b, 1);
+// What the console writes on a terminal for a byte: on a UTF-8 one its
+// code page 437 character (the control bytes that act there as they are),
+// otherwise the byte itself, but never one an 8-bit terminal takes for a
+// control code.
+std::string_view Glyph(Console& c, std::uint8_t b) {
+    if (c.utf8) {
+        return Cp437ForUtf8Terminal(b);
+    }
+    c.glyph = Cp437ForEightBitTerminal(b);
+    return {&c.glyph, 1};
 }
 
 void JoinTheHost();
@@ -182,7 +188,7 @@ void HoldAtTerminal(std::uint8_t b) {
     Console& c = console;
     std::string_view passed = c.filter.Take(b);
     if (passed.size() == 1) {
-        c.held.Append(Glyph(c, passed[0]));
+        c.held.Append(Glyph(c, static_cast<std::uint8_t>(passed[0])));
         return;
     }
     c.held.Append(passed); // a pending sequence holds its bytes in the filter

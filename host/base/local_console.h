@@ -7,7 +7,8 @@
 // with a UTF-8 locale code page 437 characters are shown as their Unicode
 // forms: the control bytes that act on a terminal (BEL, BS, TAB, LF, VT,
 // FF, CR, ESC) keep their effect, the others are shown as the pictures a PC
-// screen gives them. With the line bound to stdio the console is standard
+// screen gives them; in any other locale bytes 128 to 159, control codes to
+// an 8-bit terminal, are shown as letters (host/cp437). With the line bound to stdio the console is standard
 // error when that is another file, and nowhere otherwise.
 //
 // The console never blocks in a write: what it is handed waits in its queue

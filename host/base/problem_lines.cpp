@@ -18,9 +18,20 @@ std::string_view BareName(std::string_view name) {
     return sep == std::string_view::npos ? name : name.substr(sep + 1);
 }
 
-} // namespace
+// The DOS directory of a DOS name that names a drive: "C:\BBS" of
+// "C:\BBS\sysop.log", "C:" of "C:sysop.log"; empty for any other name.
+std::string_view DosDirectoryOnADrive(std::string_view dosName) {
+    if (dosName.size() < 2 || dosName[1] != ':') {
+        return {};
+    }
+    std::string_view::size_type sep = dosName.find_last_of("\\/");
+    if (sep == std::string_view::npos) {
+        return dosName.substr(0, 2);
+    }
+    return dosName.substr(0, sep == 2 ? 3 : sep);
+}
 
-std::string FileProblem(std::string_view dosName, int dosError, FileUse use) {
+std::string FileProblemOnly(std::string_view dosName, int dosError, FileUse use) {
     std::string name(BareName(dosName));
     std::string dir = HostDirectoryOf(dosName);
     if (dosError == DosFileNotFound || dosError == DosNoMoreFiles) {
@@ -36,6 +47,19 @@ std::string FileProblem(std::string_view dosName, int dosError, FileUse use) {
     case FileUse::Write: return name + " in " + dir + " cannot be written: " + cause;
     }
     return name + ": " + cause;
+}
+
+} // namespace
+
+std::string WithUnsetDrive(std::string text, std::string_view dosPath) {
+    if (std::string note = UnsetDriveNote(dosPath); !note.empty()) {
+        text += " (" + note + ")";
+    }
+    return text;
+}
+
+std::string FileProblem(std::string_view dosName, int dosError, FileUse use) {
+    return WithUnsetDrive(FileProblemOnly(dosName, dosError, use), DosDirectoryOnADrive(dosName));
 }
 
 bool StandardErrorApart() {

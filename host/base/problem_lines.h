@@ -23,7 +23,13 @@ enum class FileUse { Find, Read, Write };
 // "cannot search /srv/node1 for dorinfo1.def: too many open files (the
 // descriptor limit is 5)", "sysop.log in /srv/bbs cannot be written:
 // access denied".
+// A name on a drive without its DOS_DRIVE_X says so too (WithUnsetDrive).
 std::string FileProblem(std::string_view dosName, int dosError, FileUse use);
+
+// The text, and where `dosPath` is on a drive whose DOS_DRIVE_X is unset,
+// UnsetDriveNote's words in brackets after it: "... does not exist: /BBS
+// (C: has no DOS_DRIVE_C, so C:\BBS is /BBS)".
+std::string WithUnsetDrive(std::string text, std::string_view dosPath);
 
 // Standard error is apart from the console and from the caller.
 bool StandardErrorApart();

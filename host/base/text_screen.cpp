@@ -170,13 +170,14 @@ void ScreenFrameDone() {
 }
 
 std::string_view ScreenGlyph(std::uint8_t ch, bool utf8) {
-    // Without UTF-8 each byte goes as it is, control codes as blanks.
+    // Without UTF-8 each byte goes as it is, control codes as blanks and
+    // 128 to 159 as letters (an 8-bit terminal takes them for controls).
     static const std::array<char, 256> bytes = [] {
         std::array<char, 256> b{};
         b.fill(' ');
         for (int i = 32; i < 256; ++i) {
             if (i != 127) {
-                b[i] = static_cast<char>(i);
+                b[i] = Cp437ForEightBitTerminal(static_cast<std::uint8_t>(i));
             }
         }
         return b;

@@ -106,6 +106,12 @@ std::string_view Cp437ForUtf8Terminal(std::uint8_t b) {
     return TerminalTable[b].view();
 }
 
+char Cp437ForEightBitTerminal(std::uint8_t b) {
+    // Ç ü é â ä à å ç ê ë è ï î ì Ä Å, É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+    constexpr std::string_view Nearest = "CueaaaaceeeiiiAAEaAooouuyOUcLYPf";
+    return b >= 128 && b < 160 ? Nearest[b - 128] : static_cast<char>(b);
+}
+
 int Cp437FromUnicode(char32_t cp) {
     if (cp < 0x80) {
         return static_cast<int>(cp);

@@ -18,6 +18,12 @@ std::string_view Cp437ShownUtf8(std::uint8_t b);
 // skips); every other byte goes as the character a PC screen shows.
 std::string_view Cp437ForUtf8Terminal(std::uint8_t b);
 
+// What a terminal that does not speak UTF-8 is sent for a byte: the byte
+// itself, but for 128 to 159, which a terminal in an 8-bit mode takes for
+// control codes (155 CSI, 144 DCS, 157 OSC, 156 ST): those go as the ASCII
+// letter nearest their character (155, the cent sign, as 'c').
+char Cp437ForEightBitTerminal(std::uint8_t b);
+
 // The byte of code page 437 whose character is `cp` (0 to 127 are
 // themselves, the pictures of the control bytes are not characters); -1
 // when code page 437 has none.

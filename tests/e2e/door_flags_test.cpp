@@ -41,7 +41,9 @@ Answer RunDoor(const harness::Node& at, const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env = {}, LineKind line = LineKind::None) {
     StartOptions opts = at.Options(line);
     opts.args = args;
-    opts.env.insert(env.begin(), env.end());
+    for (const auto& [name, value] : env) {
+        opts.env[name] = value;
+    }
     opts.closeStdin = true;
     Program door(opts);
     Answer a;
@@ -212,7 +214,9 @@ TEST_P(DoorCheckProblems, NonZeroNamingTheFileOrVariableAndWhereAsTheDoorDoes) {
         << a.out;
 
     StartOptions opts = at.Options("Q");
-    opts.env.insert(c.env.begin(), c.env.end());
+    for (const auto& [name, value] : c.env) {
+        opts.env[name] = value;
+    }
     Program door(opts);
     door.Wait();
     std::string said = problem.substr(0, problem.find("; "));
@@ -266,6 +270,14 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             "COM0",
             "the gfiles directory named by tovri4.cfg does not exist: <node>/bbs/NOWHERE"},
+        // An empty mapping is an unset drive: the gfiles directory is then
+        // looked for under the root, which is said.
+        NodeProblem{"GfilesDriveUnmapped",
+                    [](harness::Node&) {},
+                    {{"DOS_DRIVE_C", ""}},
+                    "COM0",
+                    "the gfiles directory named by tovri4.cfg does not exist: /BBS/GFILES (C: has "
+                    "no DOS_DRIVE_C, so C:\\BBS\\GFILES is /BBS/GFILES)"},
         NodeProblem{
             "GfilesWithoutClosingBackslash",
             [](harness::Node& at) { at.WriteProgramFile("tovri4.cfg", "C:\\BBS\\GFILES\r\n"); },

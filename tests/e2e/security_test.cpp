@@ -155,6 +155,37 @@ TEST(Security, HighBytesReachAUtf8ConsoleAsCodePage437Letters) {
     EXPECT_EQ(screen.RowText(prompt - 3), letters) << screen.Text();
 }
 
+// The same message bytes on the sysop's terminal in a C locale, which may
+// be in an 8-bit mode (the Linux console outside UTF-8): a stored CSI 6n
+// and OSC title, written with the one-byte CSI and OSC, come as inert
+// letters, and no byte 128 to 159 reaches the terminal at all.
+TEST(Security, HighBytesNeverReachAnEightBitConsoleRaw) {
+    harness::Node node = CallNode("COM0");
+    node.Write("gfiles/auto.msg", "\x9B"
+                                  "6n \x9D"
+                                  "0;TITLE\x07 \x90q\x9C" +
+                                      HighBytes() + "\x01\r\n");
+    harness::StartOptions opts;
+    opts.directory = node.Path();
+    opts.terminal = true;
+    opts.env["LC_ALL"] = "C";
+    harness::Program door(opts);
+    ASSERT_TRUE(door.AwaitLocal(PromptEnd)) << Visible(door.LocalBytes());
+    door.SendLocal("R");
+    ASSERT_TRUE(door.AwaitLocal(PausePrompt)) << Visible(door.LocalBytes());
+    door.SendLocal(" Q");
+    EXPECT_EQ(door.Wait(), 0);
+
+    const std::string& local = door.LocalBytes();
+    for (unsigned char b : local) {
+        EXPECT_FALSE(b >= 0x80 && b <= 0x9F) << "byte " << int(b) << " in " << Visible(local);
+    }
+    EXPECT_NE(local.find("c6n Y0;TITLE\x07 EqL"
+                         "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"),
+              std::string::npos)
+        << Visible(local);
+}
+
 // The stored message's lines after the header and its blank line.
 std::string StoredLines(const harness::Node& node) {
     std::string msg = node.Gfile("auto.msg");

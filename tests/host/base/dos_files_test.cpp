@@ -4,6 +4,7 @@
 #include "host/base/dos_error.h"
 #include "host/base/dos_files.h"
 #include "host/base/dos_paths.h"
+#include "host/base/problem_lines.h"
 
 #include "tests/harness/caller_harness.h"
 
@@ -348,6 +349,34 @@ TEST_F(DosFilesTest, DriveLettersStandForTheirDirectories) {
     dir.Write("bbs/gfiles/AUTO.MSG", "msg");
     DosFile f;
     EXPECT_EQ(f.OpenRead("C:\\BBS\\gfiles\\auto.msg"), DosOk);
+}
+
+// A path on a drive left unmapped is told as such beside its failure,
+// with where it went instead; a mapped drive, an empty mapping's opposite,
+// and a path without a drive say nothing.
+TEST_F(DosFilesTest, AnUnsetDriveIsNamedWithWhereItsPathWent) {
+    ScopedEnv c("DOS_DRIVE_C", dir.Path());
+    ScopedEnv e("DOS_DRIVE_E", "");
+    unsetenv("DOS_DRIVE_Q");
+    struct Case {
+        const char* dosPath;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"E:\\doors", "E: has no DOS_DRIVE_E, so E:\\doors is /doors"},
+        {"q:\\BBS\\GFILES\\", "Q: has no DOS_DRIVE_Q, so q:\\BBS\\GFILES is /BBS/GFILES"},
+        {"Q:", "Q: has no DOS_DRIVE_Q, so Q:\\ is /"},
+        {"Q:\\", "Q: has no DOS_DRIVE_Q, so Q:\\ is /"},
+        {"C:\\BBS", ""},
+        {"BBS\\GFILES", ""},
+        {"/srv/bbs", ""},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(UnsetDriveNote(k.dosPath), k.note) << k.dosPath;
+    }
+    EXPECT_EQ(FileProblem("Q:\\NOWHERE\\sysop.log", DosPathNotFound, FileUse::Write),
+              "sysop.log not found: there is no directory /NOWHERE (Q: has no DOS_DRIVE_Q, so "
+              "Q:\\NOWHERE is /NOWHERE)");
 }
 
 TEST_F(DosFilesTest, ReplacedFilesAreWhole) {

@@ -83,6 +83,20 @@ TEST(LocalConsole, AUtf8TerminalShowsCodePage437AsUnicode) {
         << harness::Visible(screen);
 }
 
+// An 8-bit terminal takes bytes 128 to 159 for control codes (155 CSI,
+// 157 OSC, 144 DCS, 156 ST): without UTF-8 they come as the letters nearest
+// their code page 437 characters, and the bytes above them as they are.
+TEST(LocalConsole, AnEightBitTerminalGetsNoControlCodeAbove127) {
+    std::string screen = AtTerminal("C", [] {
+        host::LocalWrite("\x9B"
+                         "6n|\x9D"
+                         "0;T\x07|\x90q\x9C|\x80\x81\x9F\xA0\xC4\xFE");
+    });
+    EXPECT_EQ(screen, "c6n|Y0;T\x07|EqL|Cuf\xA0\xC4\xFE"
+                      "\x1b[0m")
+        << harness::Visible(screen);
+}
+
 TEST(LocalConsole, TheLocaleNamesTheTerminalsCharacterSet) {
     // The name's character set decides, installed or not.
     struct Case {

@@ -66,6 +66,10 @@ TEST(TextScreen, GlyphsForTheTerminal) {
     EXPECT_EQ(host::ScreenGlyph(0x1B, false), " ");
     EXPECT_EQ(host::ScreenGlyph(0x07, false), " ");
     EXPECT_EQ(host::ScreenGlyph('~', false), "~");
+    // 128 to 159 would be control codes on an 8-bit terminal.
+    EXPECT_EQ(host::ScreenGlyph(0x9B, false), "c");
+    EXPECT_EQ(host::ScreenGlyph(0x90, false), "E");
+    EXPECT_EQ(host::ScreenGlyph(0x9F, false), "f");
 }
 
 // Drawing on a terminal. The console decides once per process what its
