@@ -105,10 +105,13 @@ $(printf '%s\n' "$packed" | diff "$tmp/want" -)"
     depends=$(dpkg-deb -f "$deb" Depends)
     if [ "$doorlink" = -static-pie ]; then
         needed=$(readelf -d -W "$top/bin/tovri4-install" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
+        # The library of this machine's own architecture: a cross compiler
+        # or a foreign architecture brings other packages of the same name.
+        multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
         for lib in $needed; do
-            pkg=$(dpkg -S "*/$lib" 2>/dev/null | head -n 1 | cut -d: -f1)
+            pkg=$(dpkg -S "*/$multiarch/$lib" 2>/dev/null | head -n 1 | cut -d: -f1)
             case " $depends," in
-            *" $pkg "* | *" $pkg,"*) ;;
+            *" $pkg "* | *" $pkg,"*) [ -n "$pkg" ] || fail "no package of $multiarch holds $lib" ;;
             *) fail "the package does not depend on $pkg for the installer's $lib: $depends" ;;
             esac
         done
