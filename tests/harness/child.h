@@ -45,6 +45,19 @@ struct ChildSetup {
     std::map<int, std::uint64_t> limits;
 };
 
+// The processes of `root`: it and all that descend from it, with the state
+// letter each has now (R running, S asleep, D in the disk, Z a zombie ...).
+std::map<int, char> ProcessTree(int root);
+// Whether `root` is there and every process of it sleeps (or has ended
+// unreaped): none runs, none is in the disk.
+bool AllAsleep(int root);
+
+// The state letter of this process's thread `tid` (as in ProcessTree).
+char ThreadState(int tid);
+// The CPU time process `pid` has spent so far, user and system, in
+// milliseconds (at the kernel's tick); -1 when it is not there.
+long CpuTimeMs(int pid);
+
 // The exit code of a wait status: its code, 128 + n for signal n.
 int ExitCodeOf(int status);
 

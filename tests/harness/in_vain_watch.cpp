@@ -1,29 +1,16 @@
 #include "tests/harness/in_vain_watch.h"
 
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/child.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace harness {
-
-namespace {
-
-// The state letter of this process's thread `tid` (S asleep, R running ...).
-char ThreadState(int tid) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-}
-
-} // namespace
 
 InVainWatch::InVainWatch(const PipedStdin& keys, const CapturedStdout& local) {
     int tid = static_cast<int>(syscall(SYS_gettid));

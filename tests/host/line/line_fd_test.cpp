@@ -1,5 +1,6 @@
 // The line driver on unset, off and fd:N bindings, in process, with the
 // test playing the caller on the other end of a socketpair.
+#include "host/base/signals.h"
 #include "host/base/waiting.h"
 #include "host/line/line_driver.h"
 #include "tests/harness/socket_line.h"
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <thread>
 
@@ -265,6 +268,54 @@ TEST_F(LineFd, AWaitThatDrainsTheQueueEndsAtOnce) {
     got += line.TakeCount(sent + 1 - got.size());
     EXPECT_EQ(got.size(), sent + 1);
     EXPECT_EQ(got.back(), 'y');
+}
+
+// A hang-up signal that comes while the caller has stopped reading: the
+// end lets go of the port at once, and what its queue holds goes nowhere.
+// The caller reads again only once the door sleeps (or has gone), so a
+// release that waited for it would hand over every byte.
+TEST_F(LineFd, AHangUpSignalEndsTheReleaseWithoutWaitingForTheCaller) {
+    int pair[2], said[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    int small = 4096;
+    setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    harness::ChildSetup setup;
+    setup.fds = {{1, said[1]}};
+    harness::Child door = harness::StartBody(setup, [&] {
+        InstallSignals();
+        harness::Bind(0, "fd:" + std::to_string(pair[1]));
+        LineInitialize(0);
+        std::size_t handed = 0;
+        for (; LineTransmitNoWait(0, 'x'); ++handed) {
+            harness::WriteOut();
+        }
+        harness::WriteAll(1, std::to_string(handed) + "\n");
+        raise(SIGHUP);
+        CheckHangup(); // the end, through the exit chain
+    });
+    close(pair[1]);
+    close(said[1]);
+    std::string handed;
+    for (char c = 0; read(said[0], &c, 1) == 1 && c != '\n';) {
+        handed += c;
+    }
+    close(said[0]);
+    ASSERT_FALSE(handed.empty());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!door.Ended() && !harness::AllAsleep(door.Pid()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        usleep(1000);
+    }
+    std::string got;
+    fcntl(pair[0], F_SETFL, O_NONBLOCK);
+    for (pollfd p{pair[0], POLLIN, 0}; std::chrono::steady_clock::now() < deadline &&
+                                       poll(&p, 1, 100) >= 0 && harness::ReadReady(pair[0], got);) {
+    }
+    close(pair[0]);
+    EXPECT_EQ(door.Wait(deadline), 1);
+    EXPECT_LT(got.size(), std::stoul(handed)) << "the release waited for the caller";
+    EXPECT_EQ(got, std::string(got.size(), 'x'));
 }
 
 TEST_F(LineFd, ABlockingHandedOverDescriptorStaysBlocking) {
