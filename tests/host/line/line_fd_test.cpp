@@ -3,10 +3,13 @@
 #include "host/base/signals.h"
 #include "host/base/waiting.h"
 #include "host/line/line_driver.h"
+#include "tests/harness/pty.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -16,6 +19,35 @@
 
 using namespace host;
 using harness::SocketLine;
+
+// The host's reads and writes of one descriptor, interrupted once as a
+// signal that comes while the call waits interrupts it: no byte moved,
+// EINTR (the wrappers stand in for read and write, linked in by --wrap).
+namespace interrupt {
+std::atomic<int> nextRead{-1};
+std::atomic<int> nextWrite{-1};
+} // namespace interrupt
+
+extern "C" {
+ssize_t __real_read(int fd, void* buffer, size_t size);
+ssize_t __real_write(int fd, const void* bytes, size_t size);
+
+ssize_t __wrap_read(int fd, void* buffer, size_t size) {
+    if (int armed = fd; fd >= 0 && interrupt::nextRead.compare_exchange_strong(armed, -1)) {
+        errno = EINTR;
+        return -1;
+    }
+    return __real_read(fd, buffer, size);
+}
+
+ssize_t __wrap_write(int fd, const void* bytes, size_t size) {
+    if (int armed = fd; fd >= 0 && interrupt::nextWrite.compare_exchange_strong(armed, -1)) {
+        errno = EINTR;
+        return -1;
+    }
+    return __real_write(fd, bytes, size);
+}
+}
 
 namespace {
 
@@ -316,6 +348,37 @@ TEST_F(LineFd, AHangUpSignalEndsTheReleaseWithoutWaitingForTheCaller) {
     EXPECT_EQ(door.Wait(deadline), 1);
     EXPECT_LT(got.size(), std::stoul(handed)) << "the release waited for the caller";
     EXPECT_EQ(got, std::string(got.size(), 'x'));
+}
+
+// A signal the door lives through, coming while it reads or writes the
+// line (a pty handed over as fd:N, which it reads and writes plainly): the
+// call is tried again at the next wait, the carrier stays and no byte is
+// lost.
+TEST_F(LineFd, AReadOrWriteInterruptedByASignalIsTriedAgain) {
+    for (std::atomic<int>* interrupted : {&interrupt::nextRead, &interrupt::nextWrite}) {
+        SCOPED_TRACE(interrupted == &interrupt::nextRead ? "read" : "write");
+        harness::Pty pty;
+        pty.MakeRaw();
+        harness::Bind(0, "fd:" + std::to_string(pty.Slave()));
+        ASSERT_TRUE(LineInitialize(0));
+        *interrupted = pty.Slave();
+        pty.Send("k");
+        harness::Transmit(0, "hi");
+        std::string got;
+        for (int i = 0;
+             i < 50 && (LineStatus(0) & LineCarrier) && (got.empty() || pty.Screen().size() < 2);
+             ++i) {
+            WaitForEvents(WaitLine, 100);
+            pty.Pump(0);
+            got += ReceiveWaiting(0);
+        }
+        EXPECT_EQ(*interrupted, -1) << "not interrupted";
+        EXPECT_TRUE(LineStatus(0) & LineCarrier);
+        EXPECT_EQ(got, "k");
+        EXPECT_EQ(pty.Screen(), "hi");
+        *interrupted = -1;
+        detail::LineRelease();
+    }
 }
 
 TEST_F(LineFd, ABlockingHandedOverDescriptorStaysBlocking) {

@@ -122,6 +122,29 @@ TEST_F(LineTcp, TheBridgeClosingIsALostCarrier) {
     EXPECT_EQ(LineStatus(0) & (LineCarrier | LineDataReady), 0);
 }
 
+// A caller who types more than the door has taken and then closes: with
+// the input queue full the door reads nothing more, yet the bridge's close
+// (a FIN, not a reset: it has read everything) still drops the carrier at
+// the next wait, and what came before it can still be read.
+TEST_F(LineTcp, TheBridgeClosingWhileTheInputIsFullIsALostCarrier) {
+    Bridge bridge;
+    harness::Bind(0, "tcp:127.0.0.1:" + std::to_string(bridge.Port()));
+    ASSERT_TRUE(LineInitialize(0));
+    ASSERT_TRUE(bridge.Accept());
+    const std::string typed(10000, 'k'); // more than the input queue holds
+    ASSERT_TRUE(harness::WriteAll(bridge.Peer(), typed));
+    for (int i = 0; i < 50; ++i) { // until the queue is full: the rest stays in the kernel
+        WaitForEvents(WaitLine, 20);
+    }
+    ASSERT_TRUE(LineStatus(0) & LineCarrier);
+    bridge.ClosePeer();
+    for (int i = 0; i < 50 && (LineStatus(0) & LineCarrier); ++i) {
+        WaitForEvents(0, 100);
+    }
+    EXPECT_EQ(LineStatus(0) & LineCarrier, 0);
+    EXPECT_TRUE(LineStatus(0) & LineDataReady);
+}
+
 // A bridge that does not answer at once: its queue of connections is full,
 // so the kernel holds the door's connect back. The door waits for it,
 // asleep in the one wait, and a wake for something else (here COM2's
