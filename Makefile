@@ -18,6 +18,11 @@ DEB_PACKAGES   = $(BUILD_PACKAGES) dpkg-dev
 # The fuzz targets: clang 16 with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES  = cmake make pkg-config libtelnet-dev clang-16 libclang-rt-16-dev
 FORMAT_PACKAGES = clang-format
+# The Windows programs: mingw-w64 with the POSIX thread model, libtelnet's
+# source package unpacked by dpkg-source, GoogleTest's sources, and wine to
+# run the tests (64-bit; Debian's wine64).
+WINDOWS_PACKAGES = cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix \
+                   dpkg-dev libgtest-dev wine wine64
 # The launcher's shell checked by shellcheck.
 LINT_PACKAGES = shellcheck
 
@@ -31,7 +36,8 @@ SUITES   = -DTOVRI_TESTS=ON -DTOVRI_BENCH=ON
 PREFIX  ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps configure build test demo bench fuzz sanitize clean format lint install deb screenshots
+.PHONY: all deps configure build test demo bench fuzz sanitize clean format lint install deb screenshots \
+        windows windows-test windows32
 
 all: build
 
@@ -44,6 +50,7 @@ bench: SUITES = -DTOVRI_TESTS=OFF -DTOVRI_BENCH=ON
 fuzz: PACKAGES = $(FUZZ_PACKAGES)
 format: PACKAGES = $(FORMAT_PACKAGES)
 lint: PACKAGES = $(LINT_PACKAGES)
+windows windows-test windows32: PACKAGES = $(WINDOWS_PACKAGES)
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -113,6 +120,27 @@ sanitize:
 	@$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug SUITES="-DTOVRI_TESTS=ON -DTOVRI_BENCH=OFF" \
 	  CMAKE_ARGS="-DTOVRI_SANITIZE=ON"
 
+# The Windows programs, cross-built into build-windows/bin (64-bit) or
+# build-windows32/bin (32-bit), linked statically; libtelnet is built from
+# Debian's source package, unpacked once into build-sources/.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TOOLCHAIN ?= cmake/mingw-x86_64.cmake
+LIBTELNET_SOURCE = $(CURDIR)/build-sources/libtelnet
+windows: deps
+	@sh tools/libtelnet_source.sh $(LIBTELNET_SOURCE)
+	@cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/$(WINDOWS_TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTOVRI_LIBTELNET_SOURCE=$(LIBTELNET_SOURCE) $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) -- --no-print-directory
+
+windows32:
+	@$(MAKE) windows WINDOWS_BUILD=build-windows32 WINDOWS_TOOLCHAIN=cmake/mingw-i686.cmake \
+	  CMAKE_ARGS="-DTOVRI_TESTS=OFF"
+
+# The Windows tests under wine, in the build tree's own wine prefix.
+windows-test: windows
+	@cd $(WINDOWS_BUILD) && sh $(CURDIR)/tools/wine.sh "$$PWD/wine" session \
+	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
 lint: deps
 	@shellcheck -s sh installer/tovri.sh.in tools/*.sh contrib/*.sh tests/package/*.sh tests/docs/*.sh
 
@@ -120,4 +148,4 @@ format: deps
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-deb
+	rm -rf $(BUILD) build-asan build-fuzz build-deb build-windows build-windows32 build-sources

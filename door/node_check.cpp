@@ -10,11 +10,16 @@
 #include "host/base/dos_error.h"
 #include "host/base/dos_files.h"
 #include "host/base/dos_paths.h"
+#include "host/base/launched_files.h"
+#include "host/base/local_console.h"
 #include "host/base/problem_lines.h"
 #include "host/base/standard_handles.h"
 #include "host/base/text_file.h"
+#include "host/codec/cp437.h"
+#include "host/codec/visible_text.h"
 #include "host/line/line_binding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,12 +29,34 @@ namespace {
 
 int problems = 0;
 
+// Every line shows what files and the environment hold (names, paths,
+// bindings) with their control codes written out, so that nothing a host
+// or a caller put there acts on the sysop's terminal.
 void Finding(std::string_view kind, std::string_view text) {
     std::string line(kind);
     line += ": ";
     line += text;
+    line = host::VisibleText(line, host::LocaleIsUtf8());
     line += '\n';
     (void)host::WriteStandardOutput(line);
+}
+
+// A text of the drop file, in code page 437: its letters as Unicode where
+// the locale is UTF-8.
+std::string Cp437Text(std::string_view text) {
+    if (!host::LocaleIsUtf8()) {
+        return std::string(text);
+    }
+    std::string shown;
+    for (char c : text) {
+        auto b = static_cast<std::uint8_t>(c);
+        if (b < 0x80) {
+            shown += c; // control codes are Finding's
+        } else {
+            shown += host::Cp437ShownUtf8(b);
+        }
+    }
+    return shown;
 }
 
 void Ok(std::string_view text) {
@@ -49,6 +76,38 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// Whether line 12 spells a decimal count above the door's signed 16-bit
+// field, which then holds its low 16 bits.
+bool AboveTheField(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    text.remove_prefix(std::min(text.find_first_not_of('0'), text.size()));
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    return text.size() > 5 || (text.size() == 5 && text > "32767");
+}
+
+// What the door does with the minutes of a call on the line, which pays a
+// minute at the door's first check: with fewer than two left the time limit
+// ends the call at once. Empty when the call goes on.
+std::string MinutesProblem(const Str255& line) {
+    int left = CallerInfo.TimeLeft;
+    if (CallerInfo.LocalMode || left >= 2) {
+        return {};
+    }
+    std::string why;
+    if (left == 1) {
+        why = ", which the door's first minute check takes";
+    } else if (AboveTheField(line.view())) {
+        why =
+            ": line 12 is " + Quoted(line.view()) + ", more than the 32767 minutes the door holds";
+    }
+    return why + ", so the time limit would end the call at once with exit code 2";
+}
+
 // The drop file as LoadDropFile reads it; false when the door would end.
 bool CheckDorInfo() {
     Str255 name = DorInfoName('1');
@@ -59,29 +118,41 @@ bool CheckDorInfo() {
     }
     DorInfoText lines;
     host::RunOp op = host::RunOp::Open;
-    if (int err = TryReadDorInfo(name, lines, op); err != host::DosOk) {
+    bool cut = false;
+    if (int err = TryReadDorInfo(name, lines, op, &cut); err != host::DosOk) {
         Problem(host::FileProblem(name, err, host::FileUse::Read) +
                 "; the door would end with run-time error " + std::to_string(err));
         return false;
     }
     FillFromDorInfo(lines);
-    std::string where = std::string(name.view()) + " in " + host::HostDirectoryOf(name);
+    std::string where = std::string(name.view()) + " in " + host::DirectoryShown(name);
     std::string call = CallerInfo.LocalMode
                            ? std::string("a local call")
                            : "a call on COM" + std::to_string(CallerInfo.ComPort + 1);
-    Ok(where + ": " + call + " from " + std::string(ProperCase(CallerInfo.UserName).view()) +
-       " to " + std::string(ProperCase(CallerInfo.BbsName).view()) + ", ANSI " +
-       (CallerInfo.Graphics ? "on" : "off") + ", " + std::to_string(CallerInfo.TimeLeft) +
-       " minutes left");
+    std::string summary =
+        where + ": " + call + " from " + Cp437Text(ProperCase(CallerInfo.UserName).view()) +
+        " to " + Cp437Text(ProperCase(CallerInfo.BbsName).view()) + ", ANSI " +
+        (CallerInfo.Graphics ? "on" : "off") + ", " + std::to_string(CallerInfo.TimeLeft) +
+        (CallerInfo.TimeLeft == 1 ? " minute left" : " minutes left");
+    if (std::string problem = MinutesProblem(lines[11]); !problem.empty()) {
+        Problem(summary + problem);
+    } else {
+        Ok(summary);
+    }
+    if (lines[0].view().starts_with("\xEF\xBB\xBF")) {
+        Note(where + ": begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1, "
+                     "which the door reads as the start of the BBS name");
+    }
+    if (cut) {
+        Note(where + ": more than " + std::to_string(host::HandedFileMaxBytes) +
+             " bytes; the door reads no further, so the lines after them are empty");
+    }
     const Str255& port = lines[3];
     bool known = port == "COM0" || (port.size() == 4 && port.view().substr(0, 3) == "COM" &&
                                     port[3] >= '1' && port[3] <= '4');
     if (!known) {
-        Note(where + ": line 4 is " + Quoted(port.view()) +
+        Note(where + ": line 4 is " + Quoted(Cp437Text(port.view())) +
              ", neither COM0 nor COM1 to COM4, so the call is taken as local");
-    }
-    if (!CallerInfo.LocalMode && CallerInfo.TimeLeft <= 0) {
-        Note(where + ": line 12 gives no minutes left, so the time limit ends the call at once");
     }
     return true;
 }
@@ -94,12 +165,12 @@ void CheckExitInfo() {
         return;
     }
     std::uint32_t size = host::FileSizeOf(name);
-    std::string where = std::string(name) + " in " + host::HostDirectoryOf(name);
+    std::string where = std::string(name) + " in " + host::DirectoryShown(name);
     std::array<std::uint8_t, QbbsExitInfoRecordSize> record{};
     std::size_t recordSize =
         size == QbbsExitInfoRecordSize ? QbbsExitInfoRecordSize : ExitInfoRecordSize;
     host::RunOp op = host::RunOp::Open;
-    if (int err = TryReadExitInfoRecord(name, std::span(record.data(), recordSize), op);
+    if (int err = TryReadExitInfoRecord(name, std::span(record.data(), recordSize), op, true);
         err != host::DosOk) {
         Problem(ExitInfoProblem(name, err, recordSize) +
                 "; the door would end with run-time error " + std::to_string(err));
@@ -160,7 +231,7 @@ void CheckConfig() {
                 "; the caller's R, W or Q would end the door");
         return;
     }
-    std::string cfg = std::string(ConfigName) + " in " + host::HostDirectoryOf(ConfigName);
+    std::string cfg = std::string(ConfigName) + " in " + host::DirectoryShown(ConfigName);
     if (!GfilesPath.empty() && GfilesPath.back() != '\\' && GfilesPath.back() != '/') {
         Problem(
             host::WithUnsetDrive(cfg + " names the gfiles directory " + Quoted(GfilesPath.view()) +

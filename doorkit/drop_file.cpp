@@ -62,13 +62,18 @@ Str255 DorInfoName(char node) {
     return Str255("dorinfo") + node + ".def";
 }
 
-int TryReadDorInfo(std::string_view name, DorInfoText& lines, host::RunOp& op) {
+int TryReadDorInfo(std::string_view name, DorInfoText& lines, host::RunOp& op, bool* cut) {
     host::TextReader reader;
     op = host::RunOp::Open;
     if (int err = reader.Open(name, DorInfoLines); err != host::DosOk) {
         return err;
     }
-    return ReadLines(reader, lines, op);
+    reader.LimitTo(host::HandedFileMaxBytes); // the lines taken are read before
+    int err = ReadLines(reader, lines, op);
+    if (cut != nullptr) {
+        *cut = reader.Cut();
+    }
+    return err;
 }
 
 void ReadDorInfo(std::string_view name, DorInfoText& lines) {

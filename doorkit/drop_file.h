@@ -17,13 +17,16 @@ void LoadDropFile(char node, std::string_view path);
 // "dorinfo1.def" for node 1 (exitinfo.bbs is doorkit/exitinfo's).
 Str255 DorInfoName(char node);
 
-// The first twelve lines of a DORINFO file; missing lines are empty. A
-// failure is a run-time error, told on standard error first.
+// The first twelve lines of a DORINFO file; missing lines are empty, and so
+// are the lines after host::HandedFileMaxBytes of it. A failure is a
+// run-time error, told on standard error first.
 using DorInfoText = std::array<Str255, 12>;
 void ReadDorInfo(std::string_view name, DorInfoText& lines);
 // The same reading; the DOS error of the step that failed (the open, a
-// read or the close, in `op`), 0 when none did.
-[[nodiscard]] int TryReadDorInfo(std::string_view name, DorInfoText& lines, host::RunOp& op);
+// read or the close, in `op`), 0 when none did. `cut`, when given, tells
+// whether the reading stopped at host::HandedFileMaxBytes.
+[[nodiscard]] int TryReadDorInfo(std::string_view name, DorInfoText& lines, host::RunOp& op,
+                                 bool* cut = nullptr);
 // Fills the caller's fields from the lines.
 void FillFromDorInfo(const DorInfoText& lines);
 

@@ -7,6 +7,7 @@
 #include "host/base/dos_error.h"
 #include "host/base/dos_files.h"
 #include "host/base/dos_paths.h"
+#include "host/base/launched_files.h"
 #include "host/base/local_console.h"
 #include "host/base/problem_lines.h"
 
@@ -107,10 +108,11 @@ void WriteOnlyRecord(std::string_view name, const std::array<std::uint8_t, N>& r
 } // namespace
 
 int TryReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> record,
-                          host::RunOp& op) {
+                          host::RunOp& op, bool readOnly) {
     host::DosFile file;
     op = host::RunOp::Open;
-    if (int err = file.OpenReadWrite(fileName); err != host::DosOk) {
+    if (int err = readOnly ? file.OpenRead(fileName) : file.OpenReadWrite(fileName);
+        err != host::DosOk) {
         return err;
     }
     op = host::RunOp::Read;
@@ -123,7 +125,7 @@ int TryReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> rec
 
 std::string ExitInfoProblem(std::string_view fileName, int dosError, std::size_t recordSize) {
     if (dosError == host::DosReadPastEnd) {
-        return std::string(ExitInfoName) + " in " + host::HostDirectoryOf(fileName) +
+        return std::string(ExitInfoName) + " in " + host::DirectoryShown(fileName) +
                " is shorter than a " + std::to_string(recordSize) + "-byte record";
     }
     return host::FileProblem(fileName, dosError, host::FileUse::Read);

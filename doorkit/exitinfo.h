@@ -19,9 +19,10 @@ inline constexpr std::string_view ExitInfoName = "exitinfo.bbs";
 // error, told on standard error first.
 void ReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> record);
 // The same reading; the DOS error of the step that failed (in `op`), 0
-// when none did.
+// when none did. `readOnly` opens it for reading alone (tovri4 --check,
+// which writes nothing).
 [[nodiscard]] int TryReadExitInfoRecord(std::string_view fileName, std::span<std::uint8_t> record,
-                                        host::RunOp& op);
+                                        host::RunOp& op, bool readOnly = false);
 // What a failed reading of the record means for the sysop: a file shorter
 // than the record, or FileProblem's words.
 std::string ExitInfoProblem(std::string_view fileName, int dosError, std::size_t recordSize);

@@ -3,12 +3,15 @@
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 namespace {
 
 constexpr char CtrlZ = 26;
+// What an editor may put before line 1 of a file it saves as UTF-8.
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t MaxLineBytes = 255;
 // The most digits a user number or a handle may have; a descriptor number
 // has at most 9, as a binding's.
@@ -125,7 +128,7 @@ std::string ReadDoor32(const std::vector<std::string_view>& line, HostDropFile& 
     file.Local = file.CommType == 0;
     std::string_view handle = Trimmed(line[1]);
     bool negative = !handle.empty() && handle.front() == '-';
-    long value = host::DecimalNumber(negative ? handle.substr(1) : handle, MaxNumberDigits);
+    std::int64_t value = host::DecimalNumber(negative ? handle.substr(1) : handle, MaxNumberDigits);
     if (value < 0) {
         return LineName(2, "the comm or socket handle") + " is not a number";
     }
@@ -164,6 +167,9 @@ std::string ReadDoorSys(const std::vector<std::string_view>& line, HostDropFile&
 
 std::string ReadHostDropFile(HostDropFormat format, std::string_view bytes, HostDropFile& file) {
     file = HostDropFile{};
+    if (bytes.starts_with(Utf8ByteOrderMark)) {
+        return "begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1";
+    }
     std::vector<std::string_view> lines;
     switch (format) {
     case HostDropFormat::Door32:
@@ -205,6 +211,29 @@ std::string HostDropBinding(const HostDropFile& file, std::string& why) {
     return (file.CommType == 2 ? "telnet:" : "fd:") + n;
 }
 
+namespace {
+
+// The minutes for DORINFO's line 12, which the door holds in a signed 16-bit
+// field: a host's count above 32767 (DOOR32.SYS hosts write 65535 for no
+// limit) would read as a negative one there and end the call at once, so
+// it is taken as the field's largest. Anything else goes as it is.
+std::string DorInfoMinutes(std::string_view minutes) {
+    constexpr std::string_view Largest = "32767";
+    std::string_view digits = minutes;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::string(minutes);
+    }
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    bool above =
+        digits.size() > Largest.size() || (digits.size() == Largest.size() && digits > Largest);
+    return above ? std::string(Largest) : std::string(minutes);
+}
+
+} // namespace
+
 std::string DorInfoForHostDrop(const HostDropFile& file, bool local) {
     // DORINFO's two names are the caller's name split at its first blank.
     std::string_view name = file.CallerName;
@@ -224,7 +253,7 @@ std::string DorInfoForHostDrop(const HostDropFile& file, bool local) {
         file.Location,
         file.Ansi ? "1" : "0",
         file.Security,
-        file.TimeLeft,
+        DorInfoMinutes(file.TimeLeft),
     };
     std::string text;
     for (const std::string& line : lines) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,10 @@ constexpr std::size_t HostDropFileMaxBytes = 64 * 1024;
 // What a host's drop file says of the call, as its lines spell it (blanks
 // around a value taken off).
 struct HostDropFile {
-    std::string UserNumber; // digits
-    int CommType = -1;      // DOOR32.SYS: 0 local, 1 serial, 2 telnet
-    long Handle = -1;       // DOOR32.SYS: the descriptor of the caller's line
-    bool Local = false;     // the caller sits at the host's own keyboard
+    std::string UserNumber;   // digits
+    int CommType = -1;        // DOOR32.SYS: 0 local, 1 serial, 2 telnet
+    std::int64_t Handle = -1; // DOOR32.SYS: the descriptor of the caller's line
+    bool Local = false;       // the caller sits at the host's own keyboard
     std::string BbsName;
     std::string CallerName; // the handle or alias, else the real name
     std::string Location;

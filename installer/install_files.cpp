@@ -15,9 +15,14 @@ namespace {
 // An EXITINFO.BBS record in the layout the door reads as it is.
 constexpr std::size_t ExitInfoRecordSize = 476;
 
+// A file of a drive whose DOS_DRIVE_X is unset names that as the cause
+// too: "(host path /bbs/TOVRI.BAT; C: has no DOS_DRIVE_C, so C:\bbs is
+// /bbs)".
 [[noreturn]] void WriteFailed(const std::string& name, int dosError) {
+    std::string note = host::UnsetDriveNote(name.substr(0, name.find_last_of('\\')));
     std::string detail = "cannot write " + name + ": " + host::DosErrorText(dosError) +
-                         " (host path " + host::HostPath(name) + ")";
+                         " (host path " + host::HostPath(name) + (note.empty() ? "" : "; " + note) +
+                         ")";
     host::RunError(dosError, host::RunOp::Create, detail);
 }
 

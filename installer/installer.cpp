@@ -128,6 +128,13 @@ std::string Shown(char drive, std::string_view dir) {
     return FullPath(drive, UpperText(dir));
 }
 
+// " (E: has no DOS_DRIVE_E, so E:\doors is /doors)" for a path on a
+// drive whose DOS_DRIVE_X is unset, else nothing.
+std::string UnsetDriveWords(const std::string& dosPath) {
+    std::string note = host::UnsetDriveNote(dosPath);
+    return note.empty() ? note : " (" + note + ")";
+}
+
 // Where all that is on this system, and the line a host here runs.
 void ShowHostText() {
     char p = Answers.ProgramDrive;
@@ -136,14 +143,20 @@ void ShowHostText() {
     std::string program = CurrentLauncherPaths().ProgramDir;
     std::string launcher = host::AbsolutePath(host::HostPath(LauncherName()));
     Line("On this system:");
-    Line("  " + Shown(b, Answers.MainBbsDir) + " is " + bbs);
-    Line("  " + Shown(p, Answers.ProgramDir) + " is " + program);
+    Line("  " + Shown(b, Answers.MainBbsDir) + " is " + bbs +
+         UnsetDriveWords(FullPath(b, Answers.MainBbsDir)));
+    Line("  " + Shown(p, Answers.ProgramDir) + " is " + program +
+         UnsetDriveWords(FullPath(p, Answers.ProgramDir)));
     Line("  The door's files are in " + program + ": tovri4.cfg,");
     Line("  exitinfo.bbs, and the program tovri4 unless it is on the PATH.");
     Line("  The launcher is " + launcher + "; your BBS runs, for each caller:");
-    Line("    " + ShellWord(launcher) + " 1 2 USERNUMBER DROPDIR");
-    Line("  USERNUMBER is the caller's number, DROPDIR the directory that holds");
-    Line("  the DORINFO1.DEF your BBS wrote for the call.");
+    Line("    " + ShellWord(launcher) + " 1 2 USERNUMBER DROPDIR stdio");
+    Line("  USERNUMBER is the caller's number (- takes it from the drop file),");
+    Line("  DROPDIR the directory that holds the drop file your BBS wrote for the");
+    Line("  call (DORINFO1.DEF, DOOR32.SYS or DOOR.SYS), and stdio puts the");
+    Line("  caller's line on the door's standard input and output, as a BBS that");
+    Line("  runs doors on the caller's pty gives it (for a socket see \"Hosts\").");
+    Line("  With --check before the 1, it checks the node as a call finds it.");
     Line("  Read next: \"Quick start\" and \"Hosts\" in the README.");
     EmptyLine();
 }

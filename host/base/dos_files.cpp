@@ -269,13 +269,30 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     return *this;
 }
 
+namespace {
+
+// Opens `path` unless it is there as something other than a regular file
+// (or a link to one): a device, a FIFO or a directory is never opened at
+// all, since opening a device for writing can act on it. -1 with EACCES
+// for those.
+int OpenIfRegular(const std::string& path, int flags) {
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(path.c_str(), flags, 0666);
+}
+
+} // namespace
+
 int DosFile::OpenWith(std::string_view name, int flags) {
     if (fd_ >= 0) {
         (void)Close(); // the file open before is done with
     }
     // Only a regular file (or a link to one) is a file here. O_NONBLOCK:
-    // even the open of a FIFO or a device must not wait; on a regular file
-    // it changes nothing.
+    // even the open of a FIFO or a device must not wait should one take
+    // the name's place between the look and the open; on a regular file it
+    // changes nothing.
     flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd = -1;
     if ((flags & O_CREAT) == 0) {
@@ -283,18 +300,18 @@ int DosFile::OpenWith(std::string_view name, int flags) {
         // not has its name matched without regard to case. (A file to be
         // created is matched first: it must not get a second name.)
         hostName_ = detail::SpelledHostPath(name);
-        fd = ::open(hostName_.c_str(), flags);
+        fd = OpenIfRegular(hostName_, flags);
         if (int err = errno; fd < 0 && (err == ENOENT || err == ENOTDIR)) {
             std::string matched = HostPath(name);
             errno = err;
             if (matched != hostName_) {
                 hostName_ = matched;
-                fd = ::open(hostName_.c_str(), flags);
+                fd = OpenIfRegular(hostName_, flags);
             }
         }
     } else {
         hostName_ = HostPath(name);
-        fd = ::open(hostName_.c_str(), flags, 0666);
+        fd = OpenIfRegular(hostName_, flags);
     }
     if (fd < 0) {
         return LastErrorFor(hostName_); // a FIFO nobody reads: ENXIO, access denied

@@ -55,34 +55,6 @@ struct Console {
 
 Console console;
 
-// The character set of the locale in force (LC_ALL, else LC_CTYPE, else
-// LANG) is UTF-8, read from its name ("C.UTF-8", "en_GB.utf8@euro"): what
-// the sysop's terminal shows is the name's promise, whether or not the
-// locale's files are installed, and reading them would cost the door a
-// locale's worth of memory.
-bool Utf8Locale() {
-    const char* name = nullptr;
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        name = std::getenv(var);
-        if (name != nullptr && *name != '\0') {
-            break;
-        }
-    }
-    std::string_view locale = name != nullptr ? name : "";
-    locale = locale.substr(0, locale.find('@'));
-    std::size_t dot = locale.find('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    std::string letters;
-    for (char c : locale.substr(dot + 1)) {
-        if (c != '-' && c != '_') {
-            letters += c;
-        }
-    }
-    return SameIgnoringCase(letters, "utf8");
-}
-
 // What the console writes on a terminal for a byte: on a UTF-8 one its
 // code page 437 character (the control bytes that act there as they are),
 // otherwise the byte itself, but never one an 8-bit terminal takes for a
@@ -102,7 +74,7 @@ void Bind(int fd) {
     console.fd = fd;
     console.held.Bind(fd, detail::WayToWrite(fd));
     console.terminal = fd >= 0 && isatty(fd) == 1;
-    console.utf8 = console.terminal && Utf8Locale();
+    console.utf8 = console.terminal && LocaleIsUtf8();
     struct stat st {};
     console.pipe = fd >= 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
     console.filter.Reset();
@@ -281,6 +253,34 @@ void JoinTheHost() {
 }
 
 } // namespace
+
+// The character set of the locale in force (LC_ALL, else LC_CTYPE, else
+// LANG) is UTF-8, read from its name ("C.UTF-8", "en_GB.utf8@euro"): what
+// the sysop's terminal shows is the name's promise, whether or not the
+// locale's files are installed, and reading them would cost the door a
+// locale's worth of memory.
+bool LocaleIsUtf8() {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(var);
+        if (name != nullptr && *name != '\0') {
+            break;
+        }
+    }
+    std::string_view locale = name != nullptr ? name : "";
+    locale = locale.substr(0, locale.find('@'));
+    std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    std::string letters;
+    for (char c : locale.substr(dot + 1)) {
+        if (c != '-' && c != '_') {
+            letters += c;
+        }
+    }
+    return SameIgnoringCase(letters, "utf8");
+}
 
 bool LocalIsUtf8() {
     return Ready().utf8;

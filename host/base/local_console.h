@@ -8,8 +8,8 @@
 // forms: the control bytes that act on a terminal (BEL, BS, TAB, LF, VT,
 // FF, CR, ESC) keep their effect, the others are shown as the pictures a PC
 // screen gives them; in any other locale bytes 128 to 159, control codes to
-// an 8-bit terminal, are shown as letters (host/cp437). With the line bound to stdio the console is standard
-// error when that is another file, and nowhere otherwise.
+// an 8-bit terminal, are shown as letters (host/cp437). With the line bound to stdio the console is
+// standard error when that is another file, and nowhere otherwise.
 //
 // The console never blocks in a write: what it is handed waits in its queue
 // (host/output_queue) until standard output takes it, and every wait
@@ -58,5 +58,9 @@ extern std::uint8_t LocalTextAttr;
 
 // The console is a terminal whose locale is UTF-8.
 bool LocalIsUtf8();
+
+// The character set of the locale in force (LC_ALL, else LC_CTYPE, else
+// LANG) is UTF-8, as its name says ("C.UTF-8", "en_GB.utf8@euro").
+bool LocaleIsUtf8();
 
 } // namespace host

@@ -3,10 +3,12 @@
 #include "host/base/descriptors.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
+#include "host/base/launched_files.h"
 #include "host/base/local_console.h"
 #include "host/base/standard_streams.h"
 
 #include <unistd.h>
+#include <vector>
 
 namespace host {
 
@@ -33,9 +35,18 @@ std::string_view DosDirectoryOnADrive(std::string_view dosName) {
 
 std::string FileProblemOnly(std::string_view dosName, int dosError, FileUse use) {
     std::string name(BareName(dosName));
-    std::string dir = HostDirectoryOf(dosName);
+    std::string dir = DirectoryShown(dosName);
     if (dosError == DosFileNotFound || dosError == DosNoMoreFiles) {
-        return name + " not found in " + dir;
+        std::vector<std::string> from = LaunchedFrom(dosName);
+        if (IsLaunchedDropFile(dosName) && !from.empty()) {
+            return name + " not found: " + from.front() +
+                   " holds no drop file (DORINFO<n>.DEF, DOOR32.SYS or DOOR.SYS)";
+        }
+        std::string where = dir;
+        for (std::size_t i = 1; i < from.size(); ++i) {
+            where += " nor in " + from[i];
+        }
+        return name + " not found in " + where;
     }
     if (dosError == DosPathNotFound) {
         return name + " not found: there is no directory " + dir;
@@ -62,15 +73,18 @@ std::string FileProblem(std::string_view dosName, int dosError, FileUse use) {
     return WithUnsetDrive(FileProblemOnly(dosName, dosError, use), DosDirectoryOnADrive(dosName));
 }
 
-bool StandardErrorApart() {
-    if (StandardStreamsAreCallers()) {
-        return false; // standard error is the console then, or the caller's
+bool ProblemLinesWritten() {
+    if (!detail::DescriptorOpen(STDERR_FILENO) || detail::SameFile(STDERR_FILENO, STDOUT_FILENO)) {
+        return false; // the console itself, or the caller's line
     }
-    return detail::DescriptorOpen(STDERR_FILENO) && !detail::SameFile(STDERR_FILENO, STDOUT_FILENO);
+    // Under stdio standard error is the console: where that is a file or a
+    // pipe it is the host's log of the call, which the sysop reads; a
+    // terminal's screen keeps the door's own bytes.
+    return !StandardStreamsAreCallers() || !LocalIsTerminal();
 }
 
 void ProblemLine(std::string_view text) {
-    if (!StandardErrorApart()) {
+    if (!ProblemLinesWritten()) {
         return;
     }
     LocalFlush(); // the console's bytes so far come first

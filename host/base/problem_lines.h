@@ -3,7 +3,9 @@
 // or unreadable, a port without a usable binding. They come on top of the
 // door's own texts on the console, which stay as they are: a line is
 // written only where standard error is a file of its own, apart from the
-// console (standard output) and from the caller's standard streams.
+// console (standard output) and from the caller's standard streams, or,
+// under stdio, where the console is standard error, a file or a pipe: the
+// host's log of the call.
 #pragma once
 
 #include "host/base/exit_chain.h"
@@ -31,8 +33,10 @@ std::string FileProblem(std::string_view dosName, int dosError, FileUse use);
 // (C: has no DOS_DRIVE_C, so C:\BBS is /BBS)".
 std::string WithUnsetDrive(std::string text, std::string_view dosPath);
 
-// Standard error is apart from the console and from the caller.
-bool StandardErrorApart();
+// Whether the lines are written: standard error is apart from standard
+// output (the console, or under stdio the caller), and under stdio, where
+// standard error is the console, it is a file or a pipe, not a terminal.
+bool ProblemLinesWritten();
 
 // "tovri4: " + text, one line on standard error where it is apart; the
 // console's bytes so far are written out first.

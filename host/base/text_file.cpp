@@ -15,7 +15,8 @@ constexpr int Lf = 10;
 int TextReader::Open(std::string_view name, LineRule rule) {
     rule_ = rule;
     inMemory_ = false;
-    pos_ = len_ = 0;
+    pos_ = len_ = taken_ = 0;
+    limit_ = static_cast<std::size_t>(-1);
     atEnd_ = false;
     error_ = DosOk;
     return file_.OpenRead(name);
@@ -27,6 +28,8 @@ void TextReader::OpenBytes(std::string_view bytes, LineRule rule) {
     inMemory_ = true;
     pos_ = 0;
     len_ = bytes.size();
+    taken_ = 0;
+    limit_ = static_cast<std::size_t>(-1);
     atEnd_ = true; // nothing more to read after them
     error_ = DosOk;
 }
@@ -37,13 +40,17 @@ int TextReader::Close() {
 
 int TextReader::Peek(int& byte) {
     if (pos_ == len_ && !atEnd_) {
+        std::size_t want = std::min(buffer_.size(), limit_ - taken_);
         std::size_t got = 0;
-        error_ = file_.Read(buffer_.data(), buffer_.size(), got);
+        if (want > 0) {
+            error_ = file_.Read(buffer_.data(), want, got);
+        }
         pos_ = 0;
         len_ = got;
+        taken_ += got;
         // A file is a regular one (DosFile), which gives less than asked
         // for only at its end: no read more to find it.
-        if (error_ != DosOk || got < buffer_.size()) {
+        if (error_ != DosOk || got < want || taken_ == limit_) {
             atEnd_ = true;
         }
     }
@@ -104,6 +111,7 @@ int ReadFirstLine(std::string_view name, LineRule rule, Str255& line, RunOp* fai
     line.clear();
     int err = reader.Open(name, rule);
     if (err == DosOk) {
+        reader.LimitTo(HandedFileMaxBytes);
         step = RunOp::Read;
         err = reader.ReadLine(line);
     }

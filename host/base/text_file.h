@@ -26,6 +26,12 @@ class TextReader {
     // The same reading of bytes held in memory, as if they were a file's
     // (they must stay until the reader is done): for the fuzz targets.
     void OpenBytes(std::string_view bytes, LineRule rule);
+    // Reads no more than `bytes` of the file from now on: there the file
+    // is taken as ended, so that a file without a line end (a sparse file
+    // of gigabytes) is not read to its end for a line's skipped rest.
+    void LimitTo(std::size_t bytes) { limit_ = bytes; }
+    // The limit was reached: the file may go on after it.
+    bool Cut() const { return taken_ == limit_; }
     // At the physical end of the file or at a Ctrl-Z.
     bool Eof();
     // Reads one line; at the end of the file the line is empty.
@@ -45,11 +51,18 @@ class TextReader {
     bool inMemory_ = false;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+    std::size_t taken_ = 0; // bytes read of the file
+    std::size_t limit_ = static_cast<std::size_t>(-1);
     bool atEnd_ = false;
     int error_ = 0;
 };
 
-// Reads the first line of a text file (an empty file gives an empty line).
+// The most read of a text file that a host or a shell hands the door (a
+// drop file, tovri4.cfg, usernum.tvr): far more than any real one holds.
+constexpr std::size_t HandedFileMaxBytes = 64 * 1024;
+
+// Reads the first line of a text file (an empty file gives an empty line),
+// no more than HandedFileMaxBytes of it.
 // On failure `failedOp`, when given, tells which step failed: the open, the
 // read or the close.
 [[nodiscard]] int ReadFirstLine(std::string_view name, LineRule rule, Str255& line,

@@ -4,26 +4,27 @@
 #pragma once
 
 #include <charconv>
-#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 
 namespace host {
 
 // The number the text spells with 1 to `maxDigits` decimal digits and
-// nothing else (no sign, no blank); -1 when it spells none.
-inline long DecimalNumber(std::string_view digits, std::size_t maxDigits) {
+// nothing else (no sign, no blank); -1 when it spells none. 64 bits wide on
+// every platform (a long is 32 on Windows).
+inline std::int64_t DecimalNumber(std::string_view digits, std::size_t maxDigits) {
     if (digits.empty() || digits.size() > maxDigits) {
         return -1;
     }
-    unsigned long n = 0;
+    std::uint64_t n = 0;
     const char* end = digits.data() + digits.size();
     auto [stop, err] = std::from_chars(digits.data(), end, n);
-    if (err != std::errc{} || stop != end || n > static_cast<unsigned long>(LONG_MAX)) {
+    if (err != std::errc{} || stop != end || n > static_cast<std::uint64_t>(INT64_MAX)) {
         return -1;
     }
-    return static_cast<long>(n);
+    return static_cast<std::int64_t>(n);
 }
 
 } // namespace host

@@ -46,11 +46,25 @@ void Lead(Utf8Decoder& d, std::uint8_t b) {
     // nothing and is dropped.
 }
 
+// Whether `b` is the next byte of the sequence under way.
+bool Continues(const Utf8Decoder& d, std::uint8_t b) {
+    return d.need > 0 && b >= d.lowest && b <= d.highest;
+}
+
 } // namespace
 
-bool CallerSpeaksUtf8() {
+CallerCharset CallersCharset() {
     const char* v = std::getenv("FOSSIL_CHARSET");
-    return v != nullptr && (SameIgnoringCase(v, "UTF-8") || SameIgnoringCase(v, "utf8"));
+    if (v == nullptr) {
+        return CallerCharset::Cp437;
+    }
+    if (SameIgnoringCase(v, "UTF-8") || SameIgnoringCase(v, "utf8")) {
+        return CallerCharset::Utf8;
+    }
+    if (SameIgnoringCase(v, "UTF-8-KEYS") || SameIgnoringCase(v, "utf8-keys")) {
+        return CallerCharset::Utf8Keys;
+    }
+    return CallerCharset::Cp437;
 }
 
 std::string_view CallerBytes(bool utf8, std::uint8_t b) {
@@ -80,7 +94,7 @@ std::size_t CallerForms(bool utf8, std::string_view bytes, char* out, std::size_
 
 int DecodeUtf8(Utf8Decoder& d, std::uint8_t b) {
     if (d.need > 0) {
-        if (b >= d.lowest && b <= d.highest) {
+        if (Continues(d, b)) {
             d.cp = (d.cp << 6) | (b & 0x3Fu);
             d.lowest = 0x80;
             d.highest = 0xBF;
@@ -96,6 +110,31 @@ int DecodeUtf8(Utf8Decoder& d, std::uint8_t b) {
     }
     Lead(d, b);
     return -1;
+}
+
+std::size_t DecodeUtf8Keys(Utf8Decoder& d, std::uint8_t b, std::uint8_t (&keys)[4]) {
+    std::size_t n = 0;
+    bool continues = Continues(d, b);
+    if (d.need > 0 && !continues) { // broken: what came so far are keys as they came
+        for (std::uint8_t i = 0; i < d.heldCount; ++i) {
+            keys[n++] = d.held[i];
+        }
+        d.heldCount = 0;
+    }
+    int c = DecodeUtf8(d, b);
+    if (d.need > 0) { // `b` begins or goes on with a sequence
+        d.held[d.heldCount++] = b;
+        return n;
+    }
+    if (continues && c < 0) { // a whole sequence, of a character code page 437 lacks
+        for (std::uint8_t i = 0; i < d.heldCount; ++i) {
+            keys[n++] = d.held[i];
+        }
+        c = b;
+    }
+    d.heldCount = 0;
+    keys[n++] = static_cast<std::uint8_t>(continues ? c : b);
+    return n;
 }
 
 } // namespace host::detail

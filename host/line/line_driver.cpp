@@ -90,7 +90,9 @@ void AttachDescriptor(LinePort& p, std::uint8_t index, int fd) {
 
 void Attach(LinePort& p, std::uint8_t index) {
     p.binding = LineBinding(index);
-    p.utf8 = detail::CallerSpeaksUtf8();
+    detail::CallerCharset charset = detail::CallersCharset();
+    p.utf8 = charset == detail::CallerCharset::Utf8;
+    p.utf8Keys = charset == detail::CallerCharset::Utf8Keys;
     BindingRead b = ReadBinding(index, p.binding);
     p.kind = b.kind;
     if (!b.misspelt.empty()) {

@@ -24,18 +24,28 @@ bool SecondHalfOfEnter(LinePort& port, std::uint8_t b) {
     return crWaiting && (b == NulByte || b == LfByte);
 }
 
+void TakeKey(LinePort& port, std::uint8_t key) {
+    if (port.telnet == nullptr && SecondHalfOfEnter(port, key)) {
+        return;
+    }
+    port.input.push(key);
+}
+
 } // namespace
 
 void TakeInput(LinePort& port, std::uint8_t b) {
+    if (port.utf8Keys) {
+        std::uint8_t keys[4];
+        std::size_t n = DecodeUtf8Keys(port.decoder, b, keys);
+        for (std::size_t i = 0; i < n; ++i) {
+            TakeKey(port, keys[i]);
+        }
+        return;
+    }
     int c = port.utf8 ? DecodeUtf8(port.decoder, b) : b;
-    if (c < 0) {
-        return;
+    if (c >= 0) {
+        TakeKey(port, static_cast<std::uint8_t>(c));
     }
-    auto byte = static_cast<std::uint8_t>(c);
-    if (port.telnet == nullptr && SecondHalfOfEnter(port, byte)) {
-        return;
-    }
-    port.input.push(byte);
 }
 
 } // namespace host::detail

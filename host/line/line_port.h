@@ -87,9 +87,10 @@ struct LinePort {
     bool modemLines = false; // the device reports DCD (TIOCMGET works)
     telnet_t* telnet = nullptr;
     TelnetInput telnetIn = TelnetInput::Data;
-    bool afterCr = false;               // the last data byte received was a CR
-    bool utf8 = false;                  // the caller's terminal speaks UTF-8
-    Utf8Decoder decoder;                // a character the caller has sent part of
+    bool afterCr = false;  // the last data byte received was a CR
+    bool utf8 = false;     // the caller's terminal speaks UTF-8
+    bool utf8Keys = false; // its keys alone come in UTF-8 (the host converts the output)
+    Utf8Decoder decoder;   // a character the caller has sent part of
     std::int64_t lookedAtUs = -1000000; // when the modem lines were last looked at
     InputRing input;
     OutputQueue output;

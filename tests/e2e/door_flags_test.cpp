@@ -16,7 +16,9 @@
 #include <ostream>
 #include <poll.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -117,6 +119,120 @@ TEST(DoorCheck, GoodNodeIsZeroWithOneLinePerFinding) {
     EXPECT_EQ(a.err, "");
 }
 
+// A host's DORINFO1.DEF names with escape sequences in them: a report
+// request (its answer would be typed into the sysop's shell), the clipboard
+// and the window title. The check writes their control codes out, the
+// one-byte CSI of an 8-bit terminal too; the letters of code page 437 are
+// shown as such where the locale is UTF-8.
+TEST(DoorCheck, ControlCodesOfTheDropFileAreWrittenOut) {
+    harness::Node at;
+    at.ProgramIn("door")
+        .Drive('C')
+        .DropFiles({.bbsName = "EVIL\x1b]0;OWNED\x07 BBS",
+                    .port = "COM\x9b"
+                            "6n",
+                    .first = "JOE\x1b[6n",
+                    .last = "M\x81LLER\x1b]52;c;cm0gLXJmIH4K\x07"})
+        .Gfiles("bbs/gfiles", doore2e::GfilesDos)
+        .UserNumber("12 ");
+    Answer c = RunDoor(at, {"--check"}, {{"LC_ALL", "C"}});
+    Answer utf8 = RunDoor(at, {"--check"}, {{"LC_ALL", "C.UTF-8"}});
+    for (const Answer& a : {c, utf8}) {
+        EXPECT_EQ(a.code, 0) << a.out;
+        for (unsigned char b : a.out) {
+            EXPECT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7F && (b < 0x80 || b >= 0xA0)))
+                << "byte " << int(b) << " in " << Visible(a.out);
+        }
+    }
+    EXPECT_NE(c.out.find("ok: dorinfo1.def in " + at.ProgramDir() +
+                         ": a local call from Joe^[[6n MM-^Aller^[]52;c;cm0glxjmih4k^G to "
+                         "Evil^[]0;owned^G Bbs, ANSI off, 60 minutes left\n"),
+              std::string::npos)
+        << Visible(c.out);
+    EXPECT_NE(c.out.find("note: dorinfo1.def in " + at.ProgramDir() +
+                         ": line 4 is \"COMM-^[6n\", neither COM0 nor COM1 to COM4"),
+              std::string::npos)
+        << Visible(c.out);
+    EXPECT_NE(utf8.out.find("from Joe^[[6n Müller^[]52;c;"), std::string::npos)
+        << Visible(utf8.out);
+    EXPECT_NE(utf8.out.find("line 4 is \"COM¢6n\""), std::string::npos) << Visible(utf8.out);
+}
+
+// A DORINFO1.DEF of 4 GiB without a line end (a sparse file): the check and
+// the door read only what a drop file can hold, so each answers with two
+// seconds of processor time where reading it all would take several.
+TEST(DoorCheck, AHugeDropFileWithoutLineEndsIsNotReadToItsEnd) {
+    harness::Node at = DoorNode(false);
+    at.WriteProgramFile("dorinfo1.def", "");
+    ASSERT_EQ(truncate((at.ProgramDir() + "/dorinfo1.def").c_str(), 4LL << 30), 0);
+    for (const char* keys : {"", "Q"}) {
+        SCOPED_TRACE(*keys == '\0' ? "--check" : "the door");
+        StartOptions opts = at.Options(keys);
+        opts.program = "/bin/sh";
+        opts.args = {"-c", "ulimit -t 2 && exec \"$0\" \"$@\"", TOVRI_DOOR_PATH};
+        if (*keys == '\0') {
+            opts.args.push_back("--check");
+            opts.closeStdin = true;
+        }
+        Program door(opts);
+        EXPECT_EQ(door.Wait(), 0) << Visible(door.LocalBytes());
+        if (*keys == '\0') {
+            EXPECT_NE(door.LocalBytes().find("note: dorinfo1.def in " + at.ProgramDir() +
+                                             ": more than 65536 bytes; the door reads no "
+                                             "further, so the lines after them are empty\n"),
+                      std::string::npos)
+                << Visible(door.LocalBytes());
+        } else {
+            EXPECT_NE(door.LocalBytes().find(MenuPrompt), std::string::npos)
+                << Visible(door.LocalBytes());
+        }
+    }
+}
+
+// A call on the line pays a minute at the door's first check, and the
+// door holds minutes in a signed 16-bit field: the check says what the door
+// will do with line 12, and a call the time limit would end at once is a
+// problem. A local call has no time limit.
+TEST(DoorCheck, MinutesLeftAsTheDoorWillUseThem) {
+    struct Case {
+        const char* port;
+        const char* minutes;
+        const char* finding; // after "dorinfo1.def in <prog>: "
+    } cases[] = {
+        {"COM1", "2",
+         "ok: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, 2 minutes left"},
+        {"COM1", "32767",
+         "ok: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, 32767 minutes left"},
+        {"COM1", "1",
+         "problem: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, 1 minute left, which "
+         "the door's first minute check takes, so the time limit would end the call at once with "
+         "exit code 2"},
+        {"COM1", "0",
+         "problem: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, 0 minutes left, so "
+         "the time limit would end the call at once with exit code 2"},
+        {"COM1", "65535",
+         "problem: a call on COM1 from Joe Caller to Velloran Bbs, ANSI off, -1 minutes left: "
+         "line 12 is \"65535\", more than the 32767 minutes the door holds, so the time limit "
+         "would end the call at once with exit code 2"},
+        {"COM0", "1", "ok: a local call from Joe Caller to Velloran Bbs, ANSI off, 1 minute left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " " + c.minutes);
+        harness::Node at = DoorNode(false, c.port);
+        at.WriteProgramFile("dorinfo1.def", harness::DorInfo({.bbsName = "VELLORAN BBS",
+                                                              .port = c.port,
+                                                              .first = "JOE",
+                                                              .last = "CALLER",
+                                                              .timeLeft = c.minutes}));
+        Answer a = RunDoor(at, {"--check"}, {{"FOSSIL_COM1", "tcp:127.0.0.1:2323"}});
+        std::string finding = c.finding;
+        std::size_t colon = finding.find(": ");
+        finding.insert(colon + 2, "dorinfo1.def in " + at.ProgramDir() + ": ");
+        EXPECT_NE(a.out.find("\n" + finding + "\n"), std::string::npos) << a.out;
+        EXPECT_EQ(a.code, finding.starts_with("ok") ? 0 : 1) << a.out;
+    }
+}
+
 // The check neither opens the line (the bridge hears nothing) nor writes a
 // file (a 644-byte EXITINFO.BBS the door would convert stays as it is).
 TEST(DoorCheck, OpensNoLineAndWritesNoFile) {
@@ -178,6 +294,44 @@ TEST(DoorCheck, NoMinutesLeftIsNotedForARemoteCall) {
         EXPECT_EQ(a.out.find(note) != std::string::npos, c.noted) << a.out;
         EXPECT_EQ(Count(a.out, "\nnote: "), c.noted ? 1u : 0u) << a.out;
     }
+}
+
+// A DORINFO1.DEF saved by an editor as UTF-8 with its signature: the check
+// names the mark, which the door reads as part of the BBS name.
+TEST(DoorCheck, AByteOrderMarkIsNamedAsSuch) {
+    harness::Node at = DoorNode(false);
+    at.WriteProgramFile("dorinfo1.def", "\xEF\xBB\xBF" + harness::DorInfo({.port = "COM0"}));
+    Answer a = RunDoor(at, {"--check"});
+    EXPECT_EQ(a.code, 0) << a.out;
+    EXPECT_NE(a.out.find("\nnote: dorinfo1.def in " + at.ProgramDir() +
+                         ": begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1, "
+                         "which the door reads as the start of the BBS name\n"),
+              std::string::npos)
+        << a.out;
+}
+
+// An exitinfo.bbs that is no regular file (here a FIFO; a device alike) is
+// refused by its kind, before any open: the check opens it neither for
+// writing nor at all, and says the door would be denied it.
+TEST(DoorCheck, AnExitInfoThatIsNoFileIsNeverOpened) {
+    harness::Node at = DoorNode(false);
+    std::string exitInfo = at.ProgramDir() + "/exitinfo.bbs";
+    ASSERT_EQ(unlink(exitInfo.c_str()), 0);
+    ASSERT_EQ(mkfifo(exitInfo.c_str(), 0644), 0);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, exitInfo.c_str(), IN_OPEN), 0);
+    Answer a = RunDoor(at, {"--check"});
+    alignas(inotify_event) char events[4096];
+    ssize_t got = read(watch, events, sizeof events);
+    close(watch);
+    EXPECT_LT(got, 0) << "exitinfo.bbs was opened";
+    EXPECT_EQ(a.code, 1);
+    EXPECT_NE(a.out.find("\nproblem: exitinfo.bbs in " + at.ProgramDir() +
+                         " cannot be read: access denied; the door would end with run-time "
+                         "error 5\n"),
+              std::string::npos)
+        << a.out;
 }
 
 namespace {

@@ -351,6 +351,48 @@ std::string HostDropFiles(const doore2e::Board& board, int n, const std::string&
 
 const std::string ColourPromptEnd = ">\x1b[0;1;37;40m ? ";
 
+// The command the installer's closing words give for "your BBS runs, for
+// each caller", run exactly as shown through the shell, with USERNUMBER
+// and DROPDIR filled in and the caller on the pty, in the environment the
+// host has (no FOSSIL_COM1), for a DORINFO1.DEF of a call on COM1: it
+// reaches the menu and saves under the caller's number.
+TEST(HostRecipes, TheInstallersHostLineReachesTheMenu) {
+    doore2e::Board board;
+    std::string node = board.Drop(1, "DORINFO1.DEF", {}); // a plain path: no word to quote
+    install_test::InstallRun again =
+        install_test::RunInstaller(board.drives, install_test::ExampleKeys);
+    ASSERT_EQ(again.code, 0) << again.errors;
+    const std::string intro = "your BBS runs, for each caller:\r\n";
+    std::size_t at = again.screen.find(intro);
+    ASSERT_NE(at, std::string::npos) << Visible(again.screen);
+    at += intro.size();
+    std::string command = again.screen.substr(at, again.screen.find("\r\n", at) - at);
+    command.erase(0, command.find_first_not_of(' '));
+    for (auto [word, value] :
+         {std::pair<std::string, std::string>{"USERNUMBER", "17"}, {"DROPDIR", node}}) {
+        std::size_t w = command.find(word);
+        ASSERT_NE(w, std::string::npos) << command;
+        command.replace(w, word.size(), value);
+    }
+    SCOPED_TRACE(command);
+    harness::StartOptions host;
+    host.program = "/bin/sh";
+    host.args = {"-c", command};
+    host.directory = board.bbs;
+    host.line = harness::LineKind::StdioPty;
+    host.env["FOSSIL_COM1"] = ""; // bound by the command alone
+    harness::Program door(host);
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt))
+        << Visible(door.LineBytes()) << Visible(door.LocalBytes());
+    ASSERT_TRUE(doore2e::SaveMessage(door, "As shown", MenuPrompt)) << Visible(door.LineBytes());
+    EXPECT_EQ(board.Gfile("auto.msg").rfind("John Doe #17 on ", 0), 0u)
+        << Visible(board.Gfile("auto.msg"));
+    door.SendLine("Q");
+    ASSERT_TRUE(door.AwaitLine(Farewell)) << Visible(door.LineBytes());
+    EXPECT_EQ(door.Wait(), 0);
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
 // WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
 // WWIV writes dorinfo1.def and chain.txt (lower case, CR LF); the command
 // line as the README gives it, through the shell as WWIV runs it. The user
@@ -394,7 +436,8 @@ TEST(HostRecipes, Wwiv59StdioChain) {
 TEST(HostRecipes, EnigmaStdio) {
     doore2e::Board board;
     std::string drop = HostDropFiles(board, 2, "enigma", {"door32.sys"});
-    harness::StartOptions stdio = board.Call({"1", "2", "-", drop}, harness::LineKind::StdioPty);
+    harness::StartOptions stdio =
+        board.Call({"1", "2", "-", drop, "", "tovri4.log"}, harness::LineKind::StdioPty);
     stdio.onlyEnv = true;
     harness::Program door(stdio);
     // In colour: the prompt's last colour change comes just before " ? ".
@@ -407,6 +450,11 @@ TEST(HostRecipes, EnigmaStdio) {
     EXPECT_EQ(door.Wait(10s), 1);
     EXPECT_EQ(board.Runs(), ".lock\n");
     EXPECT_EQ(board.drives.node.List("drop/node2"), "door32.sys\n");
+    // The log holds the call's local copy and its end.
+    std::string log = board.drives.node.Read("d/doors/msg/tovri4.log");
+    EXPECT_NE(log.find("Hello from ENiGMA"), std::string::npos) << Visible(log);
+    EXPECT_TRUE(log.ends_with(e2e::HaltReport(1, "Carrier Lost!") + e2e::ReleaseLine))
+        << Visible(log);
 }
 
 // ENiGMA½'s abracadabra module, io: socket: the door connects back to the
@@ -418,6 +466,7 @@ TEST(HostRecipes, EnigmaSocket) {
     harness::StartOptions socket =
         board.Call({"1", "2", "-", drop, "tcp:127.0.0.1:" + std::to_string(bridge.port)},
                    harness::LineKind::None);
+    socket.args.push_back("tovri4.log");
     socket.onlyEnv = true;
     harness::Program door(socket);
     int caller = bridge.Accept();
@@ -431,6 +480,7 @@ TEST(HostRecipes, EnigmaSocket) {
     EXPECT_EQ(door.Wait(), 0);
     EXPECT_NE(board.Gfile("sysop.log").find("Ellie entered"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
+    EXPECT_EQ(board.drives.node.Read("d/doors/msg/tovri4.log"), ""); // nothing went wrong
 }
 
 // Synchronet, a native program of I/O Method Socket with the DOOR32.SYS
@@ -502,13 +552,14 @@ class SynchronetCall {
 
     // What the caller has received: the pty's bytes and standard error's.
     const std::string& Caller() const { return caller_; }
-    bool Await(std::string_view needle, std::chrono::milliseconds timeout = 10s) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (caller_.find(needle) == std::string::npos &&
+    // Whether `needle` comes, at `from` or later.
+    bool Await(std::string_view needle, std::size_t from = 0) {
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (caller_.find(needle, from) == std::string::npos &&
                std::chrono::steady_clock::now() < deadline) {
             Pump(50);
         }
-        return caller_.find(needle) != std::string::npos;
+        return caller_.find(needle, from) != std::string::npos;
     }
     void Type(std::string_view keys) { WriteAll(pty_.Master(), keys); }
     void HangUp() { started_.SignalLeader(SIGHUP); }
@@ -535,6 +586,20 @@ class SynchronetCall {
     std::string caller_;
 };
 
+// The README's script for Synchronet, beside the launcher: what Synchronet's
+// command line cannot set, then the launcher.
+std::string SynchronetEntry(const doore2e::Board& board) {
+    const std::string script = board.bbs + "/tovri-sbbs.sh";
+    board.drives.node.Write("c/bbs/tovri-sbbs.sh", "#!/bin/sh\n"
+                                                   "FOSSIL_CHARSET=UTF-8-KEYS\n"
+                                                   "export FOSSIL_CHARSET\n"
+                                                   "exec " +
+                                                       board.launcher + " \"$@\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    return script;
+}
+
 // Synchronet 3.22a, the README's recipe: Native, I/O Method Standard,
 // DORINFO#.DEF in the node directory (%n, with its slash), which it writes
 // in capitals with LF line ends and line 10 "1" for an ANSI caller, beside
@@ -542,7 +607,10 @@ class SynchronetCall {
 // standard error sent there by a line that begins with exec) the caller
 // gets each screen once and nothing of standard error; the log holds every
 // call's local copy and exit report; a SIGHUP to the process Synchronet
-// started ends the door, and the run directory goes.
+// started ends the door, and the run directory goes. Synchronet converts
+// the door's output for a UTF-8 caller but passes the keys on as typed: a
+// "Café" typed in UTF-8 is stored in code page 437, and comes back as it
+// is stored.
 TEST(HostRecipes, Synchronet322Standard) {
     doore2e::Board board;
     std::string node = board.NodeDir(1);
@@ -552,29 +620,49 @@ TEST(HostRecipes, Synchronet322Standard) {
         dorinfo.replace(at, 2, "\n");
     }
     board.drives.node.Write("drop/node1/DORINFO1.DEF", dorinfo);
+    const std::string entry = SynchronetEntry(board);
     const std::string exitInfo = harness::QbbsExitInfo() + std::string(903 - 644, '\0');
     const std::string welcome = "Welcome to the Corvalis Door v4 for Vantor";
     const std::string prompt = ">\x1b[0;1;37;40m ? ";
-    for (const std::string& command : {board.launcher + " 1 2 17 " + node + "/ stdio tovri4.log",
-                                       "exec " + board.launcher + " 1 2 17 " + node +
-                                           "/ stdio 2>>" + board.program + "/tovri4.log"}) {
+    for (const std::string& command :
+         {entry + " 1 2 17 " + node + "/ stdio tovri4.log",
+          "exec " + entry + " 1 2 17 " + node + "/ stdio 2>>" + board.program + "/tovri4.log"}) {
         SCOPED_TRACE(command);
         std::filesystem::remove(board.program + "/tovri4.log");
         for (bool hangUp : {false, true}) {
-            SCOPED_TRACE(hangUp ? "the caller hangs up" : "the caller quits");
+            SCOPED_TRACE(hangUp ? "the caller hangs up" : "the caller writes, reads and quits");
             board.drives.node.Write("drop/node1/EXITINFO.BBS", exitInfo);
             SynchronetCall call(command, board.program);
             ASSERT_TRUE(call.Await(prompt)) << Visible(call.Caller());
+            std::size_t prompts = 1;
             if (hangUp) {
                 call.HangUp();
                 EXPECT_EQ(call.Wait(10s), 1);
             } else {
+                std::size_t from = call.Caller().size();
+                call.Type("WCaf\xC3\xA9\r/ES\r");
+                ASSERT_TRUE(call.Await(prompt, from)) << Visible(call.Caller());
+                const std::string message = board.Gfile("auto.msg");
+                EXPECT_NE(message.find("\r\nCaf\x82"), std::string::npos) << Visible(message);
+                EXPECT_EQ(message.find('\xC3'), std::string::npos) << Visible(message);
+                from = call.Caller().size();
+                call.Type("R");
+                ASSERT_TRUE(call.Await("Press any key to continue", from))
+                    << Visible(call.Caller());
+                EXPECT_NE(call.Caller().find("Caf\x82", from), std::string::npos)
+                    << Visible(call.Caller());
+                from = call.Caller().size();
+                call.Type(" ");
+                ASSERT_TRUE(call.Await(prompt, from)) << Visible(call.Caller());
                 call.Type("Q");
                 ASSERT_TRUE(call.Await(Farewell)) << Visible(call.Caller());
                 EXPECT_EQ(call.Wait(), 0);
+                prompts = 3;
+                // The output as designed: Synchronet converts it.
+                EXPECT_EQ(call.Caller().find('\xC3'), std::string::npos) << Visible(call.Caller());
             }
             EXPECT_EQ(Count(call.Caller(), welcome), 1u) << Visible(call.Caller());
-            EXPECT_EQ(Count(call.Caller(), prompt), 1u) << Visible(call.Caller());
+            EXPECT_EQ(Count(call.Caller(), prompt), prompts) << Visible(call.Caller());
             EXPECT_EQ(call.Caller().find('\0'), std::string::npos) << Visible(call.Caller());
             EXPECT_EQ(call.Caller().find("Halt code"), std::string::npos);
             EXPECT_EQ(board.Runs(), ".lock\n");

@@ -184,3 +184,105 @@ TEST(LauncherCalls, LinkedExitInfoIsGivenBackAtItsTarget) {
     EXPECT_EQ(board.drives.node.List("host/users"), "EXITINFO.BBS\n");
     EXPECT_EQ(board.Runs(), ".lock\n");
 }
+
+// A start-up problem through the launcher names the directories the sysop
+// keeps the files in, the host's drop-file directory and the program
+// directory, never the run directory, gone by the time the line is read.
+// Under stdio with a LOG the line is in the log, with the door's report.
+TEST(LauncherCalls, StartUpReasonsNameTheDropFileAndProgramDirectories) {
+    struct Case {
+        const char* name;
+        int code;
+    };
+    for (Case c : {Case{"no drop file", 5}, Case{"no exitinfo.bbs", 4},
+                   Case{"a short exitinfo.bbs", 100}, Case{"no tovri4.cfg", 7}}) {
+        for (bool logged : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (logged ? ", stdio and a log" : ""));
+            Board board(std::nullopt);
+            std::string node = board.Drop(1, "DORINFO1.DEF", {.port = logged ? "COM1" : "COM0"});
+            std::string line;
+            if (c.code == 5) {
+                std::filesystem::remove(node + "/DORINFO1.DEF");
+                line = "dorinfo1.def not found: " + node +
+                       " holds no drop file (DORINFO<n>.DEF, DOOR32.SYS or DOOR.SYS)";
+            } else if (c.code == 4) {
+                std::filesystem::remove(board.program + "/exitinfo.bbs");
+                line = "exitinfo.bbs not found in " + node + " nor in " + board.program;
+            } else if (c.code == 100) {
+                board.drives.node.Write("drop/node1/EXITINFO.BBS", std::string(100, '\0'));
+                line = "exitinfo.bbs in " + node + " is shorter than a 476-byte record";
+            } else {
+                std::filesystem::remove(board.program + "/tovri4.cfg");
+                line = "tovri4.cfg not found in " + board.program;
+            }
+            line = "tovri4: " + line + "\n";
+            std::vector<std::string> args = {"1", "2", "17", node};
+            if (logged) {
+                args.insert(args.end(), {"stdio", "tovri4.log"});
+            }
+            StartOptions opts = board.Call(args, logged ? LineKind::StdioPty : LineKind::None);
+            if (logged) {
+                opts.lineBytes = "Q";
+            } else {
+                opts.stdinBytes = "Q";
+            }
+            Program call(opts);
+            EXPECT_EQ(call.Wait(), c.code) << Visible(call.LocalBytes());
+            std::string said =
+                logged ? board.drives.node.Read("d/doors/msg/tovri4.log") : call.ErrorBytes();
+            EXPECT_EQ(harness::Count(said, "tovri4: "), 1u) << Visible(said);
+            EXPECT_NE(said.find(line), std::string::npos) << Visible(said);
+            EXPECT_EQ(board.Runs(), ".lock\n");
+        }
+    }
+}
+
+// `tovri.sh --check` in front of the host's arguments lays the call's run
+// directory out as for a caller, with its environment (the gfiles drive as
+// at installation, which the host's own environment lacks), and runs
+// `tovri4 --check` there in place of the door: its findings name the
+// drop-file and program directories and the real gfiles directory; the
+// run directory goes, and no door runs.
+TEST(LauncherCalls, CheckModeLooksAtTheNodeAsACallFindsIt) {
+    for (bool dropFile : {true, false}) {
+        SCOPED_TRACE(dropFile ? "a drop file" : "no drop file");
+        Board board;
+        std::string node = board.Drop(1, "DORINFO1.DEF", {});
+        if (!dropFile) {
+            std::filesystem::remove(node + "/DORINFO1.DEF");
+        }
+        StartOptions opts = board.Call({"--check", "1", "2", "17", node, "stdio"}, LineKind::None);
+        for (const auto& [name, value] : board.drives.Env()) {
+            opts.env[name] = ""; // the host sets no drive
+        }
+        Program check(opts);
+        EXPECT_EQ(check.Wait(), dropFile ? 0 : 1) << check.ErrorBytes();
+        std::string out = check.LocalBytes();
+        std::size_t in = out.find("tovri4 --check in: " + board.program + "/run/");
+        ASSERT_NE(in, std::string::npos) << Visible(out);
+        std::string findings = out.substr(out.find('\n', in) + 1);
+        const std::string gfiles = board.bbs + "/gfiles";
+        EXPECT_EQ(out.substr(0, in), "tovri.sh --check: a call's run directory, laid out from " +
+                                         node + " and " + board.program + "\n");
+        EXPECT_EQ(findings,
+                  (dropFile ? "ok: dorinfo1.def in " + node +
+                                  ": a call on COM1 from John Doe to Fenwick Bbs, ANSI off, 60 "
+                                  "minutes left\n"
+                            : "problem: dorinfo1.def not found: " + node +
+                                  " holds no drop file (DORINFO<n>.DEF, DOOR32.SYS or DOOR.SYS); "
+                                  "the door would end with exit code 5\n") +
+                      "ok: exitinfo.bbs in " + board.program + ": 476 bytes, read as it is\n" +
+                      "ok: tovri4.cfg in " + board.program +
+                      ": the gfiles directory \"C:\\bbs\\gfiles\\\" is " + gfiles + ", writable\n" +
+                      "ok: auto.msg in " + gfiles +
+                      ": not there yet; the first caller who saves makes it\n" +
+                      (dropFile ? "ok: FOSSIL_COM1=stdio: the caller on standard input and output\n"
+                                  "result: the door would serve a call here\n"
+                                : "note: the port is not looked at without a drop file\n"
+                                  "result: 1 problem: the door would not serve a call here\n"))
+            << Visible(findings);
+        EXPECT_EQ(check.ErrorBytes(), "");
+        EXPECT_EQ(board.Runs(), ".lock\n");
+        EXPECT_FALSE(std::filesystem::exists(gfiles + "/sysop.log")) << "a door ran";
+    }
+}

@@ -146,3 +146,18 @@ TEST(LauncherDropFiles, AGivenBindingWinsOverTheHandle) {
     EXPECT_EQ(onOther, "");
     close(other[0]);
 }
+
+// A host that grants 65535 minutes (DOOR32.SYS hosts write it for no
+// limit): the door takes its own largest count, 32767, and the call goes
+// on to the menu, where the 16-bit field would have held -1 and ended it
+// at once with exit code 2.
+TEST(LauncherDropFiles, MinutesAboveTheDoorsRangeAreItsLargest) {
+    Board board;
+    std::filesystem::create_directories(board.NodeDir(1));
+    board.drives.node.Write("drop/node1/DOOR32.SYS",
+                            harness::Door32Sys({{2, "7"}, {9, "65535"}, {10, "0"}}));
+    Program call(CallFromNode(board, LineKind::Fd, 3, "fd:3"));
+    ASSERT_TRUE(call.AwaitLine(PlainPrompt)) << Visible(call.LineBytes());
+    call.SendLine("Q");
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.LineBytes());
+}

@@ -113,15 +113,16 @@ long long BytesRead(int pid) {
 
 } // namespace
 
-// A drop file of a terabyte of zeros with no line end (sparse, so it takes
-// no room): the door reads on through its first line; SIGTERM ends it
-// there with 1 through the exit chain.
+// An auto.msg of a terabyte of zeros with no line end (sparse, so it takes
+// no room): R reads on through its first line; SIGTERM ends the door there
+// with 1 through the exit chain. (A drop file is read no further than a
+// drop file can hold.)
 TEST(OddFilesE2E2, ASignalEndsALongRead) {
     harness::Node node;
     node.DropFiles({.port = "COM0"}).Gfiles();
-    node.Write("dorinfo1.def", "");
-    ASSERT_EQ(::truncate((node / "dorinfo1.def").c_str(), 1LL << 40), 0);
-    Program door(node.Options());
+    node.Write("gfiles/auto.msg", "");
+    ASSERT_EQ(::truncate((node / "gfiles/auto.msg").c_str(), 1LL << 40), 0);
+    Program door(node.Options("R"));
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (BytesRead(door.Pid()) < (64LL << 20) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);

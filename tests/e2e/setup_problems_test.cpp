@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -95,4 +96,29 @@ TEST(SetupProblems, NothingMoreWhereStandardErrorIsTheConsole) {
     EXPECT_NE(door.LocalBytes().find("Carrier Lost!"), std::string::npos)
         << Visible(door.LocalBytes());
     EXPECT_EQ(door.LocalBytes().find("tovri4:"), std::string::npos) << Visible(door.LocalBytes());
+}
+
+// Under stdio the console is standard error, the host's log where that is a
+// file or a pipe: the line joins the console's bytes there, just before the
+// door's own report; at a terminal the screen keeps the door's bytes alone.
+TEST(SetupProblems, UnderStdioTheLineJoinsALoggedConsoleButNotATerminal) {
+    for (bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "the console a terminal" : "the console a pipe");
+        harness::Node at = DoorNode(false, "COM1");
+        std::filesystem::remove(at.ProgramDir() + "/exitinfo.bbs");
+        StartOptions opts = at.Options(LineKind::StdioSocket);
+        opts.terminal = terminal;
+        opts.exactScreen = true;
+        Program door(opts);
+        EXPECT_EQ(door.Wait(), 4);
+        const std::string line = "tovri4: exitinfo.bbs not found in " + at.ProgramDir() + "\n";
+        const std::string report = e2e::HaltReport(4, "Exitinfo.bbs not found");
+        if (terminal) {
+            EXPECT_EQ(door.LocalBytes().find("tovri4:"), std::string::npos)
+                << Visible(door.LocalBytes());
+        } else {
+            EXPECT_TRUE(door.LocalBytes().ends_with(line + report + e2e::ReleaseLine))
+                << Visible(door.LocalBytes());
+        }
+    }
 }

@@ -5,6 +5,7 @@
 // captures every byte and the exit code.
 #pragma once
 
+#include "tests/harness/bytes_shown.h"
 #include "tests/harness/child.h"
 #include "tests/harness/node.h"
 #include "tests/harness/pty.h"
@@ -195,12 +196,6 @@ class Program {
     bool fakeClockRuns_ = false;
     std::chrono::steady_clock::time_point lastActivity_ = std::chrono::steady_clock::now();
 };
-
-// Printable form of bytes for failure messages: \r, \n, \x1b ... spelled out.
-std::string Visible(std::string_view bytes);
-
-// How often `needle` occurs in `bytes`, overlaps counted.
-std::size_t Count(std::string_view bytes, std::string_view needle);
 
 // Telnet, as a client sees it.
 namespace telnet {

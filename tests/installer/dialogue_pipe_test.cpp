@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <ostream>
 #include <string>
@@ -229,6 +231,37 @@ TEST(InstallerDialogue, MissingMainBbsDirectoryIsRunTimeErrorThree) {
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     EXPECT_EQ(drives.node.List("c"), "");
     EXPECT_EQ(drives.node.List("d/doors/msg"), "");
+}
+
+// A drive without its DOS_DRIVE_X is named beside what it is on this host:
+// in the report of a file that cannot be written there, and in the closing
+// words' host paths.
+TEST(InstallerDialogue, AnUnsetDriveIsNamedWherePathsOnItAreShown) {
+    Drives drives;
+    drives.node.MakeDir("d/doors");
+    drives.node.MakeDir("c/bbs");
+    // The program directory typed from the root, on the unset drive D.
+    std::string fromRoot = (drives.node / "d/doors/msg").substr(1);
+    std::string typed = fromRoot;
+    std::replace(typed.begin(), typed.end(), '/', '\\');
+    InstallRun run = RunInstaller(drives, "d" + typed + "\rcbbs\ry", {{"DOS_DRIVE_D", ""}});
+    EXPECT_EQ(run.code, 0) << run.errors;
+    EXPECT_NE(run.screen.find(" is /" + fromRoot + " (D: has no DOS_DRIVE_D, so D:\\" + typed +
+                              " is /" + fromRoot + ")\r\n"),
+              std::string::npos)
+        << Visible(run.screen);
+    EXPECT_EQ(run.screen.find("has no DOS_DRIVE_C"), std::string::npos) << Visible(run.screen);
+
+    // A main BBS directory on the unset drive C that is not there.
+    std::string missing = "no-bbs-" + drives.node.Path().substr(drives.node.Path().rfind('/') + 1);
+    run = RunInstaller(drives, "ddoors\\msg\rc" + missing + "\ry", {{"DOS_DRIVE_C", ""}});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_NE(run.errors.find(": cannot write C:\\" + missing +
+                              "\\TOVRI.BAT: path not found (host path /" + missing +
+                              "/TOVRI.BAT; C: has no DOS_DRIVE_C, so C:\\" + missing + " is /" +
+                              missing + ")\n"),
+              std::string::npos)
+        << run.errors;
 }
 
 // Without the parent directory the program directory is not made: the batch

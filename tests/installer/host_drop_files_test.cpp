@@ -263,10 +263,41 @@ TEST(HostDropFiles, FilesThatCannotBeUsed) {
          "line 1 (the user number) is not a number"},
         {"CHAIN.TXT binary", HostDropFormat::Chain, std::string("\x1b[2J17\r\n"),
          "holds binary data (byte 0x1B in line 1), not text"},
+        // An editor's UTF-8 signature, named as such, not as line 1's value.
+        {"a byte-order mark", HostDropFormat::Door32, "\xEF\xBB\xBF" + Door32Sys(),
+         "begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1"},
+        {"DOOR.SYS byte-order mark", HostDropFormat::DoorSys, "\xEF\xBB\xBF" + DoorSys(),
+         "begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1"},
+        {"CHAIN.TXT byte-order mark", HostDropFormat::Chain,
+         "\xEF\xBB\xBF"
+         "17\r\n",
+         "begins with a UTF-8 byte-order mark (0xEF 0xBB 0xBF) before line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HostDropFile file;
         EXPECT_EQ(Read(c.format, c.bytes, file), c.why);
+    }
+}
+
+// DORINFO's minutes are a signed 16-bit count to the door: a host's count
+// above it is taken as 32767; every other text goes as it is (the door
+// reads it as it reads any DORINFO).
+TEST(HostDropFiles, MinutesAboveTheDoorsRangeAreItsLargest) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"65535", "32767"},  {"32768", "32767"},
+        {"+40000", "32767"}, {"00099999999999999999", "32767"},
+        {"32767", "32767"},  {"0032767", "0032767"},
+        {"60", "60"},        {"", ""},
+        {"-5", "-5"},        {"abc", "abc"},
+        {"$FFFF", "$FFFF"},
+    };
+    for (auto [given, line12] : cases) {
+        HostDropFile file;
+        file.TimeLeft = given;
+        std::string dorInfo = DorInfoForHostDrop(file, false);
+        std::string last = dorInfo.substr(0, dorInfo.size() - 2);
+        last = last.substr(last.rfind("\r\n") + 2);
+        EXPECT_EQ(last, line12) << given;
     }
 }

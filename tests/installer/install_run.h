@@ -37,7 +37,9 @@ inline InstallRun RunInstaller(const Drives& drives, const std::string& keys,
     opts.args = args;
     opts.directory = drives.node.Path();
     opts.env = drives.Env();
-    opts.env.insert(moreEnv.begin(), moreEnv.end());
+    for (const auto& [name, value] : moreEnv) {
+        opts.env[name] = value; // "" leaves a drive unset, as MappedDrive takes it
+    }
     opts.stdinBytes = keys;
     opts.closeStdin = true;
     harness::Program installer(opts);
@@ -124,9 +126,13 @@ inline std::string HostText(const std::string& bbs, const std::string& program,
            "/tovri.sh; your BBS runs, for each caller:\r\n"
            "    " +
            bbs +
-           "/tovri.sh 1 2 USERNUMBER DROPDIR\r\n"
-           "  USERNUMBER is the caller's number, DROPDIR the directory that holds\r\n"
-           "  the DORINFO1.DEF your BBS wrote for the call.\r\n"
+           "/tovri.sh 1 2 USERNUMBER DROPDIR stdio\r\n"
+           "  USERNUMBER is the caller's number (- takes it from the drop file),\r\n"
+           "  DROPDIR the directory that holds the drop file your BBS wrote for the\r\n"
+           "  call (DORINFO1.DEF, DOOR32.SYS or DOOR.SYS), and stdio puts the\r\n"
+           "  caller's line on the door's standard input and output, as a BBS that\r\n"
+           "  runs doors on the caller's pty gives it (for a socket see \"Hosts\").\r\n"
+           "  With --check before the 1, it checks the node as a call finds it.\r\n"
            "  Read next: \"Quick start\" and \"Hosts\" in the README.\r\n"
            "\r\n";
 }

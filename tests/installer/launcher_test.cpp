@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -438,7 +439,7 @@ TEST(InstallerLauncher, OddDirectoryNamesAreQuotedSafely) {
 
     // The line the closing words give a host runs the launcher as it is.
     const std::string screen = installer.LocalBytes();
-    const std::string tail = " 1 2 USERNUMBER DROPDIR\r\n";
+    const std::string tail = " 1 2 USERNUMBER DROPDIR stdio\r\n";
     std::size_t end = screen.find(tail);
     std::size_t start = screen.rfind("\r\n    ", end);
     ASSERT_TRUE(end != std::string::npos && start != std::string::npos) << Visible(screen);
@@ -560,6 +561,41 @@ TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
         if (kind == Run::OthersDirectory || kind == Run::LockLink) {
             EXPECT_EQ(node.Runs(), kind == Run::LockLink ? ".lock\n" : "");
         }
+    }
+}
+
+// A run/ that cannot be made, or is another user's, ends the call with 6
+// and a line that gives the cause in words and the fix: the error, a
+// read-only filesystem, the owner and the user the launcher runs as.
+TEST(InstallerLauncher, RunThatCannotBeUsedSaysWhyAndHowToMendIt) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root: a read-only mount and a directory given away";
+    }
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "a read-only program directory" : "another user's run/");
+        ExampleNode node;
+        std::string runs = node.program + "/run";
+        harness::ScratchMount mount;
+        std::string said;
+        if (readOnly) {
+            ASSERT_TRUE(mount.ReadOnly(node.program));
+            said = "cannot make " + runs + ": Read-only file system: " + node.program +
+                   " is on a read-only filesystem; remount it writable";
+        } else {
+            fs::create_directory(runs);
+            ASSERT_EQ(chown(runs.c_str(), 65534, 65534), 0);
+            passwd* other = getpwuid(65534);
+            std::string owner = other != nullptr ? other->pw_name : "UNKNOWN";
+            passwd* self = getpwuid(0);
+            std::string me = self != nullptr ? self->pw_name : "0";
+            said = runs + " is not this user's own: it belongs to " + owner +
+                   " and the launcher runs as " + me + "; give it to " + me + " (chown -R " + me +
+                   " " + runs + ")";
+        }
+        LauncherEnd end = RunLauncherFor(node.Launch());
+        EXPECT_EQ(end.code, 6);
+        ExpectOneLineNaming(end.errors, said);
+        EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
     }
 }
 

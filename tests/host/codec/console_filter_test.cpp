@@ -2,7 +2,7 @@
 // whole, every other escape sequence is dropped whole, text and control
 // bytes pass as they are.
 #include "host/codec/console_filter.h"
-#include "tests/harness/caller_harness.h"
+#include "tests/harness/bytes_shown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,41 +1,20 @@
-// The one code page 437 table: the characters of bytes 128 to 255 as glibc's
-// iconv has them, the pictures of the control bytes, what a UTF-8 terminal
+// The one code page 437 table: the characters of bytes 32 to 255 as the
+// system's own converter has them, the pictures of the control bytes, what a UTF-8 terminal
 // gets, and the way back from Unicode.
 #include "host/codec/cp437.h"
+#include "tests/harness/system_cp437.h"
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 #include <string>
 
-namespace {
-
-std::string IconvUtf8(std::uint8_t b) {
-    iconv_t cd = iconv_open("UTF-8", "CP437");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return "(no CP437 in iconv)";
-    }
-    char in = static_cast<char>(b);
-    char out[8];
-    char* ip = &in;
-    char* op = out;
-    size_t il = 1;
-    size_t ol = sizeof out;
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    iconv_close(cd);
-    return r == static_cast<size_t>(-1) ? "(none)"
-                                        : std::string(out, static_cast<size_t>(op - out));
-}
-
-} // namespace
-
-TEST(Cp437, TheCharactersAreIconvs) {
+TEST(Cp437, TheCharactersAreTheSystemsOwn) {
     for (int b = 32; b < 256; ++b) {
         if (b == 127) {
-            continue; // a control byte: iconv has no picture for it
+            continue; // a control byte: the converters have no picture for it
         }
         auto u = static_cast<std::uint8_t>(b);
-        EXPECT_EQ(host::Cp437ShownUtf8(u), IconvUtf8(u)) << "byte " << b;
+        EXPECT_EQ(host::Cp437ShownUtf8(u), harness::SystemCp437Utf8(u)) << "byte " << b;
         EXPECT_EQ(host::Cp437FromUnicode(host::Cp437Shown(u)), b) << "byte " << b;
     }
 }

@@ -10,7 +10,7 @@ TEST(DecimalNumber, DigitsAloneWithinTheirCount) {
     struct Case {
         const char* text;
         std::size_t maxDigits;
-        long number;
+        std::int64_t number;
     } cases[] = {
         {"0", 1, 0},
         {"007", 3, 7},
@@ -24,7 +24,7 @@ TEST(DecimalNumber, DigitsAloneWithinTheirCount) {
         {"1 ", 9, -1},
         {"12a", 9, -1},
         {"0x1", 9, -1},
-        {"99999999999999999999", 20, -1}, // more than a long holds
+        {"99999999999999999999", 20, -1}, // more than 64 bits hold
     };
     for (const Case& c : cases) {
         EXPECT_EQ(host::DecimalNumber(c.text, c.maxDigits), c.number) << '"' << c.text << '"';

@@ -1,5 +1,7 @@
 // The caller's UTF-8 read back to code page 437: whole characters, those
-// split between reads, characters code page 437 lacks and broken sequences.
+// split between reads, characters code page 437 lacks and broken sequences;
+// and the keys of a caller whose host converts only the output, where every
+// byte that is no such character stays as it came.
 #include "host/line/line_charset.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+using host::detail::CallerCharset;
 using host::detail::DecodeUtf8;
+using host::detail::DecodeUtf8Keys;
 using host::detail::Utf8Decoder;
 
 namespace {
@@ -33,7 +37,18 @@ std::string Decode(Utf8Decoder& d, std::string_view bytes) {
     return out;
 }
 
+std::string DecodeKeys(Utf8Decoder& d, std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        std::uint8_t keys[4];
+        std::size_t n = DecodeUtf8Keys(d, static_cast<std::uint8_t>(c), keys);
+        out.append(reinterpret_cast<const char*>(keys), n);
+    }
+    return out;
+}
+
 class Utf8Decoding : public testing::TestWithParam<DecodeCase> {};
+class Utf8KeysDecoding : public testing::TestWithParam<DecodeCase> {};
 
 } // namespace
 
@@ -75,19 +90,55 @@ INSTANTIATE_TEST_SUITE_P(
                    "y"}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
+TEST_P(Utf8KeysDecoding, GivesTheCodePageBytesAndTheRestAsTheyCame) {
+    const DecodeCase& c = GetParam();
+    Utf8Decoder whole;
+    EXPECT_EQ(DecodeKeys(whole, c.utf8), c.cp437);
+    Utf8Decoder split;
+    std::string out;
+    for (char b : c.utf8) {
+        out += DecodeKeys(split, std::string(1, b));
+    }
+    EXPECT_EQ(out, c.cp437);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Utf8KeysDecoding,
+    testing::Values(
+        DecodeCase{"Ascii", std::string("ab\r\0\x1b[A\x7f", 8), std::string("ab\r\0\x1b[A\x7f", 8)},
+        DecodeCase{"CodePage437Characters", "Caf\xC3\xA9 \xE2\x94\x80\xC2\xA0", "Caf\x82 \xC4\xFF"},
+        // A caller whose terminal sends code page 437 itself.
+        DecodeCase{"CodePage437Bytes", "Caf\x82 \xC4\xB0\xFF", "Caf\x82 \xC4\xB0\xFF"},
+        DecodeCase{"OutsideCodePage437",
+                   "a\xE2\x82\xAC"
+                   "b\xF0\x9F\x98\x80"
+                   "c\xC2\x80\xE2\x98\xBA",
+                   "a\xE2\x82\xAC"
+                   "b\xF0\x9F\x98\x80"
+                   "c\xC2\x80\xE2\x98\xBA"},
+        DecodeCase{"CutShort", "\xC3\r\xE2\x94x\xF0\x9F\x98\xC3\xA9",
+                   "\xC3\r\xE2\x94x\xF0\x9F\x98\x82"},
+        DecodeCase{"OverlongFormsAndSurrogates", "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF4\x90",
+                   "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF4\x90"}),
+    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+
 TEST(CallerCharset, TakenFromFossilCharset) {
     struct {
         const char* value;
-        bool utf8;
-    } cases[] = {{nullptr, false}, {"", false},     {"CP437", false}, {"cp437", false},
-                 {"UTF-8", true},  {"utf-8", true}, {"Utf8", true},   {"UTF8 ", false}};
+        CallerCharset charset;
+    } cases[] = {{nullptr, CallerCharset::Cp437},         {"", CallerCharset::Cp437},
+                 {"CP437", CallerCharset::Cp437},         {"cp437", CallerCharset::Cp437},
+                 {"UTF-8", CallerCharset::Utf8},          {"utf-8", CallerCharset::Utf8},
+                 {"Utf8", CallerCharset::Utf8},           {"UTF8 ", CallerCharset::Cp437},
+                 {"UTF-8-KEYS", CallerCharset::Utf8Keys}, {"utf8-keys", CallerCharset::Utf8Keys},
+                 {"Utf-8-Keys", CallerCharset::Utf8Keys}, {"UTF-8-KEY", CallerCharset::Cp437}};
     for (const auto& c : cases) {
         if (c.value == nullptr) {
             unsetenv("FOSSIL_CHARSET");
         } else {
             setenv("FOSSIL_CHARSET", c.value, 1);
         }
-        EXPECT_EQ(host::detail::CallerSpeaksUtf8(), c.utf8) << (c.value ? c.value : "unset");
+        EXPECT_EQ(host::detail::CallersCharset(), c.charset) << (c.value ? c.value : "unset");
     }
     unsetenv("FOSSIL_CHARSET");
 }

@@ -1,0 +1,6 @@
+# Cross-building for 32-bit Windows with Debian's mingw-w64, as
+# mingw-x86_64.cmake does for 64-bit.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(TOVRI_MINGW_TRIPLE i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
