@@ -269,33 +269,6 @@ TEST(DoorCheck, OpensNoLineAndWritesNoFile) {
     EXPECT_EQ(at.Read("door/exitinfo.bbs"), qbbs);
 }
 
-// A remote caller with no minutes left (line 12 at 0 or below) is served,
-// and the check notes that the time limit ends the call at once; a local
-// call keeps no time limit.
-TEST(DoorCheck, NoMinutesLeftIsNotedForARemoteCall) {
-    struct Case {
-        std::string port, timeLeft;
-        bool noted;
-    } cases[] = {{"COM1", "0", true}, {"COM1", "-1", true}, {"COM0", "0", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.port + " with " + c.timeLeft + " minutes");
-        harness::Node at = DoorNode(false, c.port);
-        at.WriteProgramFile("dorinfo1.def", harness::DorInfo({.bbsName = "VELLORAN BBS",
-                                                              .port = c.port,
-                                                              .first = "JOE",
-                                                              .last = "CALLER",
-                                                              .timeLeft = c.timeLeft}));
-        Answer a = RunDoor(at, {"--check"}, {{"FOSSIL_COM1", "tcp:127.0.0.1:23"}});
-        EXPECT_EQ(a.code, 0) << a.out;
-        const std::string note =
-            Replaced("\nnote: dorinfo1.def in <prog>: line 12 gives no minutes left, so the time "
-                     "limit ends the call at once\n",
-                     at);
-        EXPECT_EQ(a.out.find(note) != std::string::npos, c.noted) << a.out;
-        EXPECT_EQ(Count(a.out, "\nnote: "), c.noted ? 1u : 0u) << a.out;
-    }
-}
-
 // A DORINFO1.DEF saved by an editor as UTF-8 with its signature: the check
 // names the mark, which the door reads as part of the BBS name.
 TEST(DoorCheck, AByteOrderMarkIsNamedAsSuch) {

@@ -153,9 +153,10 @@ bool Child::Ended() {
     return ended_;
 }
 
-int Child::Wait(std::chrono::steady_clock::time_point deadline, const std::function<void()>& pump) {
+int Child::Wait(std::chrono::steady_clock::time_point deadline, const std::function<void()>& pump,
+                const std::function<bool()>& inVain) {
     while (!Ended()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || (inVain && inVain() && !Ended())) {
             Kill();
             return -1;
         }
