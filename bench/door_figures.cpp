@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <poll.h>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -78,8 +79,9 @@ bool ReadRound(DoorNode& door, double& us, std::string& bytes) {
     return Send(door.Line(), ' ') && ReadUntil(door.Line(), rest, MenuPromptEnd);
 }
 
-// A whole R round, its bytes kept in `bytes` when asked for.
-bool FullRound(DoorNode& call, std::string* bytes = nullptr) {
+// A whole R round, its bytes kept when asked for: the screen up to the
+// pause, and the menu after it.
+bool FullRound(DoorNode& call, RoundBytes* bytes = nullptr) {
     std::string screen;
     std::string menu;
     if (!Send(call.Line(), 'R') || !ReadUntil(call.Line(), screen, PauseEnd) ||
@@ -87,20 +89,29 @@ bool FullRound(DoorNode& call, std::string* bytes = nullptr) {
         return false;
     }
     if (bytes != nullptr) {
-        *bytes = screen + menu;
+        *bytes = {screen, menu};
     }
     return true;
 }
 
-// The CPU of `rounds` whole rounds, in microseconds a round; -1 on failure.
-double RoundsCpuUs(DoorNode& call, int rounds) {
-    long long before = CpuNs(call.Pid());
-    for (int i = 0; i < rounds; ++i) {
-        if (!FullRound(call)) {
-            return -1;
-        }
+// The floor program's files in `dir`, of the bytes of a door's round.
+bool FloorFiles(const harness::NodeDir& dir, const RoundBytes& round, CallSetup& floor) {
+    if (round.screen.empty() || round.menu.empty()) {
+        return false;
     }
-    return static_cast<double>(CpuNs(call.Pid()) - before) / 1000.0 / rounds;
+    dir.Write("screen", round.screen);
+    dir.Write("menu", round.menu);
+    floor.Floor(dir / "screen", dir / "menu");
+    return true;
+}
+
+// The CPU of one whole round, in nanoseconds; -1 on failure.
+long long RoundCpuNs(DoorNode& call) {
+    long long before = CpuNs(call.Pid());
+    if (!FullRound(call)) {
+        return -1;
+    }
+    return CpuNs(call.Pid()) - before;
 }
 
 // A program in PATH, or "".
@@ -116,16 +127,18 @@ std::string InPath(const std::string& name) {
     return "";
 }
 
-// The largest count of system calls an R screen took in a trace: from the
-// one that took the caller's R to the first that waited for longer than
-// no time (the pause), both counted.
-int LargestScreen(const std::string& trace) {
+// The largest count of system calls a whole R round took in a trace: from
+// the one after that which took the caller's R to the second that waited
+// for longer than no time (the pause, then the menu), both counted.
+int LargestRound(const std::string& trace) {
     std::ifstream in(trace);
     int largest = 0;
-    int count = -1; // -1: outside a screen
+    int count = -1; // -1: outside a round
+    int waits = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("recvfrom(", 0) == 0 && line.find("\"R\"") != std::string::npos) {
             count = 0;
+            waits = 0;
             continue;
         }
         if (count < 0 || line.empty() || line.rfind("+++", 0) == 0) {
@@ -135,7 +148,8 @@ int LargestScreen(const std::string& trace) {
         if (line.rfind("poll(", 0) == 0) {
             std::size_t close = line.find(") = ");
             std::size_t comma = line.rfind(", ", close);
-            if (comma != std::string::npos && line.substr(comma + 2, close - comma - 2) != "0") {
+            if (comma != std::string::npos && line.substr(comma + 2, close - comma - 2) != "0" &&
+                ++waits == 2) {
                 largest = std::max(largest, count);
                 count = -1;
             }
@@ -242,62 +256,113 @@ RoundFigure CpuPerRound(int blocks, int roundsPerBlock) {
     DoorNode door;
     DoorNode plain(CallSetup().Plain());
     DoorNode utf8(CallSetup().Utf8());
-    std::string doorBytes;
-    std::string plainBytes;
+    RoundBytes doorBytes;
+    RoundBytes plainBytes;
     if (!AtTheMenu(door) || !AtTheMenu(plain) || !AtTheMenu(utf8) || !FullRound(door, &doorBytes) ||
         !FullRound(plain, &plainBytes) || !FullRound(utf8)) {
         return f;
     }
-    f.sameBytes = doorBytes == plainBytes;
-    std::vector<double> doorUs, plainUs, utf8Us, doorRatios, utf8Ratios;
-    for (int b = 0; b < blocks; ++b) {
-        double d = RoundsCpuUs(door, roundsPerBlock);
-        double p = RoundsCpuUs(plain, roundsPerBlock);
-        double u = RoundsCpuUs(utf8, roundsPerBlock);
-        if (d <= 0 || p <= 0 || u <= 0) {
-            return f;
-        }
-        doorUs.push_back(d);
-        plainUs.push_back(p);
-        utf8Us.push_back(u);
-        doorRatios.push_back(d / p);
-        utf8Ratios.push_back(u / d);
+    f.sameBytes = doorBytes.screen == plainBytes.screen && doorBytes.menu == plainBytes.menu;
+    harness::NodeDir files;
+    CallSetup floorSetup;
+    if (!FloorFiles(files, doorBytes, floorSetup)) {
+        return f;
     }
-    f.doorUs = Median(doorUs);
-    f.plainUs = Median(plainUs);
-    f.utf8Us = Median(utf8Us);
-    f.doorRatio = Median(doorRatios);
+    DoorNode floor(floorSetup);
+    if (!AtTheMenu(floor) || !FullRound(floor)) {
+        return f;
+    }
+    // Each round the four take their turns in a new order, so that none is
+    // always the one that finds the caches as another left them.
+    enum { Door, Floor, Plain, Utf8, Subjects };
+    DoorNode* subjects[Subjects] = {&door, &floor, &plain, &utf8};
+    std::vector<double> us[Subjects];
+    std::vector<double> floorRatios, plainRatios, utf8Ratios;
+    std::mt19937 shuffle(std::random_device{}());
+    for (int b = 0; b < blocks; ++b) {
+        long long ns[Subjects] = {};
+        for (int r = 0; r < roundsPerBlock; ++r) {
+            int order[Subjects] = {Door, Floor, Plain, Utf8};
+            std::shuffle(std::begin(order), std::end(order), shuffle);
+            for (int s : order) {
+                long long n = RoundCpuNs(*subjects[s]);
+                if (n <= 0) {
+                    return f;
+                }
+                ns[s] += n;
+            }
+        }
+        for (int s = 0; s < Subjects; ++s) {
+            us[s].push_back(static_cast<double>(ns[s]) / 1000.0 / roundsPerBlock);
+        }
+        floorRatios.push_back(us[Door].back() / us[Floor].back());
+        plainRatios.push_back(us[Door].back() / us[Plain].back());
+        utf8Ratios.push_back(us[Utf8].back() / us[Door].back());
+    }
+    f.doorUs = Median(us[Door]);
+    f.floorUs = Median(us[Floor]);
+    f.plainUs = Median(us[Plain]);
+    f.utf8Us = Median(us[Utf8]);
+    f.floorRatio = Median(floorRatios);
+    f.plainRatio = Median(plainRatios);
     f.utf8Ratio = Median(utf8Ratios);
     f.ok = true;
     return f;
 }
 
-SyscallFigure SyscallsPerScreen(int rounds) {
+SyscallFigure SyscallsPerRound(int rounds) {
     SyscallFigure f;
     std::string strace = InPath("strace");
     if (strace.empty()) {
         return f;
     }
     harness::NodeDir traces;
-    int* counts[] = {&f.door, &f.plain};
-    for (bool isPlain : {false, true}) {
-        std::string trace = traces / (isPlain ? "plain" : "door");
+    CallSetup setups[3] = {CallSetup(), CallSetup(), CallSetup().Plain()};
+    int* counts[3] = {&f.door, &f.floor, &f.plain};
+    const char* names[3] = {"door", "floor", "plain"};
+    for (int i = 0; i < 3; ++i) {
+        std::string trace = traces / names[i];
         {
-            DoorNode call(CallSetup().Plain(isPlain).RunBy({strace, "-qq", "-o", trace}));
+            DoorNode call(setups[i].RunBy({strace, "-qq", "-o", trace}));
+            RoundBytes bytes;
             if (!AtTheMenu(call)) {
                 return f;
             }
-            for (int i = 0; i < rounds; ++i) {
-                if (!FullRound(call)) {
+            for (int r = 0; r < rounds; ++r) {
+                if (!FullRound(call, &bytes)) {
                     return f;
                 }
             }
+            // The floor is handed the bytes of the door's rounds.
+            if (i == 0 && !FloorFiles(traces, bytes, setups[1])) {
+                return f;
+            }
             call.HangUpAndWait();
         }
-        *counts[isPlain ? 1 : 0] = LargestScreen(trace);
+        *counts[i] = LargestRound(trace);
     }
-    f.ok = f.door > 0 && f.plain > 0;
+    f.ok = f.door > 0 && f.floor > 0 && f.plain > 0;
     return f;
+}
+
+bool RoundsUnder(std::vector<std::string> program, int rounds) {
+    if (program.front().find('/') == std::string::npos) {
+        program.front() = InPath(program.front());
+        if (program.front().empty()) {
+            return false;
+        }
+    }
+    DoorNode call(CallSetup().RunBy(program));
+    if (!AtTheMenu(call)) {
+        return false;
+    }
+    for (int r = 0; r < rounds; ++r) {
+        if (!FullRound(call)) {
+            return false;
+        }
+    }
+    call.HangUpAndWait();
+    return true;
 }
 
 SendFigure TimeToSendMessage(int rounds) {

@@ -1,15 +1,16 @@
 // The figures of `make bench` beyond the idle cost and the key echo: the
 // time from start to the first byte on the line against the sysop screen's
-// pause, the CPU an R round takes next to the plain program that makes the
-// same system calls for it (and in UTF-8 next to code page 437), the system
-// calls of an R screen, a full coloured auto message sent with and without
-// buffering next to the same bytes written raw, the writes it takes to the
-// line and the console, and the peak resident memory of a door next to
-// that of an empty C++ program.
+// pause, the CPU an R round takes next to the floor program that makes
+// only its system calls and the plain program that builds its bytes too
+// (and in UTF-8 next to code page 437), the system calls of a whole round, a full coloured auto
+// message sent with and without buffering next to the same bytes written raw, the writes it takes
+// to the line and the console, and the peak resident memory of a door next to that of an empty C++
+// program.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -29,31 +30,49 @@ struct StartFigure {
 };
 StartFigure TimeToFirstLineByte(int runs);
 
+// The bytes a program sent for an R round: the screen up to the pause and
+// the menu after it.
+struct RoundBytes {
+    std::string screen;
+    std::string menu;
+};
+
 // The CPU of an R round: from the caller's R at the menu through the
-// message and the pause to the menu again. Blocks of rounds of the door,
-// the plain program and the door with FOSSIL_CHARSET=UTF-8 take turns;
-// each figure is the median over the blocks of a round's CPU, each ratio
-// the median of the blocks' ratios (door to plain, UTF-8 to code page 437).
+// message and the pause to the menu again. The door, the floor program
+// (handed the door's bytes), the plain program and the door with
+// FOSSIL_CHARSET=UTF-8 each make one round in turn, in an order shuffled
+// every round; each figure is the median over the blocks of a round's CPU,
+// each ratio the median of the blocks' ratios (door to floor, door to
+// plain, UTF-8 to code page 437).
 struct RoundFigure {
     double doorUs = 0;
+    double floorUs = 0;
     double plainUs = 0;
     double utf8Us = 0;
-    double doorRatio = 0;
+    double floorRatio = 0;
+    double plainRatio = 0;
     double utf8Ratio = 0;
     bool sameBytes = false; // the plain program sent the door's bytes
     bool ok = false;
 };
 RoundFigure CpuPerRound(int blocks, int roundsPerBlock);
 
-// The system calls of an R screen, from the caller's R to the wait at the
-// pause, as strace records them over a few rounds (the largest count): the
-// door's and the plain program's. Not ok without strace.
+// The system calls of a whole R round, after the caller's R through the
+// wait at the pause to the wait at the menu again, as strace records them
+// over a few rounds (the largest count): the door's, the floor program's
+// and the plain program's. Not ok without strace.
 struct SyscallFigure {
     int door = 0;
+    int floor = 0;
     int plain = 0;
     bool ok = false;
 };
-SyscallFigure SyscallsPerScreen(int rounds);
+SyscallFigure SyscallsPerRound(int rounds);
+
+// Runs a door under `program` (its name, looked for in PATH, and its
+// arguments: valgrind, a profiler) through `rounds` whole R rounds and hangs up; false when the
+// door did not answer.
+bool RoundsUnder(std::vector<std::string> program, int rounds);
 
 // Microseconds from the caller's R to the viewer's last byte (the pause
 // prompt), medians over the rounds; `rawUs` for the same bytes written by a

@@ -48,6 +48,9 @@ DoorNode::DoorNode(const CallSetup& setup) {
     std::vector<std::string> args;
     if (setup.plain) {
         args.emplace_back(MenuBbsName);
+    } else if (!setup.floorBytes.empty()) {
+        program = TOVRI_FLOOR_PATH;
+        args = setup.floorBytes;
     }
     if (!setup.wrapper.empty()) {
         args.insert(args.begin(), program);

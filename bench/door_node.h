@@ -1,8 +1,10 @@
 // A call for the benchmarks: a node laid out by the harness's node builder
 // with a remote caller on COM1 who has ANSI graphics, and a program started
 // there by the harness's child launcher as a host starts the door, its
-// line on one end of a socketpair. The program is the door, or the plain
-// program (bench/plain) that makes the same system calls for a round.
+// line on one end of a socketpair. The program is the door, the plain
+// program (bench/plain) that builds the same bytes with the same system
+// calls for a round, or the floor (bench/floor) that makes only those
+// system calls, the bytes ready.
 #pragma once
 
 #include "tests/harness/child.h"
@@ -23,7 +25,10 @@ struct CallSetup {
     // standard output); otherwise the line is a stream socketpair and
     // standard output /dev/null.
     bool packets = false;
-    bool plain = false;               // the plain program instead of the door
+    bool plain = false; // the plain program instead of the door
+    // The floor program instead of the door, handed the files of a round's
+    // bytes: the screen up to the pause and the menu after it.
+    std::vector<std::string> floorBytes;
     std::vector<std::string> wrapper; // a program that runs it (strace), with its arguments
 
     CallSetup& Buffered(bool on = true) {
@@ -40,6 +45,10 @@ struct CallSetup {
     }
     CallSetup& Plain(bool on = true) {
         plain = on;
+        return *this;
+    }
+    CallSetup& Floor(std::string screenFile, std::string menuFile) {
+        floorBytes = {std::move(screenFile), std::move(menuFile)};
         return *this;
     }
     CallSetup& RunBy(std::vector<std::string> program) {

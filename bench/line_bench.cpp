@@ -1,13 +1,18 @@
 // `make bench`: what the door costs while a caller idles at the main menu,
 // and how fast a caller's key comes back echoed, next to a plain echo
 // between two processes over a socketpair measured in the same run; the
-// CPU of an R round next to the plain program that makes the same system
-// calls for it, and the system calls of its screen; the time to the first
+// CPU of an R round next to the floor program that makes only its system
+// calls and the plain program that builds its bytes with them, and the
+// system calls of a whole round; the time to the first
 // byte on the line, a full auto message sent, and the peak resident
 // memory, each next to its reference measured here too. One table: each
 // figure with its goal and its ratio.
 //
 // TOVRI_BENCH_IDLE_SECONDS sets the idle time (30 by default).
+//
+// `tovri4_bench --under PROGRAM [ARGS...]` runs one door under PROGRAM
+// (valgrind --tool=callgrind, say) through 20 R rounds and prints nothing
+// else: the door's own cost of a round, for a profiler.
 #include "bench/cpu_pinning.h"
 #include "bench/door_figures.h"
 #include "bench/door_node.h"
@@ -22,6 +27,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -44,13 +50,16 @@ constexpr double PauseToleranceMs = 20;
 constexpr double MemoryGoalKiB = 1.25 * 1024;
 // A typed key's echo against the plain echo's, at the 99th percentile.
 constexpr double EchoGoal = 1.2;
-// An R round's CPU against the plain program's; in UTF-8 against code page 437.
+// An R round's CPU against the floor's and the plain program's; in UTF-8
+// against code page 437.
+constexpr double FloorGoal = 1.25;
 constexpr double RoundGoal = 1.5;
 constexpr double Utf8Goal = 1.1;
 constexpr int RoundBlocks = 15;
 constexpr int RoundsPerRoundBlock = 20;
-// The system calls of an R screen.
-constexpr int ScreenCallsGoal = 10;
+constexpr int ProfiledRounds = 20;
+// The system calls of a whole R round.
+constexpr int RoundCallsGoal = 17;
 constexpr int TracedRounds = 5;
 // The lines of the full message the figures send.
 constexpr int MessageLines = 25;
@@ -240,7 +249,10 @@ void PrintTable(const std::vector<Row>& rows) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string_view(argv[1]) == "--under") {
+        return bench::RoundsUnder({argv + 2, argv + argc}, ProfiledRounds) ? 0 : 1;
+    }
     int idleSeconds = 30;
     if (const char* s = std::getenv("TOVRI_BENCH_IDLE_SECONDS"); s != nullptr && std::atoi(s) > 0) {
         idleSeconds = std::atoi(s);
@@ -267,13 +279,12 @@ int main() {
         SendRounds);
     std::fflush(stdout);
     bench::SendFigure send = bench::TimeToSendMessage(SendRounds);
-    std::printf(
-        "CPU of an R round, the door, the plain program and UTF-8 by turns, %d blocks of %d "
-        "...\n",
-        RoundBlocks, RoundsPerRoundBlock);
+    std::printf("CPU of an R round, the door, the floor, the plain program and UTF-8 in a shuffled "
+                "order,\n%d blocks of %d rounds ...\n",
+                RoundBlocks, RoundsPerRoundBlock);
     std::fflush(stdout);
     bench::RoundFigure round = bench::CpuPerRound(RoundBlocks, RoundsPerRoundBlock);
-    bench::SyscallFigure calls = bench::SyscallsPerScreen(TracedRounds);
+    bench::SyscallFigure calls = bench::SyscallsPerRound(TracedRounds);
     bench::WriteFigure writesOff = bench::WritesForMessage(false);
     bench::WriteFigure writesOn = bench::WritesForMessage(true);
     long baselineKiB = bench::BaselinePeakKiB();
@@ -402,11 +413,17 @@ int main() {
         }
     }
     if (round.ok) {
+        rows.push_back({"CPU of an R round, the floor program (reference)",
+                        Format("%.1f us", round.floorUs), "(reference)", "1.00x", ""});
         rows.push_back({"CPU of an R round, the plain program (reference)",
-                        Format("%.1f us", round.plainUs), "(reference)", "1.00x", ""});
+                        Format("%.1f us", round.plainUs), "(reference)",
+                        Format("%.2fx", round.plainUs / round.floorUs), ""});
         rows.push_back({"CPU of an R round, the door", Format("%.1f us", round.doorUs),
-                        Format("<= %.1fx plain", RoundGoal), Format("%.2fx", round.doorRatio),
-                        Verdict(round.doorRatio <= RoundGoal)});
+                        Format("<= %.2fx floor", FloorGoal), Format("%.2fx", round.floorRatio),
+                        Verdict(round.floorRatio <= FloorGoal)});
+        rows.push_back({"  the same, against the plain program", "",
+                        Format("<= %.1fx plain", RoundGoal), Format("%.2fx", round.plainRatio),
+                        Verdict(round.plainRatio <= RoundGoal)});
         rows.push_back({"CPU of an R round, FOSSIL_CHARSET=UTF-8", Format("%.1f us", round.utf8Us),
                         Format("<= %.1fx code page 437", Utf8Goal),
                         Format("%.2fx", round.utf8Ratio), Verdict(round.utf8Ratio <= Utf8Goal)});
@@ -416,14 +433,16 @@ int main() {
         rows.push_back({"CPU of an R round", "no answer", "", "", "MISSED"});
     }
     if (calls.ok) {
-        rows.push_back({"system calls of an R screen, the door", Format("%d", calls.door),
-                        Format("<= %d", ScreenCallsGoal),
-                        Format("%.2fx", static_cast<double>(calls.door) / ScreenCallsGoal),
-                        Verdict(calls.door <= ScreenCallsGoal)});
+        rows.push_back({"system calls of a whole R round, the door", Format("%d", calls.door),
+                        Format("<= %d", RoundCallsGoal),
+                        Format("%.2fx", static_cast<double>(calls.door) / RoundCallsGoal),
+                        Verdict(calls.door <= RoundCallsGoal)});
+        rows.push_back({"  the floor program (reference)", Format("%d", calls.floor), "(reference)",
+                        Format("door %.2fx", static_cast<double>(calls.door) / calls.floor), ""});
         rows.push_back({"  the plain program (reference)", Format("%d", calls.plain), "(reference)",
                         Format("door %.2fx", static_cast<double>(calls.door) / calls.plain), ""});
     } else {
-        rows.push_back({"system calls of an R screen", "no strace", "", "", ""});
+        rows.push_back({"system calls of an R round", "no strace", "", "", ""});
     }
     if (send.ok) {
         rows.push_back({"25-line coloured message sent, OUTBUFF=ON",

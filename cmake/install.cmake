@@ -27,7 +27,9 @@ foreach(page tovri4.1 tovri4-install.8)
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${TOVRI_MAN_PAGES})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# copyright: the package's terms, in Debian's machine-readable format.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/contrib/tovri4-telnet.sh
@@ -56,4 +58,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS socat)
+# A cross-built package is for its target's architecture (arm64, armhf, as
+# cmake/MACHINE.cmake names it), not this machine's.
+if(CMAKE_CROSSCOMPILING AND TOVRI_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TOVRI_DEB_ARCH})
+endif()
 include(CPack)

@@ -20,22 +20,36 @@ target_compile_options(telnet PRIVATE -w)
 set(TOVRI_WINEPREFIX ${CMAKE_BINARY_DIR}/wine)
 set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_SOURCE_DIR}/tools/wine.sh ${TOVRI_WINEPREFIX} wine)
 
-add_subdirectory(host/codec)
+# The windows.h of the host's Windows folders: no winsock.h of its own (the
+# files that use sockets take winsock2.h), no min and max macros.
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 
-# The rooms above the host are platform-free: they compile for Windows as
-# they are.
-file(GLOB TOVRI_PLATFORM_FREE_SOURCES CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/doorkit/*.cpp ${PROJECT_SOURCE_DIR}/door/*.cpp)
-list(REMOVE_ITEM TOVRI_PLATFORM_FREE_SOURCES ${PROJECT_SOURCE_DIR}/door/main.cpp)
-add_library(platform_free_rooms OBJECT ${TOVRI_PLATFORM_FREE_SOURCES})
-target_include_directories(platform_free_rooms PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(platform_free_rooms PRIVATE TOVRI_VERSION="${PROJECT_VERSION}")
+# The telnet protocol, as host/line links it on every platform.
+function(tovri_link_telnet target)
+  target_link_libraries(${target} PUBLIC telnet)
+endfunction()
+
+# The programs, on the host with its windows/ folders.
+add_subdirectory(host)
+target_link_libraries(host_base PUBLIC ws2_32)
+add_subdirectory(doorkit)
+add_subdirectory(door)
+add_subdirectory(installer)
+# --help names the README as it goes beside the programs on Windows.
+foreach(target door installer)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  list(FILTER definitions EXCLUDE REGEX "^TOVRI_README=")
+  list(APPEND definitions "TOVRI_README=\"README.md beside tovri4.exe\"")
+  set_target_properties(${target} PROPERTIES COMPILE_DEFINITIONS "${definitions}")
+endforeach()
 
 if(TOVRI_TESTS)
   # GoogleTest from the sources Debian's libgtest-dev ships.
-  set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
+  # It is built without optimisation across files, which mingw's linker
+  # plugin does not take with its symbol visibility.
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION OFF)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   enable_testing()
   add_subdirectory(tests/windows)

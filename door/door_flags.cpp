@@ -20,7 +20,7 @@ constexpr std::string_view Help =
     "  --version  show the version\n"
     "\n"
     "Any other argument is ignored. The README tells the exit codes and what\n"
-    "the door says on standard error.\n";
+    "the door says on standard error: " TOVRI_README "\n";
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "host/base/dos_files.h"
 #include "host/base/standard_handles.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -31,6 +32,21 @@ bool FormatNamed(std::string_view name, HostDropFormat& format) {
         return false;
     }
     return true;
+}
+
+// TOVRI4_BBS names the board where the host's drop file names its software
+// instead (Synchronet's DOOR32.SYS line 4) or nothing (DOOR.SYS): its first
+// line, so that it stays one line of the made dorinfo1.def.
+void TakeBoardName(HostDropFile& file) {
+    const char* name = std::getenv("TOVRI4_BBS");
+    if (name == nullptr) {
+        return;
+    }
+    std::string_view line(name);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    if (!line.empty()) {
+        file.BbsName = line;
+    }
 }
 
 } // namespace
@@ -78,6 +94,7 @@ int RunDropFileMode(const std::vector<std::string_view>& args) {
     if (wantDorInfo && format != HostDropFormat::Chain) {
         // A binding given to the launcher serves COM1, whatever the file says.
         bool local = wantLine && file.Local;
+        TakeBoardName(file);
         if (int err = host::ReplaceFile("dorinfo1.def", DorInfoForHostDrop(file, local));
             err != host::DosOk) {
             return Say("cannot write dorinfo1.def in the run directory (DOS error " +

@@ -19,7 +19,8 @@ constexpr std::string_view Help =
     "  --drop-file door32|doorsys|chain [user] [line] [dorinfo]\n"
     "             read a host's drop file on standard input for tovri.sh\n"
     "\n"
-    "Any other argument is ignored.\n";
+    "Any other argument is ignored. The README gives each host's recipe:\n"
+    TOVRI_README "\n";
 
 } // namespace
 

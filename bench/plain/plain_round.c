@@ -1,7 +1,8 @@
 /* The floor for the door's R round: a plain program that makes the same
  * system calls for it and sends the same bytes. At the menu it waits for a
  * key on the line (descriptor 3) and the keyboard; for R it reads
- * tovri4.cfg and the auto message it names, writes the screen to the line
+ * tovri4.cfg and the auto message it names (each looked at by its name
+ * first: what is no regular file is never opened), writes the screen to the line
  * and to standard output, waits for the key that ends the pause and writes
  * the menu again. Q or the line's end ends it. The screens are built the
  * way the door shows them: colour sequences only where the colour changes,
@@ -18,6 +19,9 @@
 #include <unistd.h>
 
 enum { Line = 3, Keyboard = 0 };
+
+/* The door's wait watches the pipe its stop signals write to as well. */
+static int stop_signal[2] = {-1, -1};
 
 static char screen[65536];
 static size_t used;
@@ -64,10 +68,11 @@ static void send_screen(void) {
 
 /* The key from the line; 0 at its end. */
 static char key(void) {
-    struct pollfd p[2] = {{Line, POLLIN | POLLRDHUP, 0}, {Keyboard, POLLIN, 0}};
+    struct pollfd p[3] = {
+        {Line, POLLIN | POLLRDHUP, 0}, {Keyboard, POLLIN, 0}, {stop_signal[0], POLLIN, 0}};
     char k = 0;
     for (;;) {
-        if (poll(p, 2, -1) < 0 || (p[0].revents & (POLLIN | POLLHUP | POLLRDHUP))) {
+        if (poll(p, 3, -1) < 0 || (p[0].revents & (POLLIN | POLLHUP | POLLRDHUP))) {
             return recv(Line, &k, 1, MSG_DONTWAIT) == 1 ? k : 0;
         }
         p[1].events = 0; /* the keyboard stays quiet */
@@ -75,8 +80,11 @@ static char key(void) {
 }
 
 static size_t read_file(const char* name, char* into, size_t size) {
-    int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
+    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+        return 0; /* no regular file: never opened */
+    }
+    int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     size_t n = 0;
     if (fd < 0) {
         return 0;
@@ -174,6 +182,9 @@ static void option(char letter, const char* rest, const char* more) {
 
 int main(int argc, char** argv) {
     const char* bbs = argc > 1 ? argv[1] : "";
+    if (pipe2(stop_signal, O_CLOEXEC) != 0) {
+        return 2;
+    }
     for (;;) {
         sayln(3, "What would you like to do? ");
         put("\r\n", 2);

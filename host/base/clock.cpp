@@ -1,21 +1,14 @@
 #include "host/base/clock.h"
 
+#include "host/base/system_clock.h"
 #include "host/base/testing.h"
 #include "host/base/waiting.h"
-
-#include <ctime>
 
 namespace host {
 
 namespace {
 
 ClockSource clockSource = nullptr;
-
-#ifdef CLOCK_REALTIME_COARSE
-constexpr clockid_t TickClock = CLOCK_REALTIME_COARSE;
-#else
-constexpr clockid_t TickClock = CLOCK_REALTIME;
-#endif
 
 } // namespace
 
@@ -31,31 +24,20 @@ namespace {
 // turned into local time once a second, as the zone's rules change at a
 // second.
 struct SecondRead {
-    time_t second = -1;
+    std::int64_t second = -1;
     ClockReading reading;
     int minuteOfDay = 0;
 };
 SecondRead lastRead;
 
-void ReadLocalTime(time_t now) {
-    if (lastRead.second < 0) {
-        tzset(); // TZ as the host set it
-    }
-    tm local{};
-    localtime_r(&now, &local);
+void ReadLocalTime(std::int64_t now) {
     ClockReading& r = lastRead.reading;
-    r.Year = local.tm_year + 1900;
-    r.Month = local.tm_mon + 1;
-    r.Day = local.tm_mday;
-    r.DayOfWeek = local.tm_wday;
-    r.Hour = local.tm_hour;
-    r.Minute = local.tm_min;
-    r.Second = local.tm_sec;
+    detail::LocalTimeOf(now, r);
     lastRead.minuteOfDay = r.Hour * 60 + r.Minute;
     lastRead.second = now;
 }
 
-const SecondRead& SecondOf(time_t now) {
+const SecondRead& SecondOf(std::int64_t now) {
     if (now != lastRead.second) {
         ReadLocalTime(now);
     }
@@ -68,10 +50,9 @@ ClockReading ReadClock() {
     if (clockSource != nullptr) {
         return clockSource();
     }
-    timespec ts{};
-    clock_gettime(TickClock, &ts);
-    ClockReading r = SecondOf(ts.tv_sec).reading;
-    r.Hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+    detail::SystemTime now = detail::TickTimeNow();
+    ClockReading r = SecondOf(now.second).reading;
+    r.Hundredths = now.nanosecond / 10000000;
     return r;
 }
 
@@ -81,7 +62,7 @@ int MinuteOfDay() {
         return r.Hour * 60 + r.Minute;
     }
     // The second is all the minute needs, and the cheapest clock to read.
-    return SecondOf(std::time(nullptr)).minuteOfDay;
+    return SecondOf(detail::SecondNow()).minuteOfDay;
 }
 
 int MsToNextMinute() {
@@ -90,9 +71,7 @@ int MsToNextMinute() {
 }
 
 std::int64_t SteadyMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return detail::SteadyUs() / 1000;
 }
 
 void Delay(unsigned ms) {

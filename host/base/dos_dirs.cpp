@@ -2,14 +2,9 @@
 
 #include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
+#include "host/base/file_system.h"
 #include "host/codec/bounded_text.h"
 #include "host/codec/letter_case.h"
-
-#include <cerrno>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace host {
 
@@ -58,9 +53,10 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
 }
 
 // The DOS attributes of a directory entry.
-std::uint8_t AttributesOf(const std::string& name, const std::string& full, const struct stat& st) {
-    std::uint8_t attr = S_ISDIR(st.st_mode) ? AttrDirectory : AttrArchive;
-    if (access(full.c_str(), W_OK) != 0) {
+std::uint8_t AttributesOf(const std::string& name, const std::string& full,
+                          const detail::PathInfo& info) {
+    std::uint8_t attr = info.kind == detail::PathKind::Directory ? AttrDirectory : AttrArchive;
+    if (!detail::MayWrite(full)) {
         attr |= AttrReadOnly;
     }
     if (name[0] == '.') {
@@ -72,44 +68,29 @@ std::uint8_t AttributesOf(const std::string& name, const std::string& full, cons
 // Ordinary files are always found; directories, hidden entries and what is
 // neither a file nor a directory only when the mask asks for them, as DOS
 // searches.
-bool Wanted(std::uint8_t attr, const struct stat& st, std::uint8_t attrMask) {
+bool Wanted(std::uint8_t attr, const detail::PathInfo& info, std::uint8_t attrMask) {
     if ((attr & AttrDirectory) && !(attrMask & AttrDirectory)) {
         return false;
     }
     if ((attr & AttrHidden) && !(attrMask & AttrHidden)) {
         return false;
     }
-    return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode) || (attrMask & AttrSystem);
+    return info.kind == detail::PathKind::Directory || info.kind == detail::PathKind::File ||
+           (attrMask & AttrSystem);
 }
 
 } // namespace
 
 int MakeDir(std::string_view name) {
-    std::string path = HostPath(name);
-    if (::mkdir(path.c_str(), 0777) == 0) {
-        return DosOk;
-    }
-    if (errno == ENOENT) {
-        return DosPathNotFound;
-    }
-    return DosErrorFromErrno(errno, path.c_str());
+    return detail::MakeDirectory(HostPath(name));
 }
 
 int ChangeDir(std::string_view name) {
-    std::string path = HostPath(name);
-    if (::chdir(path.c_str()) == 0) {
-        return DosOk;
-    }
-    return DosPathNotFound;
+    return detail::ChangeDirectory(HostPath(name));
 }
 
 int GetCurDir(std::string& dir) {
-    std::vector<char> buf(4096);
-    if (::getcwd(buf.data(), buf.size()) == nullptr) {
-        return DosPathNotFound;
-    }
-    dir = buf.data();
-    return DosOk;
+    return detail::CurrentDirectory(dir);
 }
 
 int FindFirst(std::string_view pattern, std::uint8_t attrMask, FoundEntry& found) {
@@ -117,38 +98,30 @@ int FindFirst(std::string_view pattern, std::uint8_t attrMask, FoundEntry& found
     std::string::size_type slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     std::string mask = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) {
-        switch (errno) {
-        case EMFILE:
-        case ENFILE: return DosTooManyOpenFiles;
-        case EACCES: return DosAccessDenied;
-        default: return DosPathNotFound;
-        }
+    detail::DirectoryNames names;
+    if (int err = names.Open(dir); err != DosOk) {
+        return err;
     }
-    int result = DosNoMoreFiles;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
+    std::string name;
+    while (names.Next(name)) {
         if (name == "." || name == ".." || !MaskMatches(mask, name)) {
             continue;
         }
-        struct stat st {};
         std::string full = detail::JoinPath(dir, name);
-        if (stat(full.c_str(), &st) != 0) {
+        detail::PathInfo info = detail::LookAtPath(full);
+        if (info.kind == detail::PathKind::None) {
             continue;
         }
-        std::uint8_t attr = AttributesOf(name, full, st);
-        if (!Wanted(attr, st, attrMask)) {
+        std::uint8_t attr = AttributesOf(name, full, info);
+        if (!Wanted(attr, info, attrMask)) {
             continue;
         }
         found.Name = name;
-        found.Size = static_cast<std::uint32_t>(st.st_size);
+        found.Size = static_cast<std::uint32_t>(info.size);
         found.Attr = attr;
-        result = DosOk;
-        break;
+        return DosOk;
     }
-    closedir(d);
-    return result;
+    return DosNoMoreFiles;
 }
 
 int LookForFile(std::string_view fileName) {
@@ -164,12 +137,14 @@ bool FileExists(std::string_view fileName) {
 
 int LookAtDirectory(std::string_view dosPath, bool& writable) {
     std::string path = HostPath(dosPath);
-    struct stat st {};
+    if (path.empty()) {
+        path = ".";
+    }
     writable = false;
-    if (stat(path.empty() ? "." : path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (detail::LookAtPath(path).kind != detail::PathKind::Directory) {
         return DosPathNotFound;
     }
-    writable = access(path.empty() ? "." : path.c_str(), W_OK | X_OK) == 0;
+    writable = detail::MayMakeFilesIn(path);
     return DosOk;
 }
 

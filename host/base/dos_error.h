@@ -26,10 +26,6 @@ enum DosError : int {
     DosNotOpenForOutput = 105,
 };
 
-// The DOS error number for errno after a failed call on `hostPath`.
-// ENOENT is 2 when the file's directory exists and 3 when it does not.
-[[nodiscard]] int DosErrorFromErrno(int err, const char* hostPath = nullptr);
-
 // Plain words for a DOS error number ("path not found"); too many open
 // files names the descriptor limit the host set.
 std::string DosErrorText(int dosError);

@@ -1,13 +1,20 @@
-// DOS file services on the host: files opened by DOS paths (host/dos_paths),
-// errno as DOS error numbers (host/dos_error). Every operation returns a DOS
-// error number, 0 for success.
+// DOS file services on the host: files opened by DOS paths (host/dos_paths)
+// on the system's files (host/base/file_system). Every operation returns a
+// DOS error number, 0 for success.
 #pragma once
 
+#include "host/base/device.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace host {
+
+namespace detail {
+enum class FileOpen : std::uint8_t;
+}
 
 class DosFile {
   public:
@@ -35,13 +42,13 @@ class DosFile {
     [[nodiscard]] int Sync();
     [[nodiscard]] int Close();
 
-    bool IsOpen() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    bool IsOpen() const { return handle_ != detail::NoHandle; }
     const std::string& HostName() const { return hostName_; }
 
   private:
-    [[nodiscard]] int OpenWith(std::string_view name, int flags);
-    int fd_ = -1;
+    friend int AppendOnce(std::string_view name, std::string_view bytes);
+    [[nodiscard]] int OpenWith(std::string_view name, detail::FileOpen how);
+    detail::Handle handle_ = detail::NoHandle;
     std::string hostName_;
 };
 

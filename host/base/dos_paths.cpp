@@ -1,11 +1,10 @@
 #include "host/base/dos_paths.h"
 
+#include "host/base/dos_error.h"
+#include "host/base/file_system.h"
 #include "host/codec/letter_case.h"
 
 #include <cstdlib>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace host {
@@ -38,26 +37,22 @@ std::vector<std::string> SplitComponents(std::string_view path) {
 // The name in `dir` that equals `name` without regard to case, or `name`;
 // `exists` says whether `dir` holds it.
 std::string MatchCase(const std::string& dir, const std::string& name, bool& exists) {
-    std::string probe = detail::JoinPath(dir, name);
-    struct stat st {};
-    exists = lstat(probe.c_str(), &st) == 0;
+    exists = detail::PathPresent(detail::JoinPath(dir, name));
     if (exists || name == "." || name == "..") {
         return name;
     }
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) {
+    detail::DirectoryNames names;
+    if (names.Open(dir.empty() ? "." : dir) != DosOk) {
         return name;
     }
-    std::string found = name;
-    while (dirent* e = readdir(d)) {
-        if (SameIgnoringCase(e->d_name, name)) {
-            found = e->d_name;
+    std::string entry;
+    while (names.Next(entry)) {
+        if (SameIgnoringCase(entry, name)) {
             exists = true;
-            break;
+            return entry;
         }
     }
-    closedir(d);
-    return found;
+    return name;
 }
 
 } // namespace
@@ -138,8 +133,7 @@ std::string HostPath(std::string_view dosPath) {
     DosPathParts d = PartsOf(dosPath);
     std::string spelled = Spelled(d);
     std::string path = d.base;
-    struct stat st {};
-    if (lstat(spelled.empty() ? "." : spelled.c_str(), &st) == 0) {
+    if (detail::PathPresent(spelled.empty() ? "." : spelled)) {
         path = spelled; // there as spelled: nothing to match
     } else {
         bool matching = true;
@@ -166,11 +160,10 @@ std::string AbsolutePath(std::string hostPath) {
     if (!hostPath.empty() && hostPath.front() == '/') {
         return hostPath;
     }
-    std::vector<char> buf(4096);
-    if (::getcwd(buf.data(), buf.size()) == nullptr) {
+    std::string cwd;
+    if (detail::CurrentDirectory(cwd) != DosOk) {
         return hostPath;
     }
-    std::string cwd = buf.data();
     if (hostPath == "." || hostPath.empty()) {
         return cwd;
     }

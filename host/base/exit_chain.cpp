@@ -1,8 +1,9 @@
 #include "host/base/exit_chain.h"
 
+#include "host/base/process.h"
+
 #include <cstddef>
 #include <string>
-#include <unistd.h>
 
 namespace host {
 
@@ -48,10 +49,9 @@ struct ChainGoesOn {};
             line += ": " + errorDetail;
         }
         line += "\n";
-        ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-        (void)ignored;
+        detail::WriteToStandardError(line);
     }
-    _exit(exitCode & 0xFF);
+    detail::EndProcess(exitCode);
 }
 
 } // namespace

@@ -85,6 +85,18 @@ class DirectoryNames {
     void* dir_ = nullptr;
 };
 
+// The DOS error number of a write that failed: access denied (5), not open
+// for output (105), else a disk write error (101).
+constexpr int DosWriteError(WriteFailure why) {
+    switch (why) {
+    case WriteFailure::None: return 0;
+    case WriteFailure::Denied: return 5;
+    case WriteFailure::NotOpen: return 105;
+    case WriteFailure::Other: break;
+    }
+    return 101;
+}
+
 // The DOS error number of a failed call's system error on `hostPath`: a
 // missing file is 2 when its directory exists and 3 when it does not.
 [[nodiscard]] int DosErrorOf(int systemError, const char* hostPath = nullptr);

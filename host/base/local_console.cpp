@@ -1,25 +1,21 @@
 #include "host/base/local_console.h"
 
-#include "host/base/descriptors.h"
+#include "host/base/device.h"
 #include "host/base/dos_error.h"
 #include "host/base/exit_chain.h"
 #include "host/base/output_queue.h"
+#include "host/base/process.h"
 #include "host/base/standard_streams.h"
+#include "host/base/system_wait.h"
 #include "host/base/testing.h"
 #include "host/base/waiting.h"
-#include "host/base/write_all.h"
 #include "host/codec/console_filter.h"
 #include "host/codec/cp437.h"
 #include "host/codec/letter_case.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace host {
 
@@ -40,16 +36,19 @@ constexpr std::int64_t EndPatienceMs = 500;
 // starting the console, or starting it afresh, touches none of its pages.
 std::array<char, HeldMax> heldBytes;
 
+using detail::Handle;
+using detail::WriteFailure;
+
 struct Console {
     bool ready = false;
-    int fd = STDOUT_FILENO;
+    detail::Device device; // not open: nowhere
     bool terminal = false;
     bool utf8 = false;
     ConsoleFilter filter; // on a terminal
     char glyph = 0;       // the last one Glyph gave on a terminal without UTF-8
     bool pipe = false;    // a pipe: a reader that has gone is seen while nothing is held
-    int failed = 0;       // the errno of a write that failed
-    bool given = false;   // given up at the end: everything goes nowhere
+    WriteFailure failed = WriteFailure::None; // why a write failed
+    bool given = false;                       // given up at the end: everything goes nowhere
     detail::OutputQueue held{heldBytes};
 };
 
@@ -69,35 +68,43 @@ std::string_view Glyph(Console& c, std::uint8_t b) {
 
 void JoinTheHost();
 
-// The console writes to `fd` from now on (-1: nowhere).
-void Bind(int fd) {
-    console.fd = fd;
-    console.held.Bind(fd, detail::WayToWrite(fd));
-    console.terminal = fd >= 0 && isatty(fd) == 1;
-    console.utf8 = console.terminal && LocaleIsUtf8();
-    struct stat st {};
-    console.pipe = fd >= 0 && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
-    console.filter.Reset();
+Handle StdOut() {
+    return detail::StandardHandle(detail::StandardStream::Output);
+}
+Handle StdErr() {
+    return detail::StandardHandle(detail::StandardStream::Error);
+}
+
+// The console writes to `h` from now on (NoHandle: nowhere).
+void Bind(Handle h) {
+    Console& c = console;
+    if (!detail::AdoptDevice(c.device, h, detail::DeviceUse::Console)) {
+        c.device = detail::Device{};
+        c.device.handle = h; // a handle that is not open fails at its first write
+    }
+    c.held.Bind(c.device);
+    c.terminal = c.device.kind == detail::DeviceKind::Terminal;
+    c.utf8 = c.terminal && LocaleIsUtf8();
+    c.pipe = c.device.kind == detail::DeviceKind::Pipe;
+    c.filter.Reset();
 }
 
 // Standard error, when it is another file than standard output and open
 // for writing: where the end of a program whose standard output failed
 // can still be read.
 bool StderrApart() {
-    int flags = fcntl(STDERR_FILENO, F_GETFL);
-    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY &&
-           !detail::SameFile(STDERR_FILENO, STDOUT_FILENO);
+    return detail::HandleWritable(StdErr()) && !detail::SameFile(StdErr(), StdOut());
 }
 
 Console& Ready() {
     if (!console.ready) {
         console.ready = true;
         JoinTheHost();
-        int fd = STDOUT_FILENO;
+        Handle h = StdOut();
         if (StandardStreamsAreCallers()) {
-            fd = detail::SameFile(STDERR_FILENO, STDOUT_FILENO) ? -1 : STDERR_FILENO;
+            h = detail::SameFile(StdErr(), StdOut()) ? detail::NoHandle : StdErr();
         }
-        Bind(fd);
+        Bind(h);
     }
     return console;
 }
@@ -106,12 +113,12 @@ Console& Ready() {
 // console is standard error where that is apart, so that the exit report
 // and the rest of the end can be read there, and nowhere otherwise.
 void ReportFailure() {
-    if (int err = console.failed; err != 0) {
-        console.failed = 0;
+    if (WriteFailure why = console.failed; why != WriteFailure::None) {
+        console.failed = WriteFailure::None;
         console.held.Clear();
-        Bind(console.fd == STDOUT_FILENO && StderrApart() ? STDERR_FILENO : -1);
-        RunError(err == EBADF ? DosNotOpenForOutput : DosDiskWriteError, RunOp::Console,
-                 "standard output");
+        Bind(console.device.handle == StdOut() && StderrApart() ? StdErr() : detail::NoHandle);
+        RunError(why == WriteFailure::NotOpen ? DosNotOpenForOutput : DosDiskWriteError,
+                 RunOp::Console, "standard output");
     }
 }
 
@@ -119,8 +126,8 @@ void ReportFailure() {
 // the write-out happens (a wait, a full hold), as a failed write always
 // has. While the program ends, the failure is kept for the next write to
 // report: the exit chain and the releases go on around it.
-void Failed(int err) {
-    console.failed = err;
+void Failed(WriteFailure why) {
+    console.failed = why;
     console.held.Clear();
     if (!Terminating()) {
         ReportFailure();
@@ -130,8 +137,9 @@ void Failed(int err) {
 // Writes what the console holds, as far as it takes it now.
 void WriteOut() {
     Console& c = console;
-    if (c.failed == 0 && !c.given && c.held.WriteOut() == detail::OutputQueue::Outcome::Failed) {
-        Failed(errno);
+    if (c.failed == WriteFailure::None && !c.given &&
+        c.held.WriteOut() == detail::OutputQueue::Outcome::Failed) {
+        Failed(detail::LastWriteFailure());
     }
 }
 
@@ -187,43 +195,43 @@ std::size_t Hold(std::string_view bytes) {
 // the program ends, as long as it takes something.
 void WriteAllHeld() {
     Console& c = console;
-    if (c.failed != 0 || c.given) {
+    if (c.failed != WriteFailure::None || c.given) {
         return;
     }
     switch (c.held.Drain(Terminating() ? EndPatienceMs : -1)) {
-    case detail::OutputQueue::Outcome::Failed: Failed(errno); break;
+    case detail::OutputQueue::Outcome::Failed: Failed(detail::LastWriteFailure()); break;
     case detail::OutputQueue::Outcome::GivenUp: c.given = true; break;
     default: break;
     }
 }
 
 // Writes out what the console holds; what standard output does not take
-// waits for POLLOUT. A pipe holding nothing is still watched: its reader's
-// going (POLLERR) fails every write from then on, so the program ends
-// while it waits, not at its next output.
-int ConsolePollSetup(pollfd* fds, unsigned, int& timeoutMs) {
+// waits for room. A pipe holding nothing is still watched: its reader's
+// going (an error of the pipe) fails every write from then on, so the
+// program ends while it waits, not at its next output.
+int ConsoleWaitSetup(detail::WaitEntry* entries, unsigned, int& timeoutMs) {
     Console& c = console;
-    if (!c.ready || c.fd < 0 || c.failed != 0 || c.given) {
+    if (!c.ready || !c.device.IsOpen() || c.failed != WriteFailure::None || c.given) {
         return 0;
     }
     if (!c.held.empty() &&
         c.held.WriteOutForWait(timeoutMs) == detail::OutputQueue::Outcome::Failed) {
-        Failed(errno);
+        Failed(detail::LastWriteFailure());
         return 0;
     }
     if (c.held.empty() && !c.pipe) {
         return 0;
     }
-    fds[0] = pollfd{c.fd, static_cast<short>(c.held.empty() ? 0 : POLLOUT), 0};
+    entries[0] = detail::WaitEntry{&c.device, c.held.empty() ? 0u : detail::EventOut, 0};
     return 1;
 }
 
-void ConsolePollDone(const pollfd* fds, int count) {
-    if (count == 0 || fds[0].revents == 0) {
+void ConsoleWaitDone(const detail::WaitEntry* entries, int count) {
+    if (count == 0 || entries[0].got == 0) {
         return;
     }
-    if (console.held.empty() && (fds[0].revents & POLLERR) != 0) {
-        Failed(EPIPE);
+    if (console.held.empty() && (entries[0].got & detail::EventError) != 0) {
+        Failed(WriteFailure::Other); // the pipe's reader has gone
         return;
     }
     WriteOut();
@@ -233,18 +241,18 @@ void ConsolePollDone(const pollfd* fds, int count) {
 // back. A write that failed ends the program as a failed write of the
 // local copy always does: the exit report was among the last bytes.
 void ConsoleRelease() {
-    if (!console.ready || console.fd < 0) {
+    if (!console.ready || !console.device.IsOpen()) {
         return;
     }
     WriteAllHeld();
-    if (console.terminal && console.failed == 0 && !console.given) {
+    if (console.terminal && console.failed == WriteFailure::None && !console.given) {
         console.held.Append("\x1b[0m");
         WriteAllHeld();
     }
     ReportFailure();
 }
 
-const detail::WaitSource ConsoleSource = {1, ConsolePollSetup, ConsolePollDone};
+const detail::WaitSource ConsoleSource = {1, ConsoleWaitSetup, ConsoleWaitDone};
 
 // At its first use the console joins the waits and the host's releases.
 void JoinTheHost() {
@@ -289,7 +297,7 @@ bool LocalIsUtf8() {
 void LocalWrite(std::string_view bytes) {
     Console& c = Ready();
     ReportFailure();
-    while (c.fd >= 0 && !c.given) {
+    while (c.device.IsOpen() && !c.given) {
         bytes.remove_prefix(Hold(bytes));
         if (bytes.empty()) {
             return;
@@ -348,16 +356,15 @@ void ConsoleRebind() {
 void ConsoleNowhere() {
     ConsoleRebind();
     Ready();
-    Bind(-1);
+    Bind(detail::NoHandle);
 }
 
 void OpenLocalOutput() {
     Console& c = Ready();
-    if (c.fd < 0) {
+    if (!c.device.IsOpen()) {
         return;
     }
-    int flags = fcntl(c.fd, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    if (!detail::HandleWritable(c.device.handle)) {
         RunError(DosNotOpenForOutput, RunOp::Console, "standard output");
     }
 }

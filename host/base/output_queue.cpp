@@ -47,7 +47,7 @@ void OutputQueue::Clear() {
 
 OutputQueue::Outcome OutputQueue::WriteOut() {
     while (!empty()) {
-        long n = WriteNow(fd_, way_, bytes_.data() + from_, size());
+        long n = WriteNow(device_, bytes_.data() + from_, size());
         if (n < 0) {
             Clear();
             return Outcome::Failed;

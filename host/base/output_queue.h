@@ -7,7 +7,7 @@
 // end drains it with patience.
 #pragma once
 
-#include "host/base/write_all.h"
+#include "host/base/device.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +24,10 @@ class OutputQueue {
     // touches none of them.
     explicit OutputQueue(std::span<char> storage) : bytes_(storage) {}
 
-    // The descriptor the bytes go to and how it is written without blocking.
-    void Bind(int fd, const OutputWay& way) {
-        fd_ = fd;
-        way_ = way;
-    }
+    // The device the bytes go to, which says how it is written without
+    // blocking.
+    void Bind(const Device& device) { device_ = device; }
+    const Device& device() const { return device_; }
 
     bool empty() const { return to_ == from_; }
     std::size_t size() const { return to_ - from_; }
@@ -51,7 +50,8 @@ class OutputQueue {
     void Clear();
 
     // Empty: all written; Left: bytes the device did not take are left;
-    // Failed: a write failed (errno says why) and the queue is cleared;
+    // Failed: a write failed (LastWriteFailure says why) and the queue is
+    // cleared;
     // GivenUp: a drain gave up waiting and the queue is cleared.
     enum class Outcome { Empty, Left, Failed, GivenUp };
     // Writes out as far as the device takes it now.
@@ -77,8 +77,7 @@ class OutputQueue {
     std::span<char> bytes_;
     std::size_t from_ = 0;
     std::size_t to_ = 0;
-    int fd_ = -1;
-    OutputWay way_;
+    Device device_;
     bool refused_ = false;
     std::int64_t takenAtMs_ = -1;
     std::int64_t stalledSinceMs_ = -1;

@@ -1,13 +1,13 @@
 #include "host/base/problem_lines.h"
 
-#include "host/base/descriptors.h"
+#include "host/base/device.h"
 #include "host/base/dos_error.h"
 #include "host/base/dos_paths.h"
 #include "host/base/launched_files.h"
 #include "host/base/local_console.h"
+#include "host/base/process.h"
 #include "host/base/standard_streams.h"
 
-#include <unistd.h>
 #include <vector>
 
 namespace host {
@@ -74,7 +74,11 @@ std::string FileProblem(std::string_view dosName, int dosError, FileUse use) {
 }
 
 bool ProblemLinesWritten() {
-    if (!detail::DescriptorOpen(STDERR_FILENO) || detail::SameFile(STDERR_FILENO, STDOUT_FILENO)) {
+    using detail::StandardHandle;
+    using detail::StandardStream;
+    if (!detail::HandleOpen(StandardHandle(StandardStream::Error)) ||
+        detail::SameFile(StandardHandle(StandardStream::Error),
+                         StandardHandle(StandardStream::Output))) {
         return false; // the console itself, or the caller's line
     }
     // Under stdio standard error is the console: where that is a file or a
@@ -93,8 +97,7 @@ void ProblemLine(std::string_view text) {
     line += '\n';
     // One write, never waited for: nobody reading standard error must hold
     // the door.
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
+    detail::WriteToStandardError(line);
 }
 
 void CheckFile(int dosError, RunOp op, std::string_view name, FileUse use,

@@ -1,5 +1,8 @@
 // Where the running program's file is on the host, for a program that
 // writes a script which is to find it again.
+//
+// What a platform provides (host/base/<platform>/program_file.cpp): the
+// path the system tells for the running program.
 #pragma once
 
 #include <string>

@@ -1,5 +1,11 @@
-// SIGHUP, SIGTERM, SIGINT and SIGQUIT end the program as a lost carrier,
-// through the exit chain; SIGPIPE and SIGXFSZ never kill it.
+// The stop signals: SIGHUP, SIGTERM, SIGINT and SIGQUIT end the program as a
+// lost carrier, through the exit chain; SIGPIPE and SIGXFSZ never kill it.
+//
+// What a platform provides (host/base/<platform>/signals.cpp): the signals
+// or events of its own that stop a program (a console's close, a logoff)
+// taken so that they set the stop event the one wait watches
+// (host/base/system_wait) and HangupPending tells; nothing that the host
+// has ignored is taken.
 #pragma once
 
 namespace host {
@@ -14,14 +20,5 @@ bool HangupPending();
 // Ends the program with exit code 1 (lost carrier) when a hang-up signal has
 // come and the program is not already ending.
 void CheckHangup();
-
-namespace detail {
-// The read end of the pipe a hang-up signal writes to, for the wait's poll;
-// -1 before InstallSignals.
-int SignalPollFd();
-// The signal ends the program through the exit chain (InstallSignals has
-// taken it), not by its own fatal course.
-bool EndsThroughTheChain(int sig);
-} // namespace detail
 
 } // namespace host

@@ -1,44 +1,42 @@
 #include "host/base/standard_handles.h"
 
+#include "host/base/device.h"
 #include "host/base/dos_error.h"
-#include "host/base/write_all.h"
+#include "host/base/file_system.h"
+#include "host/base/process.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace host {
 
 int ReadStandardInput(std::size_t limit, std::string& bytes) {
     bytes.clear();
-    struct stat st {};
-    if (fstat(STDIN_FILENO, &st) != 0) {
+    detail::Handle in = detail::StandardHandle(detail::StandardStream::Input);
+    detail::DeviceKind kind = detail::KindOf(in);
+    if (kind == detail::DeviceKind::None) {
         return DosInvalidHandle;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (kind != detail::DeviceKind::File) {
         return DosAccessDenied;
     }
     char buffer[4096];
     while (bytes.size() < limit) {
         std::size_t want = std::min(sizeof buffer, limit - bytes.size());
-        ssize_t n = read(STDIN_FILENO, buffer, want);
-        if (n == 0) {
-            break;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        std::size_t got = 0;
+        if (detail::ReadFile(in, buffer, want, got) != DosOk) {
             return DosReadPastEnd;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, got);
     }
     return DosOk;
 }
 
 int WriteStandardOutput(std::string_view bytes) {
-    return detail::WriteAll(STDOUT_FILENO, bytes) == 0 ? DosOk : DosDiskWriteError;
+    detail::Handle out = detail::StandardHandle(detail::StandardStream::Output);
+    return detail::WriteAll(out, bytes) == detail::WriteFailure::None ? DosOk : DosDiskWriteError;
 }
 
 std::optional<int> AnswerHelpOrVersion(std::string_view argument, std::string_view help,

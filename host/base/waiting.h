@@ -1,10 +1,10 @@
-// The one place where the program blocks: poll on the line, the local
-// keyboard and the signal pipe, so a wait costs no CPU.
+// The one place where the program blocks: one wait on the line, the local
+// keyboard, the console and the stop signals (host/base/system_wait), so a
+// wait costs no CPU.
 #pragma once
 
+#include "host/base/device.h"
 #include "host/base/exit_chain.h"
-
-struct pollfd;
 
 namespace host {
 
@@ -31,14 +31,15 @@ void SetRoomWaitHook(void (*hook)());
 
 namespace detail {
 
-// A part of the host that the poll watches, from its first use on: it
-// fills up to MaxEntries entries for its descriptors and the events in
-// `what`, may shorten the wait (to 0 when something already waits, or to
-// a deadline of its own), and takes what the poll found.
+// A part of the host that the wait watches, from its first use on: it
+// fills up to MaxEntries entries for its devices and the events it waits
+// for in `what`, may shorten the wait (to 0 when something already waits,
+// or to a deadline of its own), and takes what the wait found.
+struct WaitEntry;
 struct WaitSource {
     int MaxEntries;
-    int (*Setup)(pollfd* fds, unsigned what, int& timeoutMs);
-    void (*Done)(const pollfd* fds, int count);
+    int (*Setup)(WaitEntry* entries, unsigned what, int& timeoutMs);
+    void (*Done)(const WaitEntry* entries, int count);
 };
 
 // Shortens a wait of `timeoutMs` (-1: no limit) to at most `ms`.
@@ -51,14 +52,15 @@ inline void WaitAtMost(int& timeoutMs, int ms) {
 // The hook SetRoomWaitHook set.
 void (*RoomWaitHook())();
 
-// Waits as WaitForEvents(0, timeoutMs) does, with a descriptor of the
-// waiter's own watched for `events` besides (a connection being made, a
-// file that takes nothing now): the events it had, 0 when none came. Like
-// every wait it ends the program at a hang-up signal unless it is ending.
-short WaitForDescriptor(int fd, short events, int timeoutMs);
+// Waits as WaitForEvents(0, timeoutMs) does, with a device of the waiter's
+// own watched for `events` besides (a connection being made, a file that
+// takes nothing now; 0: its hang-up alone): the events it had
+// (host/base/device), 0 when none came. Like every wait it ends the program
+// at a hang-up signal unless it is ending.
+unsigned WaitForDevice(const Device& d, unsigned events, int timeoutMs);
 
 // The line's entries come first, then the keyboard's, the console's, and
-// the signal pipe.
+// the waiter's own device.
 enum class WaitSlot { Line, Keyboard, Console };
 void SetWaitSource(WaitSlot slot, const WaitSource& source);
 

@@ -1,6 +1,8 @@
 #include "host/line/line_binding.h"
 
-#include "host/base/descriptors.h"
+#include "host/base/device.h"
+#include "host/base/file_system.h"
+#include "host/base/process.h"
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 #include "host/line/line_host_names.h"
@@ -8,10 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 namespace host {
 
@@ -79,44 +77,25 @@ void ReadHostPort(std::string_view rest, const std::string& named, BindingRead& 
 }
 
 std::string DescriptorKind(int fd) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        return "";
+    switch (detail::KindOf(fd)) {
+    case detail::DeviceKind::Socket: return " (a socket)";
+    case detail::DeviceKind::Terminal: return " (a terminal)";
+    case detail::DeviceKind::Pipe: return " (a pipe)";
+    case detail::DeviceKind::File: return " (a file)";
+    default: return "";
     }
-    if (S_ISSOCK(st.st_mode)) {
-        return " (a socket)";
-    }
-    if (isatty(fd) == 1) {
-        return " (a terminal)";
-    }
-    if (S_ISFIFO(st.st_mode)) {
-        return " (a pipe)";
-    }
-    return S_ISREG(st.st_mode) ? " (a file)" : "";
 }
 
-// A device path is a terminal, told without opening it (an open may raise
-// a modem's lines, a close drop them): a pseudo-terminal by its numbers,
-// any other by the class the kernel files it under. Where the kernel does
-// not say, a character device is taken as one.
-bool TerminalDevice(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
-        return false;
+// One of the standard handles, which the host's start guards itself.
+bool StandardHandle(int fd) {
+    using detail::StandardStream;
+    for (StandardStream s :
+         {StandardStream::Input, StandardStream::Output, StandardStream::Error}) {
+        if (detail::StandardHandle(s) == fd) {
+            return true;
+        }
     }
-    unsigned int maj = major(st.st_rdev);
-    if (maj >= 136 && maj <= 143) {
-        return true; // /dev/pts/N
-    }
-    std::string sys =
-        "/sys/dev/char/" + std::to_string(maj) + ":" + std::to_string(minor(st.st_rdev));
-    char target[256];
-    ssize_t n = readlink((sys + "/subsystem").c_str(), target, sizeof target - 1);
-    if (n <= 0) {
-        return true;
-    }
-    std::string_view cls(target, static_cast<std::size_t>(n));
-    return cls.size() >= 4 && cls.substr(cls.size() - 4) == "/tty";
+    return false;
 }
 
 } // namespace
@@ -126,8 +105,11 @@ ParsedBinding ParseBinding(std::string_view binding) {
         std::string_view prefix;
         BindingKind kind;
     };
-    constexpr Prefixed prefixed[] = {
-        {"fd:", BindingKind::Fd}, {"telnet:", BindingKind::Telnet}, {"tcp:", BindingKind::Tcp}};
+    // handle:N is Windows' word for fd:N, a handle the host handed over.
+    constexpr Prefixed prefixed[] = {{"fd:", BindingKind::Fd},
+                                     {"handle:", BindingKind::Fd},
+                                     {"telnet:", BindingKind::Telnet},
+                                     {"tcp:", BindingKind::Tcp}};
     if (binding.empty()) {
         return {BindingKind::Nothing, {}};
     }
@@ -157,14 +139,14 @@ void HoldBoundDescriptors() {
     std::array<int, LinePortCount> named{};
     for (std::uint8_t p = 0; p < LinePortCount; ++p) {
         named[p] = BindingDescriptor(LineBinding(p));
-        closedAtStart[p] = named[p] >= 0 && !detail::DescriptorOpen(named[p]) ? named[p] : -1;
+        closedAtStart[p] = named[p] >= 0 && !detail::HandleOpen(named[p]) ? named[p] : -1;
     }
-    // Lowest first: /dev/null then opens on the number being held or on a
-    // lower free one that no binding names.
+    // Lowest first: the null device then opens on the number being held or
+    // on a lower free one that no binding names.
     std::sort(named.begin(), named.end());
     for (int fd : named) {
-        if (fd > STDERR_FILENO && BoundDescriptorWasClosed(fd) && !detail::DescriptorOpen(fd)) {
-            detail::HoldOnNull(fd, O_RDONLY | O_CLOEXEC);
+        if (!StandardHandle(fd) && BoundDescriptorWasClosed(fd) && !detail::HandleOpen(fd)) {
+            detail::HoldOnNull(fd, false, false);
         }
     }
 }
@@ -227,7 +209,7 @@ BindingJudgement JudgeBinding(std::uint8_t port) {
         break;
     case BindingKind::Fd:
     case BindingKind::Telnet:
-        j.usable = !BoundDescriptorWasClosed(r.fd) && detail::DescriptorOpen(r.fd);
+        j.usable = !BoundDescriptorWasClosed(r.fd) && detail::HandleOpen(r.fd);
         j.text = named + (j.usable ? ": descriptor " + std::to_string(r.fd) + " is open" +
                                          DescriptorKind(r.fd)
                                    : ": not an open descriptor");
@@ -243,11 +225,11 @@ BindingJudgement JudgeBinding(std::uint8_t port) {
         j.text = named + ": the caller on standard input and output";
         break;
     case BindingKind::Tty: {
-        struct stat st {};
-        j.usable = TerminalDevice(binding);
-        j.text = named + (j.usable                          ? ": a terminal device (not opened now)"
-                          : stat(binding.c_str(), &st) != 0 ? ": cannot open"
-                                                            : ": not a terminal device");
+        j.usable = detail::PathIsTerminalDevice(binding);
+        bool there = detail::LookAtPath(binding).kind != detail::PathKind::None;
+        j.text = named + (j.usable ? ": a terminal device (not opened now)"
+                          : !there ? ": cannot open"
+                                   : ": not a terminal device");
         break;
     }
     }

@@ -14,6 +14,6 @@ constexpr int PtyLingerMs = 500;
 // until PtyLingerMs after the last byte (the output queue's `takenAtMs`), or
 // the hang-up; a connection the door opened itself is shut down for
 // writing and its input read and dropped until the far end closes.
-void DeliverLastBytes(LinePort& port, LineFd& out);
+void DeliverLastBytes(LinePort& port, Device& out);
 
 } // namespace host::detail

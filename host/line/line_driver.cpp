@@ -1,6 +1,6 @@
 // The built-in FOSSIL-style driver. A port takes its binding from the
 // environment at its first use and keeps it until release. Everything it
-// does on a descriptor is non-blocking: received bytes wait in the port's
+// does on a device is non-blocking: received bytes wait in the port's
 // input queue, bytes to send in its output queue.
 //
 // Bytes leave in bursts: what the door hands over gathers in the output
@@ -15,32 +15,32 @@
 #include "host/line/line_driver.h"
 
 #include "host/base/clock.h"
+#include "host/base/device.h"
 #include "host/base/exit_chain.h"
 #include "host/base/problem_lines.h"
+#include "host/base/process.h"
 #include "host/base/signals.h"
+#include "host/base/system_clock.h"
+#include "host/base/system_wait.h"
+#include "host/base/terminal_modes.h"
 #include "host/base/waiting.h"
 #include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
 #include "host/line/line_delivery.h"
-#include "host/line/line_fd.h"
 #include "host/line/line_input.h"
 #include "host/line/line_port.h"
 #include "host/line/line_tcp.h"
 #include "host/line/line_telnet.h"
-#include "host/line/line_tty.h"
 
 #include <algorithm>
 #include <array>
-#include <poll.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace host {
 
 namespace {
 
-using detail::LineFd;
+using detail::Device;
+using detail::DeviceUse;
 using detail::LinePort;
 using Outcome = detail::OutputQueue::Outcome;
 
@@ -69,20 +69,14 @@ void LineComplaint(const LinePort& port, std::uint8_t index, const char* what) {
     ProblemLine(BindingVariable(index) + "=" + port.binding + ": " + what);
 }
 
-LineFd& OutFd(LinePort& p) {
+Device& OutDevice(LinePort& p) {
     return p.kind == BindingKind::Stdio ? p.out : p.in;
-}
-
-bool SameTerminal(int a, int b) {
-    struct stat sa {
-    }, sb{};
-    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
 // fd:N and telnet:N: the descriptor the host handed over, which must have
 // been open when the door started (a number held since then is none).
 void AttachDescriptor(LinePort& p, std::uint8_t index, int fd) {
-    p.carrier = !BoundDescriptorWasClosed(fd) && detail::AdoptFd(p.in, fd);
+    p.carrier = !BoundDescriptorWasClosed(fd) && detail::AdoptDevice(p.in, fd, DeviceUse::Line);
     if (!p.carrier) {
         LineComplaint(p, index, "not an open descriptor");
     }
@@ -109,29 +103,32 @@ void Attach(LinePort& p, std::uint8_t index) {
             detail::TelnetStart(p);
         }
         break;
-    case BindingKind::Tcp: {
-        int fd = detail::ConnectTcp(b.host, b.tcpPort);
-        p.carrier = detail::AdoptFd(p.in, fd);
-        p.in.owned = p.carrier;
+    case BindingKind::Tcp:
+        p.carrier = detail::ConnectTcp(b.host, b.tcpPort, p.in);
         if (!p.carrier) {
             LineComplaint(p, index, "cannot connect");
         }
         break;
-    }
-    case BindingKind::Stdio:
-        p.carrier = detail::AdoptFd(p.in, STDIN_FILENO) && detail::AdoptFd(p.out, STDOUT_FILENO);
-        detail::MakeLineRaw(p.in);
-        if (isatty(STDOUT_FILENO) == 1 && !SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
-            detail::MakeLineRaw(p.out);
+    case BindingKind::Stdio: {
+        using detail::StandardHandle;
+        using detail::StandardStream;
+        detail::Handle in = StandardHandle(StandardStream::Input);
+        detail::Handle out = StandardHandle(StandardStream::Output);
+        p.carrier = detail::AdoptDevice(p.in, in, DeviceUse::Line) &&
+                    detail::AdoptDevice(p.out, out, DeviceUse::Line);
+        detail::MakeTerminalRaw(p.in, detail::RawFor::Line);
+        if (p.out.kind == detail::DeviceKind::Terminal && !detail::SameTerminal(in, out)) {
+            detail::MakeTerminalRaw(p.out, detail::RawFor::Line);
         }
         break;
+    }
     case BindingKind::Tty: {
-        const char* why = detail::OpenTtyPath(p.in, p.binding);
+        const char* why = detail::OpenTerminalDevice(p.in, p.binding);
         p.carrier = why == nullptr;
         if (!p.carrier) {
             LineComplaint(p, index, why);
         }
-        p.modemLines = p.carrier && detail::HasModemLines(p.in.fd);
+        p.modemLines = p.carrier && detail::HasModemLines(p.in);
         break;
     }
     }
@@ -163,7 +160,7 @@ LinePort& AttachPort(std::uint8_t index) {
     attachedPorts[index] = &p;
     JoinTheHost();
     Attach(p, index);
-    p.output.Bind(OutFd(p).fd, detail::WayToWrite(OutFd(p)));
+    p.output.Bind(OutDevice(p));
     Flush(p); // the telnet offers
     return p;
 }
@@ -198,12 +195,6 @@ void Receive(LinePort& p) {
     }
 }
 
-std::int64_t NowUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
 // A tty's carrier is its DCD line. While the door is busy it is looked at
 // once a millisecond at most; a wait wakes at the next minute at the
 // latest to look again.
@@ -211,12 +202,12 @@ void LookAtModemLines(LinePort& p) {
     if (!p.carrier) {
         return;
     }
-    std::int64_t now = NowUs();
+    std::int64_t now = detail::SteadyUs();
     if (now - p.lookedAtUs < LookIntervalUs) {
         return;
     }
     p.lookedAtUs = now;
-    if (!detail::DcdOn(p.in.fd)) {
+    if (!detail::CarrierLineOn(p.in)) {
         Lost(p);
     }
 }
@@ -246,10 +237,10 @@ void Drain(LinePort& p) {
 void Detach(std::uint8_t index) {
     LinePort& p = ports[index];
     Drain(p);
-    detail::DeliverLastBytes(p, OutFd(p));
+    detail::DeliverLastBytes(p, OutDevice(p));
     detail::TelnetStop(p);
-    detail::ReleaseFd(p.in);
-    detail::ReleaseFd(p.out);
+    detail::ReleaseDevice(p.in);
+    detail::ReleaseDevice(p.out);
     p = LinePort(portBytes[index]);
 }
 
@@ -287,21 +278,21 @@ std::size_t Queue(LinePort& p, std::string_view bytes) {
     return QueueTranslated(p, bytes);
 }
 
-// The most entries the line adds to a wait's poll: two descriptors a port.
-constexpr int LinePollMax = 2 * LinePortCount;
+// The most entries the line adds to a wait: two devices a port.
+constexpr int LineWaitMax = 2 * LinePortCount;
 
-// Which port and direction each entry of the last poll belongs to.
-struct PollEntry {
+// Which port and direction each entry of the last wait belongs to.
+struct PortEntry {
     std::uint8_t port;
     bool output;
 };
-PollEntry pollEntries[LinePollMax];
+PortEntry portEntries[LineWaitMax];
 
 // Writes out what each attached port holds and fills its entries. Output
-// the device did not take asks for POLLOUT, so it drains during the wait;
+// the device did not take asks for room, so it drains during the wait;
 // the wait does not block when a received byte already waits, or when
 // output that the device had refused went on now.
-int LinePollSetup(pollfd* fds, unsigned what, int& timeoutMs) {
+int LineWaitSetup(detail::WaitEntry* entries, unsigned what, int& timeoutMs) {
     const bool wantInput = (what & WaitLine) != 0;
     int n = 0;
     for (std::uint8_t i = 0; i < LinePortCount; ++i) {
@@ -320,48 +311,51 @@ int LinePollSetup(pollfd* fds, unsigned what, int& timeoutMs) {
         }
         bool pending = !p.output.empty();
         // Every wait watches for the hang-up: a socket's end of input, or
-        // the hang-up any other descriptor reports unasked.
-        short inEvents = p.in.socket ? POLLRDHUP : 0;
+        // the hang-up any other device reports unasked.
+        unsigned inEvents = detail::EventHangup;
         if (wantInput && p.input.room() > 0) {
-            inEvents |= POLLIN;
+            inEvents |= detail::EventIn;
         }
-        bool sameFd = &OutFd(p) == &p.in;
-        if (pending && sameFd) {
-            inEvents |= POLLOUT;
+        bool sameDevice = &OutDevice(p) == &p.in;
+        if (pending && sameDevice) {
+            inEvents |= detail::EventOut;
         }
-        fds[n] = pollfd{p.in.fd, inEvents, 0};
-        pollEntries[n] = PollEntry{i, pending && sameFd};
+        entries[n] = detail::WaitEntry{&p.in, inEvents, 0};
+        portEntries[n] = PortEntry{i, pending && sameDevice};
         ++n;
-        if (pending && !sameFd) {
-            fds[n] = pollfd{p.out.fd, POLLOUT, 0};
-            pollEntries[n] = PollEntry{i, true};
+        if (pending && !sameDevice) {
+            entries[n] = detail::WaitEntry{&p.out, detail::EventOut, 0};
+            portEntries[n] = PortEntry{i, true};
             ++n;
         }
     }
     return n;
 }
 
-void LinePollDone(const pollfd* fds, int count) {
+void LineWaitDone(const detail::WaitEntry* entries, int count) {
+    using detail::EventError;
+    using detail::EventHangup;
+    using detail::EventIn;
     for (int k = 0; k < count; ++k) {
-        LinePort& p = ports[pollEntries[k].port];
-        short r = fds[k].revents;
+        LinePort& p = ports[portEntries[k].port];
+        unsigned r = entries[k].got;
         if (r == 0 || !p.carrier) {
             continue;
         }
-        bool outOnly = pollEntries[k].output && fds[k].fd != p.in.fd;
-        if (!outOnly && (r & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
+        bool outOnly = portEntries[k].output && entries[k].device->handle != p.in.handle;
+        if (!outOnly && (r & (EventIn | EventHangup | EventError))) {
             Receive(p);
         }
-        if (r & POLLOUT) {
+        if (r & detail::EventOut) {
             Flush(p);
         }
-        if (r & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) {
+        if (r & (EventHangup | EventError | detail::EventInvalid)) {
             Lost(p);
         }
     }
 }
 
-const detail::WaitSource LineSource = {LinePollMax, LinePollSetup, LinePollDone};
+const detail::WaitSource LineSource = {LineWaitMax, LineWaitSetup, LineWaitDone};
 
 // At the first port's attachment the line joins the waits and the host's
 // releases.

@@ -1,49 +1,16 @@
 // Host names of the tcp: binding: an address, or a name in the hosts file.
 #include "host/line/line_host_names.h"
 
+#include "host/base/dos_error.h"
+#include "host/base/file_system.h"
 #include "host/codec/letter_case.h"
-
-#include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace host::detail {
 
 namespace {
 
-constexpr const char* HostsFile = "/etc/hosts";
-
-// `spelled` as an address of `family`, written into `out` as the socket
-// address `Sock`, whose address and port fields are given.
-template <typename Sock, typename Addr>
-bool SpelledIn(int family, const char* spelled, in_port_t port, HostAddress& out, Addr Sock::*addr,
-               in_port_t Sock::*sockPort) {
-    out = HostAddress{};
-    auto& sock = reinterpret_cast<Sock&>(out.address);
-    if (inet_pton(family, spelled, &(sock.*addr)) != 1) {
-        return false;
-    }
-    out.address.ss_family = static_cast<sa_family_t>(family);
-    sock.*sockPort = htons(port);
-    out.length = sizeof(Sock);
-    return true;
-}
-
-// `text` as an IPv4 or IPv6 address (without a zone) with the port.
-bool SpelledAddress(std::string_view text, in_port_t port, HostAddress& out) {
-    char spelled[INET6_ADDRSTRLEN + 1];
-    if (text.empty() || text.size() >= sizeof spelled) {
-        return false;
-    }
-    std::memcpy(spelled, text.data(), text.size());
-    spelled[text.size()] = '\0';
-    return SpelledIn(AF_INET, spelled, port, out, &sockaddr_in::sin_addr, &sockaddr_in::sin_port) ||
-           SpelledIn(AF_INET6, spelled, port, out, &sockaddr_in6::sin6_addr,
-                     &sockaddr_in6::sin6_port);
-}
+// The longest address text (an IPv6 address with an IPv4 tail) and its end.
+constexpr std::size_t AddressTextMax = 46;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -55,7 +22,7 @@ bool IsBlank(char c) {
 // name is compared with the one looked for byte by byte as it comes.
 class HostsLines {
   public:
-    HostsLines(std::string_view name, in_port_t port, std::vector<HostAddress>& found)
+    HostsLines(std::string_view name, std::uint16_t port, std::vector<HostAddress>& found)
         : name_(name), port_(port), found_(found) {}
 
     void Take(std::string_view bytes) {
@@ -100,7 +67,7 @@ class HostsLines {
             addressLength_ = length_ < sizeof address_ ? length_ : 0; // too long: no address
         } else if (same_ && length_ == name_.size() && !lineFound_) {
             HostAddress a;
-            if (SpelledAddress(std::string_view(address_, addressLength_), port_, a)) {
+            if (ReadAddress(std::string_view(address_, addressLength_), port_, a)) {
                 found_.push_back(a);
                 lineFound_ = true;
             }
@@ -111,9 +78,9 @@ class HostsLines {
     }
 
     std::string_view name_;
-    in_port_t port_;
+    std::uint16_t port_;
     std::vector<HostAddress>& found_;
-    char address_[INET6_ADDRSTRLEN] = {};
+    char address_[AddressTextMax] = {};
     std::size_t addressLength_ = 0;
     std::size_t length_ = 0; // of the word being read
     std::size_t words_ = 0;  // of the line, before the word being read
@@ -125,9 +92,9 @@ class HostsLines {
 } // namespace
 
 std::vector<HostAddress> AddressesIn(std::string_view hostsText, std::string_view name,
-                                     in_port_t port) {
+                                     std::uint16_t port) {
     std::vector<HostAddress> found;
-    if (HostAddress a; SpelledAddress(name, port, a)) {
+    if (HostAddress a; ReadAddress(name, port, a)) {
         found.push_back(a);
         return found;
     }
@@ -138,38 +105,31 @@ std::vector<HostAddress> AddressesIn(std::string_view hostsText, std::string_vie
 }
 
 std::vector<HostAddress> AddressesInFile(const char* hostsFile, std::string_view name,
-                                         in_port_t port) {
+                                         std::uint16_t port) {
     std::vector<HostAddress> found;
-    if (HostAddress a; SpelledAddress(name, port, a)) {
+    if (HostAddress a; ReadAddress(name, port, a)) {
         found.push_back(a);
         return found;
     }
-    // O_NONBLOCK: the open of a FIFO put there must not wait; only a regular
-    // file is read (a device would never end).
-    int fd = open(hostsFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    // Only a regular file is read (a device would never end), and the open
+    // of a FIFO put there does not wait.
+    Handle h = NoHandle;
+    if (OpenFile(hostsFile, FileOpen::Read, h) != DosOk) {
         return found;
     }
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        HostsLines lines(name, port, found);
-        char chunk[4096];
-        for (;;) {
-            ssize_t got = read(fd, chunk, sizeof chunk);
-            if (got > 0) {
-                lines.Take(std::string_view(chunk, static_cast<std::size_t>(got)));
-            } else if (got == 0 || errno != EINTR) {
-                break;
-            }
-        }
-        lines.End();
+    HostsLines lines(name, port, found);
+    char chunk[4096];
+    std::size_t got = 0;
+    while (ReadFile(h, chunk, sizeof chunk, got) == DosOk && got > 0) {
+        lines.Take(std::string_view(chunk, got));
     }
-    close(fd);
+    lines.End();
+    (void)CloseFile(h);
     return found;
 }
 
-std::vector<HostAddress> AddressesOf(std::string_view name, in_port_t port) {
-    std::vector<HostAddress> found = AddressesInFile(HostsFile, name, port);
+std::vector<HostAddress> AddressesOf(std::string_view name, std::uint16_t port) {
+    std::vector<HostAddress> found = AddressesInFile(SystemHostsFile(), name, port);
     if (found.empty() && SameIgnoringCase(name, "localhost")) {
         found = AddressesIn("127.0.0.1 localhost\n::1 localhost\n", name, port);
     }

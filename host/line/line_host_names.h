@@ -4,30 +4,26 @@
 // address, `localhost`, or a name the sysop put in the hosts file.
 #pragma once
 
-#include <netinet/in.h>
+#include "host/line/line_sockets.h"
+
+#include <cstdint>
 #include <string_view>
-#include <sys/socket.h>
 #include <vector>
 
 namespace host::detail {
 
-struct HostAddress {
-    sockaddr_storage address{};
-    socklen_t length = 0;
-};
-
 // The addresses of `name` with `port` in the lines of a hosts file, in the
 // order the file gives them; an address spelled out is itself.
 std::vector<HostAddress> AddressesIn(std::string_view hostsText, std::string_view name,
-                                     in_port_t port);
+                                     std::uint16_t port);
 
 // The same for the hosts file `hostsFile`, read whole however long it is,
 // line by line in constant memory; nothing when it is not a regular file.
 std::vector<HostAddress> AddressesInFile(const char* hostsFile, std::string_view name,
-                                         in_port_t port);
+                                         std::uint16_t port);
 
 // The same for the system's hosts file; `localhost` is the loopback
 // addresses when the file does not name it.
-std::vector<HostAddress> AddressesOf(std::string_view name, in_port_t port);
+std::vector<HostAddress> AddressesOf(std::string_view name, std::uint16_t port);
 
 } // namespace host::detail

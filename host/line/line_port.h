@@ -1,9 +1,10 @@
 // The line driver's ports and their bindings. Internal to the host layer:
-// line_driver serves the FOSSIL functions on them; line_fd, line_tty,
-// line_tcp and line_telnet hold what each kind of binding needs of the
-// system.
+// line_driver serves the FOSSIL functions on them, on the devices of
+// host/base/device; line_tcp and line_telnet hold what a tcp: and a
+// telnet: binding need besides.
 #pragma once
 
+#include "host/base/device.h"
 #include "host/base/output_queue.h"
 #include "host/line/line_binding.h"
 #include "host/line/line_charset.h"
@@ -55,20 +56,11 @@ struct PortBytes {
     std::array<char, 16384> output;
 };
 
-// One direction's descriptor and how to reach it without blocking.
-struct LineFd {
-    int fd = -1;
-    bool socket = false;      // recv/send with MSG_DONTWAIT
-    bool nonBlocking = false; // opened by us with O_NONBLOCK
-    bool owned = false;       // closed at release
-    bool rawSet = false;      // its terminal modes are ours until release
-};
-
-// Where the telnet input stands between two reads (host/line_telnet).
+// Where the telnet input stands between two reads (host/line/line_telnet).
 enum class TelnetInput : std::uint8_t {
     Data,    // data bytes
     Iac,     // IAC came: a command follows
-    Option,  // IAC WILL, WONT, DO or DONT came: its option follows
+    Option,  // IAC WILL, WONT, DO or DONT came (telnetVerb): its option follows
     Sub,     // IAC SB came: the subnegotiation's option follows
     SubData, // inside a subnegotiation
     SubIac,  // IAC inside a subnegotiation: SE ends it
@@ -81,16 +73,17 @@ struct LinePort {
 
     BindingKind kind = BindingKind::Nothing;
     std::string binding;
-    LineFd in;
-    LineFd out; // the same descriptor as `in` except for stdio
+    Device in;
+    Device out; // the same device as `in` except for stdio
     bool carrier = false;
     bool modemLines = false; // the device reports DCD (TIOCMGET works)
     telnet_t* telnet = nullptr;
     TelnetInput telnetIn = TelnetInput::Data;
-    bool afterCr = false;  // the last data byte received was a CR
-    bool utf8 = false;     // the caller's terminal speaks UTF-8
-    bool utf8Keys = false; // its keys alone come in UTF-8 (the host converts the output)
-    Utf8Decoder decoder;   // a character the caller has sent part of
+    std::uint8_t telnetVerb = 0; // the negotiation whose option follows
+    bool afterCr = false;        // the last data byte received was a CR
+    bool utf8 = false;           // the caller's terminal speaks UTF-8
+    bool utf8Keys = false;       // its keys alone come in UTF-8 (the host converts the output)
+    Utf8Decoder decoder;         // a character the caller has sent part of
     std::int64_t lookedAtUs = -1000000; // when the modem lines were last looked at
     InputRing input;
     OutputQueue output;

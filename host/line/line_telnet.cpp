@@ -1,15 +1,16 @@
-// telnet:N: the telnet protocol on the caller's descriptor, server side.
-// The door echoes and runs character at a time (WILL ECHO, WILL SGA) and
-// asks for binary both ways so code page 437 passes 8-bit. Commands and
-// negotiation never reach the door's input; a data byte 255 goes out
-// doubled; CR NUL and CR LF from the client arrive as one CR.
+// telnet:N: the telnet protocol on the caller's port, server side. The door
+// echoes and runs character at a time (WILL ECHO, WILL SGA) and asks for
+// binary both ways so code page 437 passes 8-bit. Commands and negotiation
+// never reach the door's input; a data byte 255 goes out doubled; CR NUL
+// and CR LF from the client arrive as one CR (host/line/line_input).
 //
-// Subnegotiations are taken out in front of libtelnet. libtelnet keeps a
-// subnegotiation in a buffer of its own and, when that is full (16 KB),
-// takes the rest of it as data, so a long one would reach the door as
-// keys. The door agrees to no option that has a subnegotiation, so none is
-// ever passed on: every byte from IAC SB to IAC SE is dropped as it comes,
-// in no memory at all, and libtelnet sees the rest of the stream in order.
+// The client's bytes are read in one state machine, here, a byte at a
+// time: data bytes become input, IAC IAC is a data byte 255, every other
+// command is dropped, and a subnegotiation is dropped from IAC SB to IAC SE
+// as it comes, in no memory at all (the door agrees to no option that has
+// one). Only a negotiation, IAC WILL, WONT, DO or DONT with its option, is
+// handed whole to libtelnet, which answers it from the options the door
+// agrees to and escapes the door's data.
 #include "host/line/line_telnet.h"
 
 #include "host/line/line_input.h"
@@ -20,9 +21,6 @@ namespace host::detail {
 
 namespace {
 
-constexpr std::uint8_t CrByte = 13;
-constexpr std::uint8_t LfByte = 10;
-constexpr std::uint8_t NulByte = 0;
 constexpr std::uint8_t Iac = TELNET_IAC;
 
 // The options the door agrees to; every other request is refused.
@@ -33,77 +31,50 @@ const telnet_telopt_t Options[] = {
     {-1, 0, 0},
 };
 
-void TakeData(LinePort& port, const char* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        auto b = static_cast<std::uint8_t>(data[i]);
-        bool afterCr = port.afterCr;
-        port.afterCr = b == CrByte;
-        if (afterCr && (b == NulByte || b == LfByte)) {
-            continue; // the second half of a line end
-        }
-        TakeInput(port, b);
-    }
-}
-
 void OnEvent(telnet_t*, telnet_event_t* ev, void* user) {
     auto& port = *static_cast<LinePort*>(user);
-    switch (ev->type) {
-    case TELNET_EV_DATA: TakeData(port, ev->data.buffer, ev->data.size); break;
-    case TELNET_EV_SEND: port.output.Append({ev->data.buffer, ev->data.size}); break;
-    default: break; // negotiation is answered inside; commands are dropped
+    if (ev->type == TELNET_EV_SEND) {
+        port.output.Append({ev->data.buffer, ev->data.size});
     }
+    // Negotiation is answered inside libtelnet; it is given no data.
 }
 
-// The client's bytes that libtelnet is given, gathered into pieces.
-class ForLibtelnet {
-  public:
-    explicit ForLibtelnet(telnet_t* t) : telnet_(t) {}
-    ~ForLibtelnet() { Pass(); }
-    ForLibtelnet(const ForLibtelnet&) = delete;
-    ForLibtelnet& operator=(const ForLibtelnet&) = delete;
-    void Put(std::uint8_t b) {
-        bytes_[size_++] = static_cast<char>(b);
-        if (size_ == sizeof bytes_) {
-            Pass();
-        }
-    }
+bool Negotiation(std::uint8_t b) {
+    return b == TELNET_WILL || b == TELNET_WONT || b == TELNET_DO || b == TELNET_DONT;
+}
 
-  private:
-    void Pass() {
-        if (size_ > 0) {
-            telnet_recv(telnet_, bytes_, size_);
-            size_ = 0;
-        }
-    }
-    telnet_t* telnet_;
-    char bytes_[1024];
-    std::size_t size_ = 0;
-};
-
-using detail::TelnetInput;
-
-// The byte after an IAC, as libtelnet reads it: SB opens a subnegotiation
-// (kept from libtelnet), anything else goes on with its IAC.
-TelnetInput AfterIac(std::uint8_t b, ForLibtelnet& out) {
+// The byte after an IAC: SB opens a subnegotiation, IAC is a data byte,
+// a negotiation waits for its option, any other command is dropped.
+TelnetInput AfterIac(LinePort& port, std::uint8_t b) {
     if (b == TELNET_SB) {
         return TelnetInput::Sub;
     }
-    out.Put(Iac);
-    out.Put(b);
-    bool negotiation = b == TELNET_WILL || b == TELNET_WONT || b == TELNET_DO || b == TELNET_DONT;
-    return negotiation ? TelnetInput::Option : TelnetInput::Data;
+    if (b == Iac) {
+        TakeInput(port, b);
+        return TelnetInput::Data;
+    }
+    if (Negotiation(b)) {
+        port.telnetVerb = b;
+        return TelnetInput::Option;
+    }
+    return TelnetInput::Data;
 }
 
-TelnetInput Next(TelnetInput state, std::uint8_t b, ForLibtelnet& out) {
-    switch (state) {
+TelnetInput Next(LinePort& port, std::uint8_t b) {
+    switch (port.telnetIn) {
     case TelnetInput::Data:
         if (b == Iac) {
-            return TelnetInput::Iac; // held until the command is known
+            return TelnetInput::Iac;
         }
-        out.Put(b);
+        TakeInput(port, b);
         return TelnetInput::Data;
-    case TelnetInput::Iac: return AfterIac(b, out);
-    case TelnetInput::Option: out.Put(b); return TelnetInput::Data;
+    case TelnetInput::Iac: return AfterIac(port, b);
+    case TelnetInput::Option: {
+        const char negotiation[] = {static_cast<char>(Iac), static_cast<char>(port.telnetVerb),
+                                    static_cast<char>(b)};
+        telnet_recv(port.telnet, negotiation, sizeof negotiation);
+        return TelnetInput::Data;
+    }
     case TelnetInput::Sub: return TelnetInput::SubData; // the option
     case TelnetInput::SubData: return b == Iac ? TelnetInput::SubIac : TelnetInput::SubData;
     case TelnetInput::SubIac:
@@ -114,7 +85,7 @@ TelnetInput Next(TelnetInput state, std::uint8_t b, ForLibtelnet& out) {
             return TelnetInput::SubData; // an escaped 255 inside it
         }
         // A command inside a subnegotiation ends it, and counts.
-        return AfterIac(b, out);
+        return AfterIac(port, b);
     }
     return TelnetInput::Data;
 }
@@ -145,9 +116,8 @@ void TelnetReceived(LinePort& port, const std::uint8_t* bytes, std::size_t size)
     if (port.telnet == nullptr) {
         return;
     }
-    ForLibtelnet out(port.telnet);
     for (std::size_t i = 0; i < size; ++i) {
-        port.telnetIn = Next(port.telnetIn, bytes[i], out);
+        port.telnetIn = Next(port, bytes[i]);
     }
 }
 

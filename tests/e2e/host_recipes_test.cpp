@@ -7,6 +7,7 @@
 // writers make (tests/fixtures/dropfiles/<host>).
 #include "tests/e2e/exit_reports.h"
 #include "tests/e2e/launcher_board.h"
+#include "tests/e2e/line_menu.h"
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/child.h"
 #include "tests/harness/exitinfo_records.h"
@@ -394,13 +395,15 @@ TEST(HostRecipes, TheInstallersHostLineReachesTheMenu) {
 }
 
 // WWIV 5.9: a chain of type STDIO run in the node's temp directory, where
-// WWIV writes dorinfo1.def and chain.txt (lower case, CR LF); the command
-// line as the README gives it, through the shell as WWIV runs it. The user
-// number is chain.txt's first line, which the launcher takes. The shell
+// WWIV writes dorinfo1.def, door32.sys and chain.txt (lower case); the
+// command line as the README gives it, through the shell as WWIV runs it.
+// The user number is door32.sys's line 5, which the launcher takes. The shell
 // gives way to the launcher (exec), and the door's local copy goes to a log.
 TEST(HostRecipes, Wwiv59StdioChain) {
     doore2e::Board board;
     std::string temp = HostDropFiles(board, 1, "wwiv", {"dorinfo1.def", "chain.txt"});
+    // WWIV writes door32.sys beside them, whose line 5 gives the number.
+    board.drives.node.Write("drop/node1/door32.sys", harness::Door32Sys());
     const std::string log = board.program + "/tovri4-local.log";
     harness::StartOptions chain;
     chain.program = "/bin/sh";
@@ -420,7 +423,7 @@ TEST(HostRecipes, Wwiv59StdioChain) {
     EXPECT_EQ(door.Wait(), 0);
     EXPECT_NE(board.Gfile("sysop.log").find("John Doe"), std::string::npos);
     EXPECT_EQ(board.Runs(), ".lock\n");
-    EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndorinfo1.def\n");
+    EXPECT_EQ(board.drives.node.List("drop/node1"), "chain.txt\ndoor32.sys\ndorinfo1.def\n");
     // The local copy of the whole call, the farewell and the exit report.
     std::string local = board.drives.node.Read("d/doors/msg/tovri4-local.log");
     EXPECT_NE(local.find(Farewell), std::string::npos) << Visible(local);
@@ -483,36 +486,84 @@ TEST(HostRecipes, EnigmaSocket) {
     EXPECT_EQ(board.drives.node.Read("d/doors/msg/tovri4.log"), ""); // nothing went wrong
 }
 
-// Synchronet, a native program of I/O Method Socket with the DOOR32.SYS
-// drop file in the node directory: Synchronet writes it in capitals with LF
-// line ends, comm type 2 and the caller's telnet socket as its handle (here
-// 23), runs the command line split at its blanks with standard input,
-// output and error on /dev/null, and leaves the telnet to the door.
+// The README's script for Synchronet, beside the launcher: the settings
+// Synchronet's command line cannot carry, then the launcher.
+std::string SynchronetEntry(const doore2e::Board& board) {
+    const std::string script = board.bbs + "/tovri-sbbs.sh";
+    board.drives.node.Write("c/bbs/tovri-sbbs.sh", "#!/bin/sh\n"
+                                                   "FOSSIL_CHARSET=UTF-8-KEYS\n"
+                                                   "TOVRI4_BBS='Fenwick BBS'\n"
+                                                   "export FOSSIL_CHARSET TOVRI4_BBS\n"
+                                                   "exec " +
+                                                       board.launcher + " \"$@\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    return script;
+}
+
+// Synchronet 3.22a, a native program of I/O Method Socket with the
+// DOOR32.SYS drop file in the node directory: Synchronet writes it in
+// capitals with LF line ends, comm type 2, its software's name on line 4
+// and the socket's number as its handle (here 23, %H), and runs the
+// README's command line split at its blanks with standard input, output
+// and error on /dev/null. The socket is Synchronet's own relay, which
+// speaks telnet with the caller itself: the door, bound raw, sends no
+// telnet command; the farewell names the board TOVRI4_BBS gives; the log
+// keeps the call's local copy and exit report. A hang-up is the relay
+// closing.
 TEST(HostRecipes, SynchronetSocket) {
     doore2e::Board board;
     std::string node = HostDropFiles(board, 1, "synchronet", {"DOOR32.SYS"});
-    Listener host;
-    TelnetCaller caller(host.Connect());
-    int accepted = host.Accept();
-    ASSERT_GE(accepted, 0);
-    harness::ChildSetup setup;
-    setup.directory = board.program;
-    setup.fds = {{23, accepted}};
-    setup.nullStdio = true;
-    harness::Child door = harness::StartProgram(setup, board.launcher, {"1", "2", "-", node + "/"},
-                                                harness::DoorEnvironment());
-    close(accepted);
-    ASSERT_TRUE(caller.Await(ColourPromptEnd)) << Visible(caller.data);
-    std::size_t from = caller.data.size();
-    caller.Type("WHello from Synchronet\r/ES\r");
-    ASSERT_TRUE(caller.Await(ColourPromptEnd, 20s, from + 1)) << Visible(caller.data);
-    caller.Type("Q");
-    EXPECT_TRUE(caller.Await("And now back to Synchronet Bbs For Linux  Version 3.20a"))
-        << Visible(caller.data);
-    EXPECT_EQ(door.Wait(20s), 0);
-    EXPECT_EQ(board.Gfile("auto.msg").rfind("Night Owl #17 on ", 0), 0u)
-        << Visible(board.Gfile("auto.msg"));
-    EXPECT_EQ(board.Runs(), ".lock\n");
+    const std::string command = SynchronetEntry(board) + " 1 2 - " + node + "/ fd:23 tovri4.log";
+    for (bool hangUp : {false, true}) {
+        SCOPED_TRACE(hangUp ? "the caller hangs up" : "the caller writes and quits");
+        Listener host;
+        int relay = host.Connect();
+        int accepted = host.Accept();
+        ASSERT_GE(accepted, 0);
+        std::vector<std::string> args;
+        for (std::size_t at = 0, blank; at <= command.size(); at = blank + 1) {
+            blank = std::min(command.find(' ', at), command.size());
+            args.push_back(command.substr(at, blank - at));
+        }
+        const std::string program = args.front();
+        args.erase(args.begin());
+        harness::ChildSetup setup;
+        setup.directory = board.program;
+        setup.fds = {{23, accepted}};
+        setup.nullStdio = true;
+        harness::Child door =
+            harness::StartProgram(setup, program, args, harness::DoorEnvironment());
+        close(accepted);
+        std::string line;
+        ASSERT_TRUE(ReadUntil(relay, line, linee2e::MenuPrompt)) << Visible(line);
+        EXPECT_EQ(line, linee2e::MenuOnLine("Fenwick Bbs")) << Visible(line);
+        if (hangUp) {
+            close(relay);
+            EXPECT_EQ(door.Wait(10s), 1);
+        } else {
+            // The prompt comes again once the message is saved.
+            std::string more;
+            WriteAll(relay, "WHello from Synchronet\r/ES\r");
+            ASSERT_TRUE(ReadUntil(relay, more, linee2e::MenuPrompt, 20s)) << Visible(more);
+            WriteAll(relay, "Q");
+            EXPECT_TRUE(ReadUntil(relay, more, "And now back to Fenwick Bbs\r\n")) << Visible(more);
+            line += more;
+            EXPECT_EQ(door.Wait(20s), 0);
+            close(relay);
+            EXPECT_EQ(board.Gfile("auto.msg").rfind("Night Owl #17 on ", 0), 0u)
+                << Visible(board.Gfile("auto.msg"));
+        }
+        EXPECT_EQ(line.find('\xFF'), std::string::npos) << Visible(line);
+        EXPECT_EQ(board.Runs(), ".lock\n");
+    }
+    std::string log = board.drives.node.Read("d/doors/msg/tovri4.log");
+    std::size_t quit = log.find(e2e::HaltReport(0, "Normal Exit"));
+    std::size_t lost = log.find(e2e::HaltReport(1, "Carrier Lost!"));
+    EXPECT_NE(quit, std::string::npos) << Visible(log);
+    EXPECT_NE(lost, std::string::npos) << Visible(log);
+    EXPECT_LT(quit, lost) << Visible(log);
+    EXPECT_EQ(Count(log, "Welcome to the Corvalis Door v4 for Vantor"), 2u) << Visible(log);
 }
 
 // Synchronet 3.22a runs a native program of I/O Method Standard with the
@@ -585,20 +636,6 @@ class SynchronetCall {
     harness::Child started_;
     std::string caller_;
 };
-
-// The README's script for Synchronet, beside the launcher: what Synchronet's
-// command line cannot set, then the launcher.
-std::string SynchronetEntry(const doore2e::Board& board) {
-    const std::string script = board.bbs + "/tovri-sbbs.sh";
-    board.drives.node.Write("c/bbs/tovri-sbbs.sh", "#!/bin/sh\n"
-                                                   "FOSSIL_CHARSET=UTF-8-KEYS\n"
-                                                   "export FOSSIL_CHARSET\n"
-                                                   "exec " +
-                                                       board.launcher + " \"$@\"\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
-    return script;
-}
 
 // Synchronet 3.22a, the README's recipe: Native, I/O Method Standard,
 // DORINFO#.DEF in the node directory (%n, with its slash), which it writes

@@ -65,6 +65,31 @@ TEST(SaveMessage, WritesTheNewMessageThatRThenShows) {
     EXPECT_EQ(after.substr(0, shown.size()), shown) << Visible(after);
 }
 
+// Dates past January 2038, where a 32-bit count of seconds ends, are read
+// and written as any other (also on 32-bit machines).
+TEST(SaveMessage, TheHeaderDatePast2038) {
+    if (!ClockFrozen()) {
+        GTEST_SKIP() << "libfaketime is not installed";
+    }
+    struct Case {
+        const char* clock;
+        const char* header;
+    } cases[] = {
+        {"2038-01-19 03:14:08", "Joe Caller #12  on 01-19-38 at 03:14:08\x01\r\n"},
+        {"2040-02-29 23:59:58", "Joe Caller #12  on 02-29-40 at 23:59:58\x01\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        harness::Node at = DoorNode(false);
+        StartOptions options = at.Options("WHello there\r/ES\rQ");
+        HoldClock(options, c.clock);
+        Program door(options);
+        EXPECT_EQ(door.Wait(), 0) << Visible(door.LocalBytes());
+        std::string saved = at.Gfile("auto.msg");
+        EXPECT_EQ(saved.substr(0, saved.find('\n') + 1), c.header) << Visible(saved);
+    }
+}
+
 TEST(SaveMessage, AnotherNodeReadingMeanwhileSeesTheOldOrTheNewMessageWhole) {
     if (!ClockFrozen()) {
         GTEST_SKIP() << "libfaketime is not installed";

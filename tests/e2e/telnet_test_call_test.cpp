@@ -43,6 +43,10 @@ struct Server {
     const char* listening;
     const char* started;
     const char* ended;
+    // FOSSIL_CHARSET as the README's recipe sets it (nullptr: unset) and
+    // the door's "é" as the caller then gets it.
+    const char* charset;
+    const char* eAcute;
 };
 
 void PrintTo(const Server& s, std::ostream* os) {
@@ -60,7 +64,7 @@ const Server Servers[] = {
                                          "EXEC:" + Wrapper + " " + launcher + ",fdin=3,fdout=3"};
      },
      true, R"(listening on AF=2 127\.0\.0\.1:(\d+))", R"(socat\[(\d+)\] N execvp'ing)",
-     R"(waitpid\(\): child (\d+) exited with status (\d+))"},
+     R"(waitpid\(\): child (\d+) exited with status (\d+))", "UTF-8", "\xC3\xA9"},
     {"systemd-socket-activate",
      [](const std::string& port, const std::string& launcher) {
          return std::vector<std::string>{"/usr/bin/systemd-socket-activate",
@@ -71,7 +75,7 @@ const Server Servers[] = {
                                          launcher};
      },
      false, R"(Listening on 127\.0\.0\.1:(\d+))", R"(Spawned .* as PID (\d+))",
-     R"(Child (\d+) died with code (\d+))"},
+     R"(Child (\d+) died with code (\d+))", nullptr, "\x82"},
 };
 
 // A port on the loopback that nothing listens on now.
@@ -104,6 +108,9 @@ class Running {
         args.erase(args.begin());
         auto env = harness::DoorEnvironment();
         env["TMPDIR"] = tmp;
+        if (server.charset != nullptr) {
+            env["FOSSIL_CHARSET"] = server.charset;
+        }
         harness::ChildSetup setup;
         setup.fds = {{1, q[1]}, {2, p[1]}};
         setup.nullStdio = true;
@@ -280,6 +287,20 @@ TEST_P(TelnetTestCall, AHangUpIsALostCarrier) {
     EXPECT_EQ(board.drives.node.List("tmp"), "");
     EXPECT_EQ(board.Runs(), ".lock\n");
     EXPECT_TRUE(linee2e::EndsWithCarrierLost(running.Local())) << Visible(running.Local());
+}
+
+// R: the stored message reaches the caller in the character set the
+// recipe sets, UTF-8 for the quick start's socat line (a telnet client in a
+// UTF-8 terminal), the door's code page 437 under the systemd units.
+TEST_P(TelnetTestCall, TheMessageInTheCharacterSetTheRecipeSets) {
+    board.drives.node.Write("c/bbs/gfiles/auto.msg",
+                            "Mara Veld #3 on 01-04-27 at 12:00:00\x01\r\nCaf\x82\x01\r\n");
+    Caller caller(port);
+    ASSERT_TRUE(caller.Await(linee2e::MenuPrompt)) << Visible(caller.Raw()) << running->Log();
+    caller.Send(telnet::ClientAgrees() + "r");
+    ASSERT_TRUE(caller.Await("Press any key")) << Visible(caller.Data());
+    EXPECT_NE(caller.Data().find(std::string("Caf") + server.eAcute), std::string::npos)
+        << Visible(caller.Data());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TelnetTestCall, testing::ValuesIn(Servers),

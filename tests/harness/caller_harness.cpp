@@ -58,7 +58,47 @@ int ListenLocal(int& port) {
     return fd;
 }
 
+// A name for the file the Windows test host tells its port in.
+std::string PortFileName() {
+    static int calls = 0;
+    return std::filesystem::temp_directory_path().string() + "/tovri4-test-host-" +
+           std::to_string(getpid()) + "-" + std::to_string(++calls) + ".port";
+}
+
 } // namespace
+
+std::string WinePath(const std::string& path) {
+    std::string p = std::filesystem::absolute(path).string();
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return "Z:" + p;
+}
+
+void Program::CallWindowsHost(const std::string& portFile, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    int port = 0;
+    while (port == 0 && !child_.Ended() && std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(portFile);
+        if (!(in >> port)) {
+            port = 0;
+            Pump(20);
+        }
+    }
+    std::filesystem::remove(portFile);
+    if (port == 0) {
+        return;
+    }
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        lineFd_ = fd;
+        SetNonBlocking(lineFd_);
+    } else if (fd >= 0) {
+        close(fd);
+    }
+}
 
 Program::Program(const StartOptions& options)
     : lineUnread_(options.lineUnread), lineSlowRead_(options.lineSlowRead),
@@ -128,6 +168,22 @@ Program::Program(const StartOptions& options)
         }
     }
     std::string program = options.program.empty() ? TOVRI_DOOR_PATH : options.program;
+    std::vector<std::string> args = options.args;
+    std::string portFile;
+    if (kind == LineKind::WindowsHost) {
+        portFile = PortFileName();
+        std::filesystem::remove(portFile);
+        args = {WinePath(options.windowsHost), "--port-file", WinePath(portFile)};
+        if (!options.windowsDropFile.empty()) {
+            args.insert(args.end(), {"--drop", WinePath(options.windowsDropFile)});
+        }
+        for (const std::string& e : options.windowsEnv) {
+            args.insert(args.end(), {"--env", e});
+        }
+        args.insert(args.end(), {"--", WinePath(program)});
+        args.insert(args.end(), options.args.begin(), options.args.end());
+        program = "/usr/bin/wine";
+    }
     if (auto faked = env.find("FAKETIME"); faked != env.end()) {
         fakeClockRuns_ = faked->second.find(" x") != std::string::npos;
     }
@@ -184,7 +240,7 @@ Program::Program(const StartOptions& options)
     } else if (console >= 0) {
         setup.terminal = console;
     }
-    child_ = StartProgram(setup, program, options.args, env);
+    child_ = StartProgram(setup, program, args, env);
 
     CloseFd(localFile);
     close(in[0]);
@@ -227,6 +283,9 @@ Program::Program(const StartOptions& options)
     }
     if (lineFd_ >= 0) {
         SetNonBlocking(lineFd_);
+    }
+    if (kind == LineKind::WindowsHost) {
+        CallWindowsHost(portFile, 60s);
     }
     if (options.terminal ? !options.stdinBytes.empty() : options.stdinBytes.size() > 65536) {
         SendLocal(options.stdinBytes);

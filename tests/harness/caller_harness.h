@@ -35,6 +35,10 @@ enum class LineKind {
     // LocalBytes() gives.
     StdioPty,
     StdioSocket,
+    // A Windows program under wine, handed the caller's socket by the
+    // Windows test host (tests/windows/test_host.cpp), which the harness
+    // starts and connects to as the caller; see StartOptions::windowsHost.
+    WindowsHost,
 };
 
 struct StartOptions {
@@ -87,7 +91,18 @@ struct StartOptions {
     std::string localFile;
     // Resource limits the host sets (see ChildSetup::limits).
     std::map<int, std::uint64_t> limits;
+    // WindowsHost kind: the test host's program, started with wine; it
+    // starts `program` (a Windows program) with `args`, sets the variables
+    // of `windowsEnv` ("FOSSIL_COM1=handle:{handle}": {handle} is the socket's
+    // handle) and writes the handle into `windowsDropFile` (DOOR32.SYS),
+    // when set. Paths are this machine's; wine sees them on drive Z:.
+    std::string windowsHost;
+    std::vector<std::string> windowsEnv;
+    std::string windowsDropFile;
 };
+
+// A path of this machine as a program under wine names it (drive Z:).
+std::string WinePath(const std::string& path);
 
 class Program {
   public:
@@ -173,6 +188,9 @@ class Program {
 
     // Tcp: takes the door's connection when it has come.
     void AcceptBridge(int ms);
+    // WindowsHost: connects to the port the test host tells in `portFile`
+    // once it listens (while it runs, at most `timeout`).
+    void CallWindowsHost(const std::string& portFile, std::chrono::milliseconds timeout);
 
     Child child_;
     int lineFd_ = -1; // the caller's end: a socket, or the master of linePty_

@@ -53,10 +53,10 @@ Face HairBefore(int hour, int minute) {
     return f;
 }
 
-// libfaketime's library where Debian puts it, or null.
+// libfaketime's library where Debian puts it for the machine the door is
+// built for (a cross-built door preloads the target's), or null.
 const char* FakeTimeLibrary() {
-    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                            "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+    for (const char* lib : {"/usr/lib/" TOVRI_MULTIARCH "/faketime/libfaketime.so.1",
                             "/usr/lib/faketime/libfaketime.so.1"}) {
         struct stat st {};
         if (stat(lib, &st) == 0) {

@@ -155,6 +155,10 @@ TEST(HostDropFiles, TheLineFromTheHandle) {
         {"1", "1234567890", "",
          "line 2 (the caller's line) is 1234567890, no descriptor: give the door's line as the "
          "binding"},
+        // wider than 32 bits, read alike where long has 32 bits
+        {"2", "4294967300", "",
+         "line 2 (the caller's line) is 4294967300, no descriptor: give the door's line as the "
+         "binding"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comm + "/" + c.handle);

@@ -76,32 +76,35 @@ inline std::string Questions(char programDrive, const std::string& programEcho,
 inline const std::string TryAgain = "\r\nLet's try this again\r\n";
 
 // The example's rest after Y: program D:\doors\msg, main BBS C:\bbs.
+// Built by appending: for a sum of strings that starts from a temporary,
+// GCC 12 warns of an overflow that is none when building for 32-bit ARM.
 inline std::string ExampleAfterYes(bool created) {
-    return std::string("\r\n"
+    std::string text = "\r\n"
                        "Files will be placed in D:\\DOORS\\MSG\r\n"
                        "Batch file will be written in your MAIN BBS Directory C:\\BBS\r\n"
                        "\r\n"
-                       "Creating D:\\doors\\msg\r\n") +
-           (created ? "New directory doors\\msg created\r\n"
-                    : "Cannot create directory doors\\msg\r\n") +
-           "\r\n"
-           "Directory D:\\DOORS\\MSG was created for you\r\n"
-           "\r\n"
-           "The TOVRI.BAT is now written for you in C:\\BBS\r\n"
-           "\r\n"
-           "The TOVRI4.CFG is now written for you in D:\\DOORS\\MSG\r\n"
-           "\r\n"
-           "All you need to do now is copy all the files from the TOVRI4.ZIP file\r\n"
-           "into D:\\DOORS\\MSG.  Then enter your Vantor menu editor\r\n"
-           "and perform the following: \r\n"
-           "\r\n"
-           "    1. Add a menu entry\r\n"
-           "    2. Edit the new entry to include the following\r\n"
-           "           a. PKey is : \r\n"
-           "           b. PData is \"TOVRI\"\r\n"
-           "\r\n"
-           "Simple as that.. Enjoy!!\r\n"
-           "\r\n";
+                       "Creating D:\\doors\\msg\r\n";
+    text +=
+        created ? "New directory doors\\msg created\r\n" : "Cannot create directory doors\\msg\r\n";
+    text += "\r\n"
+            "Directory D:\\DOORS\\MSG was created for you\r\n"
+            "\r\n"
+            "The TOVRI.BAT is now written for you in C:\\BBS\r\n"
+            "\r\n"
+            "The TOVRI4.CFG is now written for you in D:\\DOORS\\MSG\r\n"
+            "\r\n"
+            "All you need to do now is copy all the files from the TOVRI4.ZIP file\r\n"
+            "into D:\\DOORS\\MSG.  Then enter your Vantor menu editor\r\n"
+            "and perform the following: \r\n"
+            "\r\n"
+            "    1. Add a menu entry\r\n"
+            "    2. Edit the new entry to include the following\r\n"
+            "           a. PKey is : \r\n"
+            "           b. PData is \"TOVRI\"\r\n"
+            "\r\n"
+            "Simple as that.. Enjoy!!\r\n"
+            "\r\n";
+    return text;
 }
 
 // What follows the closing text: the installation's host paths and the

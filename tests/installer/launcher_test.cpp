@@ -977,6 +977,39 @@ TEST(InstallerLauncher, HostDropFilesGiveWhatTheCallLacks) {
     }
 }
 
+// TOVRI4_BBS names the board in a dorinfo1.def made from DOOR32.SYS (whose
+// line 4 Synchronet fills with its software's name) or DOOR.SYS (which
+// names none), by its first line; a host's own DORINFO<n>.DEF keeps its
+// name.
+TEST(InstallerLauncher, TheBoardsNameFromTovri4Bbs) {
+    auto named = [](const std::string& made, const std::string& name) {
+        return name + made.substr(made.find("\r\n"));
+    };
+    struct Case {
+        const char* what;
+        std::string file, bytes, bbs, dorinfo;
+    } cases[] = {
+        {"DOOR32.SYS", "DOOR32.SYS", harness::Door32Sys(), "Fenwick BBS",
+         named(MadeFromDoor32("COM1"), "Fenwick BBS")},
+        {"DOOR.SYS", "door.sys", harness::DoorSys(), "Fenwick BBS",
+         named(MadeFromDoorSys("COM1"), "Fenwick BBS")},
+        {"its first line alone", "DOOR32.SYS", harness::Door32Sys(), "Fenwick BBS\r\nCOM2\n",
+         named(MadeFromDoor32("COM1"), "Fenwick BBS")},
+        {"empty: the drop file's", "DOOR32.SYS", harness::Door32Sys(), "", MadeFromDoor32("COM1")},
+        {"a host's own DORINFO1.DEF", "DORINFO1.DEF", HostDorInfo, "Fenwick BBS", HostDorInfo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExampleNode node("");
+        node.Drop(c.file, c.bytes);
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", "17", ".", "fd:3"};
+        run.env["TOVRI4_BBS"] = c.bbs;
+        EXPECT_EQ(RunLauncher(run), 42);
+        EXPECT_EQ(Visible(node.Recorded("dorinfo")), Visible(c.dorinfo));
+    }
+}
+
 // A DOOR32.SYS, DOOR.SYS or CHAIN.TXT that the call needs and cannot use
 // ends it with 5 and one line naming the file and what is wrong, at once:
 // no door runs, nothing is written but in the run directory, which goes.

@@ -5,15 +5,18 @@
 # the manual pages clean under `man --warnings`, and every file the README
 # links to installed beside it.
 #
-#   install_test.sh SOURCE BUILD PREFIX DOOR_LINK
+#   install_test.sh SOURCE BUILD PREFIX DOOR_LINK [DEB_ARCH]
 #
 # PREFIX is the build's own, so that installing changes nothing in it;
-# DOOR_LINK is how the door is linked (-static-pie, or other options).
+# DOOR_LINK is how the door is linked (-static-pie, or other options);
+# DEB_ARCH the package's architecture when the build is for another
+# machine (arm64, armhf), this machine's otherwise.
 set -u
 src=$1
 build=$2
 prefix=$3
 doorlink=$4
+debarch=${5:-$(dpkg --print-architecture)}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -36,6 +39,7 @@ docs=$top/share/doc/tovri4
 expected="bin/tovri4
 bin/tovri4-install
 share/doc/tovri4/README.md
+share/doc/tovri4/copyright
 share/doc/tovri4/contrib/tovri4-telnet.sh
 share/doc/tovri4/contrib/tovri4-telnet.socket
 share/doc/tovri4/contrib/tovri4-telnet@.service
@@ -69,6 +73,19 @@ code=$?
 [ "$code" -eq 5 ] || fail "the installed door ended with $code in an empty node, not 5"
 grep -q 'Dorinfo?.Def not found' "$tmp/door.out" || fail "the installed door did not report the drop file"
 
+# --help of both names the installed README.
+for prog in tovri4 tovri4-install; do
+    "$top/bin/$prog" --help 2>&1 | grep -qF "$prefix/share/doc/tovri4/README.md" ||
+        fail "$prog --help does not name the installed README"
+done
+# The copyright file in Debian's machine-readable format, with a Files
+# paragraph that covers everything.
+head -n 1 "$docs/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in Debian's machine-readable format"
+grep -qx 'Files: \*' "$docs/copyright" || fail "copyright has no paragraph for every file"
+grep -q '^License: ' "$docs/copyright" || fail "copyright names no licence field"
+
 # The manual pages: clean, and pointing at the installed README.
 for page in man1/tovri4.1.gz man8/tovri4-install.8.gz; do
     file=$top/share/man/$page
@@ -77,6 +94,9 @@ for page in man1/tovri4.1.gz man8/tovri4-install.8.gz; do
     [ -s "$tmp/warnings" ] && fail "$page has warnings: $(cat "$tmp/warnings")"
     grep -q "$prefix/share/doc/tovri4" "$tmp/page" || fail "$page does not name the installed README"
 done
+LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$top/share/man/man1/tovri4.1.gz" 2>/dev/null |
+    grep -qF 'tovri.sh ARG1 ARG2 USERNUMBER [DROPDIR [BINDING [LOG]]]' ||
+    fail "the door's manual page gives the launcher without LOG"
 
 # Every relative link of the README (docs/..., contrib/...) is installed.
 links=$(grep -o '](\(docs\|contrib\)/[^)#]*' "$docs/README.md" | sed 's/^](//' | sort -u)
@@ -117,6 +137,8 @@ $(printf '%s\n' "$packed" | diff "$tmp/want" -)"
         done
     fi
     [ "$(dpkg-deb -f "$deb" Suggests)" = socat ] || fail "the package does not suggest socat"
+    arch=$(dpkg-deb -f "$deb" Architecture)
+    [ "$arch" = "$debarch" ] || fail "the package is for $arch, not $debarch"
     dpkg-deb -x "$deb" "$tmp/deb"
     file -b "$tmp/deb/usr/bin/tovri4" | grep -q ', stripped' || fail "the packed door is not stripped"
 else

@@ -24,7 +24,9 @@ TEST(DecimalNumber, DigitsAloneWithinTheirCount) {
         {"1 ", 9, -1},
         {"12a", 9, -1},
         {"0x1", 9, -1},
-        {"99999999999999999999", 20, -1}, // more than 64 bits hold
+        {"9223372036854775807", 19, 9223372036854775807},
+        {"9223372036854775808", 19, -1}, // more than 64 bits hold
+        {"99999999999999999999", 20, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(host::DecimalNumber(c.text, c.maxDigits), c.number) << '"' << c.text << '"';

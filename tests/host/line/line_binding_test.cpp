@@ -24,6 +24,9 @@ TEST(LineBinding, EachKindIsReadInAnyCase) {
         {"StdIO", BindingKind::Stdio, ""},
         {"fd:5", BindingKind::Fd, "5"},
         {"FD:", BindingKind::Fd, ""},
+        // Windows' word for an inherited handle: the same binding.
+        {"handle:64", BindingKind::Fd, "64"},
+        {"Handle:", BindingKind::Fd, ""},
         {"telnet:7", BindingKind::Telnet, "7"},
         {"Telnet:x", BindingKind::Telnet, "x"},
         {"tcp:host:23", BindingKind::Tcp, "host:23"},
@@ -46,9 +49,10 @@ TEST(LineBinding, OnlyFdAndTelnetNameADescriptor) {
         const char* binding;
         int fd;
     } cases[] = {
-        {"fd:0", 0},           {"fd:12", 12}, {"TELNET:3", 3}, {"fd:999999999", 999999999},
-        {"fd:", -1},           {"fd:1x", -1}, {"fd:-1", -1},   {"fd: 3", -1},
-        {"fd:1234567890", -1}, {"tcp:3", -1}, {"stdio", -1},   {"3", -1},
+        {"fd:0", 0},           {"fd:12", 12},   {"TELNET:3", 3},       {"fd:999999999", 999999999},
+        {"handle:1234", 1234}, {"handle:", -1}, {"fd:", -1},           {"fd:1x", -1},
+        {"fd:-1", -1},         {"fd: 3", -1},   {"fd:1234567890", -1}, {"tcp:3", -1},
+        {"stdio", -1},         {"3", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(host::BindingDescriptor(c.binding), c.fd) << c.binding;

@@ -22,15 +22,8 @@ namespace {
 // An address found, as text (and whether it has the port).
 std::string Text(const detail::HostAddress& a) {
     char text[INET6_ADDRSTRLEN] = {};
-    const void* bytes =
-        a.address.ss_family == AF_INET
-            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&a.address)->sin_addr)
-            : &reinterpret_cast<const sockaddr_in6*>(&a.address)->sin6_addr;
-    inet_ntop(a.address.ss_family, bytes, text, sizeof text);
-    std::uint16_t port = a.address.ss_family == AF_INET
-                             ? reinterpret_cast<const sockaddr_in*>(&a.address)->sin_port
-                             : reinterpret_cast<const sockaddr_in6*>(&a.address)->sin6_port;
-    return std::string(text) + (ntohs(port) == 2323 ? "" : " (wrong port)");
+    inet_ntop(a.family == 4 ? AF_INET : AF_INET6, a.bytes.data(), text, sizeof text);
+    return std::string(text) + (a.port == 2323 ? "" : " (wrong port)");
 }
 
 // What HOST names in the lines of `hosts`: each address found, in order.

@@ -1,12 +1,16 @@
-#include "host/base/raw_terminals.h"
+// The terminals' modes with termios. One table holds the former modes of
+// every terminal in raw mode, which an ordinary exit() and the one handler
+// of the fatal signals give back.
+#include "host/base/terminal_modes.h"
 
-#include "host/base/signals.h"
+#include "host/base/posix/stop_signals.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
+#include <termios.h>
 #include <unistd.h>
 
 namespace host::detail {
@@ -14,7 +18,7 @@ namespace host::detail {
 namespace {
 
 // The signals that end the program without the exit chain (SIGINT and
-// SIGQUIT only where host/signals has not taken them for the chain).
+// SIGQUIT only where host/base/signals has not taken them for the chain).
 constexpr int FatalSignals[] = {SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr std::size_t FatalSignalCount = std::size(FatalSignals);
 
@@ -80,8 +84,9 @@ RawTerminal* Entry(int fd) {
     return nullptr;
 }
 
-} // namespace
-
+// Turns `modes` into the run's raw modes. `outputProcessing` keeps the
+// output side as it was (a keyboard whose terminal also shows the local
+// copy); without it bytes go out exactly as written (a caller's line).
 void MakeRaw(termios& modes, bool outputProcessing) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                             ICRNL | IUCLC | IXON | IXANY | IMAXBEL);
@@ -93,6 +98,8 @@ void MakeRaw(termios& modes, bool outputProcessing) {
     modes.c_cc[VTIME] = 0;
 }
 
+// Sets `raw` on the terminal `fd`, whose modes are `saved` now; false when
+// the terminal does not take them.
 bool SetRawModes(int fd, const termios& saved, const termios& raw) {
     GuardRawModes();
     RawTerminal* t = Entry(fd);
@@ -115,7 +122,30 @@ bool SetRawModes(int fd, const termios& saved, const termios& raw) {
     return r == 0;
 }
 
-void RestoreModes(int fd) {
+} // namespace
+
+void MakeTerminalRaw(Device& d, RawFor use) {
+    int fd = static_cast<int>(d.handle);
+    termios saved{};
+    if (!d.IsOpen() || d.rawSet || d.kind != DeviceKind::Terminal || tcgetattr(fd, &saved) != 0) {
+        return;
+    }
+    termios raw = saved;
+    MakeRaw(raw, use == RawFor::Keyboard);
+    if (use == RawFor::Keyboard) {
+        // No flow control of the keyboard's: its terminal, which also shows
+        // the local copy, is never sent a stop byte however many keys wait.
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF);
+    }
+    d.rawSet = SetRawModes(fd, saved, raw);
+}
+
+void RestoreTerminal(Device& d) {
+    if (!d.rawSet) {
+        return;
+    }
+    d.rawSet = false;
+    int fd = static_cast<int>(d.handle);
     if (RawTerminal* t = Entry(fd); t != nullptr && fd >= 0) {
         t->fd = -1;
         tcsetattr(fd, TCSANOW, &t->saved);

@@ -1,0 +1,142 @@
+// The Windows programs under wine, run the way a Windows host runs them:
+// the test host (tests/windows/test_host.cpp) takes the call on loopback,
+// hands the door the caller's socket as an inherited handle, and this test
+// plays the caller on the other end. Run by `make windows-test`, which
+// sets wine up; elsewhere these tests are skipped.
+#include "tests/e2e/editor_door.h"
+#include "tests/e2e/line_menu.h"
+#include "tests/harness/caller_harness.h"
+#include "tests/harness/node.h"
+#include "tests/installer/install_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using harness::Visible;
+using linee2e::MenuOnLine;
+using linee2e::MenuPrompt;
+
+const std::string WindowsBin = TOVRI_WINDOWS_BIN;
+
+bool WineSetUp() {
+    return std::getenv("WINEPREFIX") != nullptr;
+}
+
+// The door started by the test host with its COM1 bound to the handle.
+harness::StartOptions WindowsCall(const harness::Node& node) {
+    harness::StartOptions opts = node.Options(harness::LineKind::WindowsHost);
+    opts.program = WindowsBin + "/tovri4.exe";
+    opts.windowsHost = WindowsBin + "/tovri4-test-host.exe";
+    opts.windowsEnv = {"FOSSIL_COM1=handle:{handle}"};
+    return opts;
+}
+
+class WindowsDoor : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!WineSetUp()) {
+            GTEST_SKIP() << "the Windows programs run under wine by make windows-test";
+        }
+    }
+};
+
+TEST_F(WindowsDoor, MenuReadAndQuitOverTheInheritedSocket) {
+    harness::Node node = linee2e::LineNode();
+    node.WriteGfile("auto.msg", editor_e2e::OldMessage);
+    harness::Program door(WindowsCall(node));
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt, 60s)) << Visible(door.LineBytes());
+    EXPECT_EQ(Visible(door.LineBytes()), Visible(MenuOnLine()));
+    door.SendLine("R");
+    ASSERT_TRUE(door.AwaitLine("Press any key", 20s)) << Visible(door.LineBytes());
+    EXPECT_NE(door.LineBytes().find("Someone #1 on 01-01-99 at 00:00:00"), std::string::npos)
+        << Visible(door.LineBytes());
+    door.SendLine(" ");
+    ASSERT_TRUE(door.AwaitLine(MenuPrompt, 20s, door.LineBytes().size()));
+    door.SendLine("Q");
+    EXPECT_EQ(door.Wait(30s), 0);
+    EXPECT_NE(door.LineBytes().find("And now back to The Blue-Green Board\r\n"), std::string::npos)
+        << Visible(door.LineBytes());
+    // The local copy carries what the caller saw.
+    EXPECT_NE(door.LocalBytes().find(MenuOnLine()), std::string::npos)
+        << Visible(door.LocalBytes());
+}
+
+TEST_F(WindowsDoor, WritesAMessageWithAColourCodeAndWordWrap) {
+    using namespace harness::editor;
+    harness::Node node = editor_e2e::EditorNode(true);
+    const std::string words15 = Times(15, "word ");
+    harness::Program door(WindowsCall(node));
+    ASSERT_TRUE(door.AwaitLine("? ", 60s)) << Visible(door.LineBytes());
+    door.SendLine("Wa" + CtrlP + "5b\r" + words15 + "word" + "ing\r" + "/ES\rQ");
+    EXPECT_EQ(door.Wait(60s), 0) << Visible(door.LineBytes());
+    // The word being typed is rubbed out at the end of the line and carried.
+    EXPECT_NE(door.LineBytes().find(words15 + "word" + "\b\b\b\b    \r\n"), std::string::npos)
+        << Visible(door.LineBytes());
+    editor_e2e::ExpectMessage(
+        node.Gfile("auto.msg"),
+        editor_e2e::FileLines({"a\x03\x05"
+                               "b" +
+                                   Hard,
+                               Times(14, "word ") + "word", "wording" + Hard}));
+}
+
+// The caller hangs up: the door ends at once with 1, and an auto message
+// being written never replaces the old one, which stays whole.
+TEST_F(WindowsDoor, AHangUpEndsTheDoorWithOneAndLeavesAutoMsgWhole) {
+    for (const char* keys : {"", "Whalf a message\r"}) {
+        harness::Node node = editor_e2e::EditorNode();
+        node.WriteGfile("auto.msg", editor_e2e::OldMessage);
+        harness::Program door(WindowsCall(node));
+        ASSERT_TRUE(door.AwaitLine("? ", 60s)) << Visible(door.LineBytes());
+        if (*keys != '\0') {
+            door.SendLine(keys);
+            ASSERT_TRUE(door.AwaitLine("half a message\r\n", 20s)) << Visible(door.LineBytes());
+        }
+        door.HangUp();
+        EXPECT_EQ(door.Wait(20s), 1) << keys;
+        EXPECT_TRUE(linee2e::EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
+        EXPECT_EQ(Visible(node.Gfile("auto.msg")), Visible(editor_e2e::OldMessage)) << keys;
+        EXPECT_EQ(node.List("gfiles"), "auto.msg\n") << keys; // no temporary left
+    }
+}
+
+// No time left: the door's watch ends the call with 2 at its first look.
+TEST_F(WindowsDoor, NoTimeLeftEndsTheCallWithTwo) {
+    harness::Node node = linee2e::LineNode("COM1", "0");
+    harness::Program door(WindowsCall(node));
+    EXPECT_EQ(door.Wait(60s), 2) << Visible(door.LineBytes());
+    EXPECT_NE(door.LocalBytes().find("Time Limit Exceeded"), std::string::npos)
+        << Visible(door.LocalBytes());
+}
+
+// The installer's dialogue from a pipe, as a script runs it: the files it
+// writes, as on every platform.
+TEST_F(WindowsDoor, TheInstallerTakesItsKeysFromAPipe) {
+    using namespace install_test;
+    Drives drives;
+    drives.node.MakeDir("c/bbs");
+    drives.node.MakeDir("d/doors");
+    harness::StartOptions opts;
+    opts.program = "/usr/bin/wine";
+    opts.args = {harness::WinePath(WindowsBin + "/tovri4-install.exe")};
+    opts.directory = drives.node.Path();
+    opts.env = drives.Env();
+    opts.stdinBytes = ExampleKeys;
+    opts.closeStdin = true;
+    harness::Program installer(opts);
+    EXPECT_EQ(installer.Wait(60s), 0) << installer.ErrorBytes();
+    const std::string dialogue =
+        Header + Questions('D', "doors\\msg", "DOORS\\MSG", 'C', "bbs", "BBS", 'Y') +
+        ExampleAfterYes(true);
+    EXPECT_EQ(Visible(installer.LocalBytes().substr(0, dialogue.size())), Visible(dialogue));
+    EXPECT_EQ(drives.node.Read("c/bbs/TOVRI.BAT"), ExampleBatch);
+    EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), ExampleConfig);
+    EXPECT_EQ(drives.node.Read("d/doors/msg/exitinfo.bbs"), PlacedExitInfo);
+}
+
+} // namespace
