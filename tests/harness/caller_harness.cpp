@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
