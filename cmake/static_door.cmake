@@ -1,5 +1,6 @@
 # How the door is linked. A door is started for every call: linked
-# statically (position-independent, so it is still placed at random), it
+# statically (position-independent, so it is still placed at random, where
+# the C library offers that start; at a fixed place on 32-bit ARM), it
 # maps no shared library and loads none, and its resident memory is the
 # pages it touches. Where the tools cannot link so, the C library stays
 # shared and the C++ runtime is linked in. Sanitizer and fuzzing builds
@@ -21,7 +22,16 @@ if(NOT TOVRI_SANITIZE AND NOT TOVRI_FUZZ)
   if(TOVRI_STATIC_PIE)
     set(TOVRI_DOOR_LINK_OPTIONS -static-pie)
   else()
-    set(TOVRI_DOOR_LINK_OPTIONS ${TOVRI_SHARED_LIBC_LINK_OPTIONS})
+    # Where the C library has no static-pie start (32-bit ARM), static
+    # at a fixed place.
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+    check_cxx_source_compiles("int main() { return 0; }" TOVRI_STATIC)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    if(TOVRI_STATIC)
+      set(TOVRI_DOOR_LINK_OPTIONS -static)
+    else()
+      set(TOVRI_DOOR_LINK_OPTIONS ${TOVRI_SHARED_LIBC_LINK_OPTIONS})
+    endif()
   endif()
 endif()
 
@@ -44,7 +54,7 @@ endfunction()
 # the shared C library, tovri4_preloadable, made here; where the door is
 # not static it is its own twin. Sets `variable` to the twin's target.
 function(tovri_preloadable_door variable)
-  if(TOVRI_DOOR_LINK_OPTIONS MATCHES "static-pie")
+  if(TOVRI_DOOR_LINK_OPTIONS MATCHES "^-static(-pie)?$")
     add_executable(tovri4_preloadable ${PROJECT_SOURCE_DIR}/door/main.cpp)
     target_link_libraries(tovri4_preloadable PRIVATE door)
     target_link_options(tovri4_preloadable PRIVATE ${TOVRI_SHARED_LIBC_LINK_OPTIONS})

@@ -59,6 +59,9 @@ Str255 ReadTypedLine(std::string_view awaited) {
     for (;;) {
         std::uint8_t key = AwaitKey(awaited);
         if (key == Enter || key == LineFeed) {
+            if (line.empty()) {
+                continue; // no answer: the directory would be the drive's root
+            }
             host::LocalWrite("\r\n");
             return line;
         }

@@ -14,7 +14,8 @@
 // answer for the report at the end of input.
 char ReadAllowedKey(std::string_view allowed, std::string_view awaited);
 
-// A line typed with echo, ended by Enter (CR, or LF from a file). Backspace
+// A line typed with echo, ended by Enter (CR, or LF from a file); Enter on
+// an empty line is ignored, as a key outside the choices is. Backspace
 // rubs out the last character (echoed as BS, blank, BS); other control keys
 // are ignored; characters past the 255th are dropped.
 Str255 ReadTypedLine(std::string_view awaited);

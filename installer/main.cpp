@@ -1,5 +1,6 @@
 // tovri4-install: writes TOVRI.BAT, tovri.sh and tovri4.cfg for the door;
 // with --drop-file, the launcher's reader of a host's drop file.
+#include "host/base/dos_files.h"
 #include "host/base/host_start.h"
 #include "installer/drop_file_mode.h"
 #include "installer/install_flags.h"
@@ -20,5 +21,8 @@ int main(int argc, char** argv) {
     // The installer has no line: standard input and output are the sysop's
     // keyboard and console, whatever the door's line is bound to.
     host::StartHost(false);
+    // Another local user must not be able to change the launcher, or put a
+    // program of theirs where the launcher looks for one.
+    host::KeepNewFilesFromOthers();
     RunInstaller();
 }

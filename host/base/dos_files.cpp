@@ -178,4 +178,8 @@ int SetRunBit(std::string_view name) {
     return detail::AllowRunning(HostPath(name));
 }
 
+void KeepNewFilesFromOthers() {
+    detail::KeepNewFilesFromOthers();
+}
+
 } // namespace host

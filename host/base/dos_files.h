@@ -72,4 +72,9 @@ class DosFile {
 // does), for the shell launcher the installer writes.
 [[nodiscard]] int SetRunBit(std::string_view name);
 
+// From here on the files and directories this process makes are never
+// writable by group or others, whatever umask it was started with (a
+// careless host's 000 among them).
+void KeepNewFilesFromOthers();
+
 } // namespace host

@@ -64,6 +64,9 @@ bool MayMakeFilesIn(const std::string& hostDir);
 // Lets whoever may read the file also run it, within the file-creation
 // mask (nothing where files have no such bit).
 [[nodiscard]] int AllowRunning(const std::string& hostPath);
+// Files and directories made from here on are writable by their owner
+// alone (nothing where files have no such bits).
+void KeepNewFilesFromOthers();
 
 [[nodiscard]] int MakeDirectory(const std::string& hostPath);
 [[nodiscard]] int ChangeDirectory(const std::string& hostPath);

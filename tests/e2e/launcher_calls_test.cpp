@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -82,6 +83,69 @@ TEST(LauncherCalls, TwoCallsAtOnceFromTwoNodes) {
     std::string log = board.Gfile("sysop.log");
     EXPECT_NE(log.find("Alice Smith"), std::string::npos) << Visible(log);
     EXPECT_NE(log.find("Bob Jones"), std::string::npos) << Visible(log);
+}
+
+// A host that leaks descriptors: the first call starts with 3 to 8 open
+// and the caller on standard input and output, as `... | tovri.sh 1 2 - .
+// stdio 3</dev/null ... 8</dev/null` starts it. The second call beside it
+// sweeps what killed calls left and must take nothing of the first, whose
+// caller then saves: the message is in auto.msg and both calls end with 0.
+TEST(LauncherCalls, CallStartedWithLeakedDescriptorsKeepsItsRunDirectory) {
+    Board board;
+    std::string one = board.Drop(1, "DORINFO1.DEF", {.first = "ALICE", .last = "SMITH"});
+    std::string two = board.Drop(2, "DORINFO2.DEF", {.first = "BOB", .last = "JONES"});
+    int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    StartOptions leaky = board.Call({"1", "2", "-", ".", "stdio"}, LineKind::StdioSocket);
+    leaky.directory = one;
+    for (int fd = 3; fd <= 8; ++fd) {
+        leaky.moreFds[fd] = devNull;
+    }
+    Program first(leaky);
+    close(devNull);
+    ASSERT_TRUE(first.AwaitLine(MenuPrompt)) << Visible(first.LineBytes());
+    first.SendLine("WAlice was here\r");
+    ASSERT_TRUE(first.AwaitLine("Alice was here")) << Visible(first.LineBytes());
+
+    Program second(board.Call({"1", "2", "42", two}, LineKind::Fd));
+    ASSERT_TRUE(second.AwaitLine(MenuPrompt)) << Visible(second.LineBytes());
+    second.SendLine("Q");
+    ASSERT_TRUE(second.AwaitLine(Farewell)) << Visible(second.LineBytes());
+    EXPECT_EQ(second.Wait(), 0) << Visible(second.LocalBytes());
+
+    std::size_t from = first.LineBytes().size();
+    first.SendLine("/ES\r");
+    ASSERT_TRUE(first.AwaitLine(MenuPrompt, 20s, from)) << Visible(first.LineBytes());
+    EXPECT_EQ(board.Gfile("auto.msg").rfind("Alice Smith # on ", 0), 0u)
+        << Visible(board.Gfile("auto.msg"));
+    EXPECT_NE(board.Gfile("auto.msg").find("Alice was here"), std::string::npos);
+    first.SendLine("Q");
+    ASSERT_TRUE(first.AwaitLine(Farewell)) << Visible(first.LineBytes());
+    EXPECT_EQ(first.Wait(), 0) << Visible(first.LocalBytes());
+    EXPECT_EQ(board.Runs(), ".lock\n");
+}
+
+// A log that cannot take the whole call (here one near the host's
+// file-size limit of 4096 bytes, which the door's local copy under stdio
+// passes with its first screen) ends no call: the caller goes on to Q, the
+// call ends with 0, and the log holds what fitted.
+TEST(LauncherCalls, LogThatCannotTakeTheCallEndsNoCall) {
+    Board board;
+    std::string node = board.Drop(1, "DORINFO1.DEF", {});
+    const std::string earlier(3900, 'x');
+    board.drives.node.Write("d/doors/msg/tovri4.log", earlier);
+    StartOptions opts =
+        board.Call({"1", "2", "17", node, "stdio", "tovri4.log"}, LineKind::StdioPty);
+    opts.limits = {{RLIMIT_FSIZE, 4096}};
+    Program call(opts);
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt)) << Visible(call.LineBytes());
+    call.SendLine("Q");
+    ASSERT_TRUE(call.AwaitLine(Farewell)) << Visible(call.LineBytes());
+    EXPECT_EQ(call.Wait(), 0) << Visible(call.ErrorBytes());
+    const std::string log = board.drives.node.Read("d/doors/msg/tovri4.log");
+    EXPECT_EQ(log.size(), 4096u);
+    EXPECT_EQ(log.rfind(earlier + "Fossil installed\r\n", 0), 0u) << Visible(log);
+    EXPECT_EQ(board.Runs(), ".lock\n");
 }
 
 // A host that signals the whole process group as the door closes its line

@@ -5,7 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 
 namespace harness {
@@ -53,6 +57,19 @@ Face HairBefore(int hour, int minute) {
     return f;
 }
 
+// Whether a library can set the door's clock. Where long has 32 bits and
+// the door counts time in 64 (32-bit ARM), it reads the clock through the
+// C library's 64-bit calls, which a libfaketime without them (Debian 12's)
+// does not stand in for.
+bool FakesTheDoorsClock(const char* lib) {
+    if (sizeof(std::time_t) == sizeof(long)) {
+        return true;
+    }
+    std::ifstream in(lib, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find(std::string("__clock_gettime64") + '\0') != std::string::npos;
+}
+
 // libfaketime's library where Debian puts it for the machine the door is
 // built for (a cross-built door preloads the target's), or null.
 const char* FakeTimeLibrary() {
@@ -60,7 +77,7 @@ const char* FakeTimeLibrary() {
                             "/usr/lib/faketime/libfaketime.so.1"}) {
         struct stat st {};
         if (stat(lib, &st) == 0) {
-            return lib;
+            return FakesTheDoorsClock(lib) ? lib : nullptr;
         }
     }
     return nullptr;

@@ -47,7 +47,7 @@ std::map<std::string, std::string> FrozenClock(const std::string& when);
 
 // The environment that starts the clock of a started program at `when` and
 // runs it, its monotonic clock too, `rate` times faster than the real one;
-// empty when libfaketime is not installed.
+// empty when libfaketime is not installed or cannot set the door's clock.
 std::map<std::string, std::string> SpedClock(const std::string& when, int rate);
 
 } // namespace harness

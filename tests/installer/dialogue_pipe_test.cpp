@@ -213,6 +213,44 @@ TEST(InstallerDialogue, KeysOutsideTheChoicesAreIgnoredAndLinesEdited) {
     EXPECT_NE(drives.node.Read("c/Bbs/TOVRI.BAT").find("cd \\Bbs\r\nexit\r\n"), std::string::npos);
 }
 
+// An empty directory answer would name the drive's root (with the drive
+// unmapped, the system's own /): Enter on an empty line is ignored, as keys
+// outside the choices are, also after the line was rubbed out.
+TEST(InstallerDialogue, EmptyDirectoryAnswersAreIgnored) {
+    Drives drives;
+    drives.node.MakeDir("c/bbs");
+    drives.node.MakeDir("d/doors");
+    InstallRun run = RunInstaller(drives, "d\r\nx\b\rdoors\\msg\rc\rbbs\ry");
+    EXPECT_EQ(run.code, 0) << run.errors;
+    EXPECT_EQ(run.screen,
+              Header + Questions('D', "x\b \bdoors\\msg", "DOORS\\MSG", 'C', "bbs", "BBS", 'Y') +
+                  WithNode(ExampleEnd(true), drives.node.Path()))
+        << Visible(run.screen);
+    EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), ExampleConfig);
+}
+
+// Under a careless umask (000) nothing the installer makes is writable by
+// group or others: another local user could otherwise replace the launcher,
+// or put a program where the launcher runs one.
+TEST(InstallerDialogue, NothingWrittenIsWritableByOthersWhateverTheUmask) {
+    Drives drives;
+    drives.node.MakeDir("c/bbs");
+    drives.node.MakeDir("d/doors");
+    harness::StartOptions opts = drives.node.Options(ExampleKeys);
+    opts.program = "/bin/sh";
+    opts.args = {"-c", "umask 000 && exec \"$0\"", TOVRI_INSTALL_PATH};
+    opts.closeStdin = true;
+    harness::Program installer(opts);
+    ASSERT_EQ(installer.Wait(std::chrono::seconds(20)), 0) << installer.ErrorBytes();
+    for (const char* made : {"d/doors/msg", "d/doors/msg/tovri4.cfg", "d/doors/msg/exitinfo.bbs",
+                             "c/bbs/TOVRI.BAT", "c/bbs/tovri.sh"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((drives.node / made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << made << " " << std::oct << st.st_mode;
+    }
+    EXPECT_TRUE(Runnable(drives.node / "c/bbs/tovri.sh"));
+}
+
 TEST(InstallerDialogue, MissingMainBbsDirectoryIsRunTimeErrorThree) {
     Drives drives;
     drives.node.MakeDir("d/doors");
@@ -318,6 +356,8 @@ TEST(InstallerDialogue, EndOfInputStopsWithClearReport) {
         {"ddoors\\msg\rcbbs\r", "the answer Y, N or Q"},
         {"ddoors\\msg\rcbbs\rx", "the answer Y, N or Q"},
         {std::string("d") + '\0', "the program directory"},
+        {"d\r\n\r", "the program directory"},
+        {"ddoors\\msg\rcx\b\r", "the main BBS directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Visible(c.keys));

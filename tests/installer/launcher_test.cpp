@@ -47,6 +47,12 @@ struct ScriptRun {
     // A host's limit on the size of the files it writes, in 512-byte
     // blocks (`ulimit -f`); 0: none.
     int fileSizeLimit = 0;
+    // Redirections of the host's own, as it starts the launcher with them
+    // (descriptors it leaks: "3</dev/null 4</dev/null", or "<&-").
+    std::string hostFds;
+    // Shell commands of the host's before it starts the launcher
+    // ("umask 000").
+    std::string hostSetUp;
 };
 
 std::map<std::string, std::string> HostEnvironment() {
@@ -86,12 +92,13 @@ LauncherEnd RunLauncherFor(const ScriptRun& run) {
     setup.fds = {{2, err[1]}};
     std::string program = run.script;
     std::vector<std::string> args = run.args;
-    if (run.fileSizeLimit > 0) {
+    if (run.fileSizeLimit > 0 || !run.hostFds.empty() || !run.hostSetUp.empty()) {
+        std::string setUp = run.hostSetUp.empty() ? "" : run.hostSetUp + " && ";
+        if (run.fileSizeLimit > 0) {
+            setUp += "ulimit -f " + std::to_string(run.fileSizeLimit) + " && ";
+        }
         program = "/bin/sh";
-        args.insert(args.begin(),
-                    {"-c",
-                     "ulimit -f " + std::to_string(run.fileSizeLimit) + " && exec \"$0\" \"$@\"",
-                     run.script});
+        args.insert(args.begin(), {"-c", setUp + "exec \"$0\" \"$@\" " + run.hostFds, run.script});
     }
     harness::Child launcher = harness::StartProgram(setup, program, args, env);
     close(err[1]);
@@ -323,6 +330,54 @@ TEST(InstallerLauncher, LeftoversOfKilledCallsGoWhenTheirLauncherIsGone) {
     EXPECT_EQ(node.Runs(), ".lock\n");
 }
 
+// The lock of a run directory takes no descriptor of the host's: started
+// with every descriptor the shell can name held (from 3 up, the caller's
+// input on the one left, or none and no input), a call keeps its run
+// directory for as long as it lives, by its launcher or, once that was
+// killed, by its door; the next call after both are gone sweeps it.
+TEST(InstallerLauncher, RunDirectoryHeldWhateverDescriptorsTheHostLeftOpen) {
+    auto leaked = [](int upTo) {
+        std::string fds;
+        for (int fd = 3; fd <= upTo; ++fd) {
+            fds += std::to_string(fd) + "</dev/null ";
+        }
+        return fds;
+    };
+    for (const std::string& hostFds : {leaked(8), leaked(9) + "<&-"}) {
+        SCOPED_TRACE(hostFds);
+        ExampleNode node;
+        ScriptRun first = node.Launch();
+        first.hostFds = hostFds;
+        first.waitMarker = node.drives.node / "door-running";
+        first.env["STUB_WAIT"] = first.waitMarker;
+        first.hangUp = SIGKILL;
+        first.toGroup = false;
+        EXPECT_EQ(RunLauncher(first), 128 + SIGKILL);
+        const int door = std::stoi(node.Recorded("pid"));
+        std::string cwd = node.Recorded("cwd");
+        std::string live = cwd.substr(cwd.rfind('/') + 1);
+        live.pop_back();
+        EXPECT_EQ(node.Runs(), ".lock\n" + live + "\n");
+
+        ScriptRun second = node.Launch();
+        second.args = {"1", "2", "42"};
+        EXPECT_EQ(RunLauncher(second), 42);
+        EXPECT_EQ(node.Runs(), ".lock\n" + live + "\n");
+        EXPECT_EQ(node.drives.node.Read("d/doors/msg/run/" + live + "/usernum.tvr"), "17\r\n");
+
+        ASSERT_EQ(kill(door, SIGTERM), 0);
+        // The door is gone once nothing holds the lock any more.
+        int lock = open((node.program + "/run/" + live + "/.lock").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(lock, 0);
+        for (int i = 0; i < 2000 && flock(lock, LOCK_EX | LOCK_NB) != 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        close(lock);
+        EXPECT_EQ(RunLauncher(second), 42);
+        EXPECT_EQ(node.Runs(), ".lock\n");
+    }
+}
+
 // An EXITINFO.BBS the host wrote beside its drop file is the one the door
 // gets, and the door's version of it goes back to the host; the program
 // directory's stays as it is.
@@ -416,6 +471,46 @@ TEST(InstallerLauncher, HangUpReachesTheDoorAndTheRunDirectoryGoes) {
             EXPECT_TRUE(node.drives.node.Exists("door-running"));
             EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
             EXPECT_EQ(node.Runs(), ".lock\n");
+        }
+    }
+}
+
+// A hang-up or a stop to the launcher's process group during the set-up
+// breaks off the command it runs at that moment (a copy, the drop-file
+// reader, a lock, a new directory): the call ends with 1 and no reason, as
+// on a lost carrier, no door runs, and the run directory goes.
+TEST(InstallerLauncher, HangUpDuringTheSetUpEndsWithOne) {
+    for (const char* step : {"mkdir", "flock", "cp", "tovri4-install"}) {
+        for (int sig : {SIGHUP, SIGTERM}) {
+            SCOPED_TRACE(std::string(step) + ", " + strsignal(sig));
+            ExampleNode node("");
+            node.Drop("DOOR32.SYS", harness::Door32Sys());
+            node.Drop("DORINFO1.DEF", "this call's drop file\r\n");
+            node.drives.node.MakeDir("bin");
+            // The step's command, as the host's signal finds it: at work.
+            const std::string slow = node.drives.node / ("bin/" + std::string(step));
+            node.drives.node.Write("bin/" + std::string(step),
+                                   "#!/bin/sh\n: >\"$HANG_MARK\"\nexec sleep 30\n");
+            fs::permissions(slow, fs::perms::owner_all, fs::perm_options::add);
+            if (std::string(step) == "tovri4-install") {
+                fs::rename(slow, node.program + "/tovri4-install");
+            }
+            ScriptRun run = node.Launch();
+            run.args = {"1", "2", ""};
+            run.env["PATH"] = (node.drives.node / "bin") + ":" + HostEnvironment()["PATH"];
+            run.env["HANG_MARK"] = node.drives.node / "hung";
+            run.waitMarker = node.drives.node / "hung";
+            run.hangUp = sig;
+            LauncherEnd end = RunLauncherFor(run);
+            EXPECT_EQ(end.code, 1);
+            EXPECT_EQ(end.errors, "");
+            EXPECT_TRUE(node.drives.node.Exists("hung"));
+            EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
+            if (std::string(step) != "mkdir") {
+                EXPECT_EQ(node.Runs(), ".lock\n");
+            } else {
+                EXPECT_FALSE(node.drives.node.Exists("d/doors/msg/run"));
+            }
         }
     }
 }
@@ -577,6 +672,42 @@ TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
             EXPECT_EQ(node.Runs(), kind == Run::LockLink ? ".lock\n" : "");
         }
     }
+}
+
+// Under a careless umask (000) nothing the call makes is writable by group
+// or others: run/ and its lock, and what the door makes (it inherits the
+// launcher's umask). A drop-file reader that another user could have put
+// or changed is never run: the launcher takes the next one.
+TEST(InstallerLauncher, NothingItMakesOrRunsIsOpenToOthersWhateverTheUmask) {
+    ExampleNode node("");
+    node.Drop("DOOR32.SYS", harness::Door32Sys());
+    const std::string planted = node.program + "/tovri4-install";
+    node.drives.node.Write("d/doors/msg/tovri4-install",
+                           "#!/bin/sh\n: >\"$STUB_RECORD.planted\"\necho 99 -\n");
+    fs::permissions(planted, fs::perms::all);
+    ScriptRun run = node.Launch();
+    run.args = {"1", "2", ""};
+    run.hostSetUp = "umask 000";
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
+    EXPECT_FALSE(node.drives.node.Exists("record.planted")) << "a reader others may write ran";
+    for (const std::string& made : {node.program + "/run", node.program + "/run/.lock"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << made << " " << std::oct << st.st_mode;
+    }
+    EXPECT_EQ(std::stoi(node.Recorded("umask"), nullptr, 8) & 022, 022) << node.Recorded("umask");
+
+    // In a directory others may write, a reader of one's own is no better.
+    fs::permissions(planted, fs::perms::owner_all);
+    fs::permissions(node.program, fs::perms::all);
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_FALSE(node.drives.node.Exists("record.planted")) << "a reader others may swap ran";
+    fs::permissions(node.program, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_TRUE(node.drives.node.Exists("record.planted")) << "the sysop's own reader";
 }
 
 // A run/ that cannot be made, or is another user's, ends the call with 6
@@ -811,6 +942,34 @@ TEST(InstallerLauncher, LogThatIsNotAFileOfItsOwnIsRefused) {
     }
 }
 
+// Nor is a log any file the door, the launcher or the installer use or run
+// there, in any case (the reader, the launcher and TOVRI.BAT where the
+// program directory is the main BBS directory too, the drop files, the
+// user number, the gfiles files), nor a link of either kind: a symbolic
+// link's target is never written or made, a hard link to a program never
+// appended to.
+TEST(InstallerLauncher, LogThatIsAFileInUseOrALinkIsRefused) {
+    for (const char* name :
+         {"Tovri4-Install", "tovri.sh", "TOVRI.BAT", "USERNUM.TVR", "dorinfo1.def", "Door32.Sys",
+          "DOOR.SYS", "chain.txt", "AUTO.MSG", "sysop.log", "exitinfo.bbs.tovri12", "evil.log",
+          "dangling.log", "hard.log"}) {
+        SCOPED_TRACE(name);
+        ExampleNode node;
+        node.drives.node.Write("elsewhere", "not the log's\n");
+        fs::create_symlink(node.drives.node / "elsewhere", node.program + "/evil.log");
+        fs::create_symlink(node.drives.node / "nowhere", node.program + "/dangling.log");
+        fs::create_hard_link(node.program + "/tovri4", node.program + "/hard.log");
+        std::map<std::string, std::string> before = Tree(node.drives.node.Path());
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", "17", ".", "stdio", name};
+        LauncherEnd end = RunLauncherFor(run);
+        EXPECT_EQ(end.code, 6);
+        ExpectOneLineNaming(end.errors, name);
+        EXPECT_EQ(Tree(node.drives.node.Path()), before);
+        EXPECT_FALSE(node.drives.node.Exists("nowhere"));
+    }
+}
+
 namespace {
 
 // The dorinfo1.def the launcher makes for the caller of the DOOR32.SYS or
@@ -974,6 +1133,121 @@ TEST(InstallerLauncher, HostDropFilesGiveWhatTheCallLacks) {
         EXPECT_EQ(Visible(node.Recorded("dorinfo")), Visible(c.dorinfo));
         EXPECT_EQ(node.Recorded("binding"), c.binding);
         EXPECT_EQ(node.Runs(), ".lock\n");
+    }
+}
+
+// Of the case variants of one drop file the newest is taken, as of several
+// nodes' DORINFO<n>.DEF; and of drop files of different kinds the newest
+// is the call's, with those written together with it: one an earlier call
+// left minutes before is not read, whatever its kind.
+TEST(InstallerLauncher, NewestDropFileOfEachKindAndOfAll) {
+    const auto minutesAgo = [](int minutes) {
+        return fs::file_time_type::clock::now() - std::chrono::minutes(minutes);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // oldest first
+        std::vector<int> ages;                                  // minutes, each file's
+        std::string usernum, dorinfo, binding, exitinfo = "the program directory's exitinfo";
+    } cases[] = {
+        {"DOOR32.SYS beside a newer door32.sys",
+         {{"DOOR32.SYS", harness::Door32Sys({{5, "41"}})}, {"door32.sys", harness::Door32Sys()}},
+         {3, 0},
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"door.sys beside a newer DOOR.SYS",
+         {{"door.sys", harness::DoorSys({{26, "41"}})}, {"DOOR.SYS", harness::DoorSys()}},
+         {3, 0},
+         "3\r\n",
+         MadeFromDoorSys("COM1"),
+         "unset"},
+        {"an earlier call's DORINFO1.DEF, this call's DOOR32.SYS",
+         {{"DORINFO1.DEF", HostDorInfo}, {"DOOR32.SYS", harness::Door32Sys()}},
+         {5, 0},
+         "17\r\n",
+         MadeFromDoor32("COM1"),
+         "telnet:5"},
+        {"an earlier call's DOOR32.SYS, this call's DORINFO1.DEF",
+         {{"DOOR32.SYS", harness::Door32Sys()}, {"DORINFO1.DEF", HostDorInfo}},
+         {5, 0},
+         "\r\n",
+         HostDorInfo,
+         "unset"},
+        {"an earlier call's CHAIN.TXT, this call's DOOR.SYS",
+         {{"CHAIN.TXT", "99\r\n"}, {"DOOR.SYS", harness::DoorSys()}},
+         {5, 0},
+         "3\r\n",
+         MadeFromDoorSys("COM1"),
+         "unset"},
+        {"EXITINFO.BBS beside a newer exitinfo.bbs",
+         {{"DORINFO1.DEF", HostDorInfo}, {"EXITINFO.BBS", "older"}, {"exitinfo.bbs", "newer"}},
+         {0, 3, 0},
+         "\r\n",
+         HostDorInfo,
+         "unset",
+         "newer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExampleNode node("");
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            node.Drop(c.files[i].first, c.files[i].second);
+            fs::last_write_time(node.bbs + "/" + c.files[i].first, minutesAgo(c.ages[i]));
+        }
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", "-"};
+        EXPECT_EQ(RunLauncher(run), 42);
+        EXPECT_EQ(node.Recorded("usernum"), c.usernum);
+        EXPECT_EQ(Visible(node.Recorded("dorinfo")), Visible(c.dorinfo));
+        EXPECT_EQ(node.Recorded("binding"), c.binding);
+        EXPECT_EQ(node.Recorded("exitinfo"), c.exitinfo);
+    }
+}
+
+// A give-back killed midway leaves its temporary beside the host's
+// EXITINFO.BBS; the next call that gives the file back removes it, once the
+// launcher named in it is gone. Nothing else there is touched.
+TEST(InstallerLauncher, GiveBackLeftoversOfKilledCallsGo) {
+    ExampleNode node;
+    node.Drop("EXITINFO.BBS", "the host's exitinfo");
+    int gone = 4194000;
+    while (kill(gone, 0) == 0 || errno != ESRCH) {
+        --gone;
+    }
+    const std::string live = std::to_string(getpid());
+    node.Drop("EXITINFO.BBS.tovri" + std::to_string(gone), "a killed give-back's");
+    node.Drop("EXITINFO.BBS.tovri" + live, "a live give-back's");
+    node.Drop("EXITINFO.BBS.tovrix", "the sysop's");
+    fs::create_symlink(node.bbs + "/EXITINFO.BBS.tovrix",
+                       node.bbs + "/EXITINFO.BBS.tovri" + std::to_string(gone - 1));
+    ScriptRun run = node.Launch();
+    run.env["STUB_EXITINFO"] = "converted back";
+    EXPECT_EQ(RunLauncher(run), 42);
+    EXPECT_EQ(node.drives.node.Read("c/bbs/EXITINFO.BBS"), "converted back");
+    EXPECT_FALSE(node.drives.node.Exists("c/bbs/EXITINFO.BBS.tovri" + std::to_string(gone)));
+    EXPECT_EQ(node.drives.node.Read("c/bbs/EXITINFO.BBS.tovri" + live), "a live give-back's");
+    EXPECT_EQ(node.drives.node.Read("c/bbs/EXITINFO.BBS.tovrix"), "the sysop's");
+    EXPECT_TRUE(fs::is_symlink(node.bbs + "/EXITINFO.BBS.tovri" + std::to_string(gone - 1)));
+}
+
+// A program directory that is the file system's root (an installation into
+// an empty answer's drive root, with the drive unmapped) is never worked
+// in: its run/ would be the system's /run.
+TEST(InstallerLauncher, RootAsTheProgramDirectoryIsRefused) {
+    for (const char* root : {"/", "//", "/."}) {
+        SCOPED_TRACE(root);
+        ExampleNode node;
+        std::string script = node.drives.node.Read("c/bbs/tovri.sh");
+        std::size_t at = script.find("\nprogram=");
+        ASSERT_NE(at, std::string::npos);
+        script.replace(at + 1, script.find('\n', at + 1) - at - 1,
+                       std::string("program='") + root + "'");
+        node.drives.node.Write("c/bbs/tovri.sh", script);
+        LauncherEnd end = RunLauncherFor(node.Launch());
+        EXPECT_EQ(end.code, 6);
+        ExpectOneLineNaming(end.errors, "the root of the file system");
+        EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
     }
 }
 

@@ -71,7 +71,7 @@ for prog in tovri4 tovri4-install; do
     *) fail "$prog is not a stripped $machine program: $kind" ;;
     esac
 done
-if [ "$doorlink" = -static-pie ]; then
+if [ "$doorlink" = -static-pie ] || [ "$doorlink" = -static ]; then
     readelf -l -W "$dir/tovri4" | grep -q INTERP && fail "the door asks for a loader"
 fi
 "$dir/tovri4" --version >"$tmp/version" 2>&1 || fail "the door's --version failed"

@@ -8,7 +8,7 @@
 #   install_test.sh SOURCE BUILD PREFIX DOOR_LINK [DEB_ARCH]
 #
 # PREFIX is the build's own, so that installing changes nothing in it;
-# DOOR_LINK is how the door is linked (-static-pie, or other options);
+# DOOR_LINK is how the door is linked (-static-pie, -static, or other options);
 # DEB_ARCH the package's architecture when the build is for another
 # machine (arm64, armhf), this machine's otherwise.
 set -u
@@ -62,7 +62,7 @@ for prog in tovri4 tovri4-install; do
     esac
     file -b "$bin" | grep -q ', stripped' || fail "file(1) does not call $prog stripped"
 done
-if [ "$doorlink" = -static-pie ]; then
+if [ "$doorlink" = -static-pie ] || [ "$doorlink" = -static ]; then
     readelf -l -W "$top/bin/tovri4" | grep -q INTERP && fail "the door asks for a loader"
     readelf -d -W "$top/bin/tovri4" | grep -q NEEDED && fail "the door needs a shared library"
 fi
@@ -123,7 +123,7 @@ if (cd "$tmp" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" 
     [ "$packed" = "$expected" ] || fail "the package's files differ:
 $(printf '%s\n' "$packed" | diff "$tmp/want" -)"
     depends=$(dpkg-deb -f "$deb" Depends)
-    if [ "$doorlink" = -static-pie ]; then
+    if [ "$doorlink" = -static-pie ] || [ "$doorlink" = -static ]; then
         needed=$(readelf -d -W "$top/bin/tovri4-install" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
         # The library of this machine's own architecture: a cross compiler
         # or a foreign architecture brings other packages of the same name.

@@ -498,6 +498,11 @@ int AllowRunning(const std::string& path) {
     return DosOk;
 }
 
+void KeepNewFilesFromOthers() {
+    mode_t mask = umask(0);
+    umask(mask | S_IWGRP | S_IWOTH);
+}
+
 int MakeDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) == 0) {
         return DosOk;
