@@ -148,14 +148,21 @@ struct StuckCase {
     const char* name;
     bool buffered;
     int code;
+    // Far more than the end takes: the time limit's and the idle
+    // countdown's minutes pass on the fake clock, their bells and pauses on
+    // the real one.
+    int limitSeconds;
 };
 
 void PrintTo(const StuckCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class WatchWhileStuck : public keytest::RemoteCall,
-                        public testing::WithParamInterface<StuckCase> {};
+class WatchWhileStuck : public keytest::RemoteCall, public testing::WithParamInterface<StuckCase> {
+  protected:
+    // The child of the death test is bounded instead.
+    std::chrono::milliseconds TimeLimit() const override { return {}; }
+};
 
 TEST_P(WatchWhileStuck, AWaitForOutputRoomKeepsTheWatch) {
     const StuckCase& c = GetParam();
@@ -166,6 +173,7 @@ TEST_P(WatchWhileStuck, AWaitForOutputRoomKeepsTheWatch) {
     DoorState.OutBuffered = c.buffered;
     EXPECT_EXIT(
         {
+            harness::EndAfter(std::chrono::seconds(c.limitSeconds));
             if (c.code == 1) {
                 std::thread caller([&] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -187,9 +195,9 @@ TEST_P(WatchWhileStuck, AWaitForOutputRoomKeepsTheWatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, WatchWhileStuck,
-    testing::Values(StuckCase{"Carrier", false, 1}, StuckCase{"CarrierOutbuffOn", true, 1},
-                    StuckCase{"Time", false, 2}, StuckCase{"TimeOutbuffOn", true, 2},
-                    StuckCase{"Idle", false, 3}),
+    testing::Values(StuckCase{"Carrier", false, 1, 5}, StuckCase{"CarrierOutbuffOn", true, 1, 5},
+                    StuckCase{"Time", false, 2, 15}, StuckCase{"TimeOutbuffOn", true, 2, 15},
+                    StuckCase{"Idle", false, 3, 20}),
     [](const testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
 
 class Keys : public keytest::RemoteCall {

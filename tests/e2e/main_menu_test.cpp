@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using doore2e::SysopNode;
 using harness::Program;
 using harness::Visible;
@@ -117,4 +119,30 @@ TEST(MainMenuLocal, TheMenuWaitsForAKeyUntilTheHostEndsIt) {
     door.Signal(SIGTERM);
     EXPECT_EQ(door.Wait(), 1);
     EXPECT_EQ(door.LocalBytes().substr(0, Banner.size() + Menu.size()), Banner + Menu);
+}
+
+// A door that waits for a key sleeps: through an idle stretch at the menu
+// and at the editor's wait for a line's first key it spends next to no CPU
+// time, where a wait that spun would spend about all of it. The bound, a
+// quarter of the stretch, is far above an idle door's tick or two.
+TEST(MainMenuLine, TheDoorSleepsWhileItWaitsForAKey) {
+    harness::Node node;
+    node.DropFiles({.port = "COM1"}).Gfiles();
+    Program door(node.Options(harness::LineKind::Fd));
+    const std::string rule(79, '\xC4');
+    for (auto [key, prompt] :
+         {std::pair<std::string, std::string>{"", "What do you want to do <RWQ> ? "},
+          {"W", "for help with commands\r\n" + rule + "\r\n"}}) {
+        SCOPED_TRACE(key.empty() ? "at the menu" : "in the editor");
+        door.SendLine(key);
+        ASSERT_TRUE(door.AwaitLine(prompt)) << Visible(door.LineBytes());
+        const long before = harness::CpuTimeMs(door.Pid());
+        const auto start = std::chrono::steady_clock::now();
+        door.AwaitLine("(nothing more comes)", std::chrono::seconds(1));
+        const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        const long spent = harness::CpuTimeMs(door.Pid()) - before;
+        ASSERT_GE(before, 0);
+        EXPECT_LT(spent, idle.count() / 4) << "CPU ms over " << idle.count() << " ms idle";
+    }
 }

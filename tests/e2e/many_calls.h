@@ -16,16 +16,25 @@
 
 namespace e2e {
 
-// Reads every program's line until `needle` has come on all of them or
-// `timeout` has passed: a door whose caller reads nothing is held up once
-// the line is full.
+// Reads every program's line until `needle` has come on all of them, or
+// `timeout` has passed, or it never will on one of them (it has ended, or
+// waits in vain): the test's own look at each program then says which. A
+// door whose caller reads nothing is held up once the line is full.
 inline void AwaitAll(const std::vector<std::unique_ptr<harness::Program>>& programs,
                      std::string_view needle, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<bool> came(programs.size(), false);
     for (bool all = false; !all && std::chrono::steady_clock::now() < deadline;) {
         all = true;
-        for (const auto& program : programs) {
-            all = program->AwaitLine(needle, std::chrono::milliseconds(2)) && all;
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            harness::Program& program = *programs[i];
+            if (!came[i]) {
+                came[i] = program.AwaitLine(needle, std::chrono::milliseconds(2));
+                if (!came[i] && (program.Ended() || program.WaitsInVain())) {
+                    return;
+                }
+            }
+            all = all && came[i];
         }
     }
 }

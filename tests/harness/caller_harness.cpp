@@ -11,7 +11,6 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -449,51 +448,6 @@ bool Program::Pump(int ms) {
     return came;
 }
 
-namespace {
-
-// The processes of `root`: it and all that descend from it, with the state
-// letter each has now (R running, S asleep, D in the disk, Z a zombie ...).
-std::map<int, char> ProcessTree(int root) {
-    std::map<int, std::pair<int, char>> all; // pid -> parent, state
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) {
-            continue; // gone meanwhile
-        }
-        // "pid (name) state parent ...": the name may hold blanks and parentheses.
-        std::size_t close = line.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(close + 1));
-        char state = '?';
-        int parent = 0;
-        rest >> state >> parent;
-        all[std::stoi(name)] = {parent, state};
-    }
-    std::map<int, char> tree;
-    if (auto it = all.find(root); it != all.end()) {
-        tree[root] = it->second.second;
-    }
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, ps] : all) {
-            if (tree.count(pid) == 0 && tree.count(ps.first) != 0) {
-                tree[pid] = ps.second;
-                grew = true;
-            }
-        }
-    }
-    return tree;
-}
-
-} // namespace
-
 int Program::InputUnread() const {
     int total = 0;
     auto add = [&total](int fd, unsigned long request) {
@@ -519,16 +473,7 @@ bool Program::WaitsInVain() {
         std::chrono::steady_clock::now() - lastActivity_ < QuietInVain || InputUnread() > 0) {
         return false;
     }
-    std::map<int, char> tree = ProcessTree(child_.Pid());
-    if (tree.empty()) {
-        return false; // ended meanwhile
-    }
-    for (const auto& [pid, state] : tree) {
-        if (state != 'S' && state != 'Z') {
-            return false;
-        }
-    }
-    return true;
+    return AllAsleep(child_.Pid());
 }
 
 bool Program::Await(const std::string& which, std::string_view needle,

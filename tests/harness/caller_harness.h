@@ -172,7 +172,7 @@ class Program {
     // prompt fails in seconds. The door's own quiet waits are shorter (a
     // delay is a second at most); a program on a running fake clock has
     // waits that end on that clock, and the rule is off for it.
-    static constexpr std::chrono::milliseconds QuietInVain = 3s;
+    static constexpr std::chrono::milliseconds QuietInVain = harness::QuietInVain;
     // Whether the program waits for input in vain now, for a wait of the
     // test's own.
     bool WaitsInVain();

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -37,6 +40,81 @@ std::map<std::string, std::string> DoorEnvironment() {
                kv.first == "OUTBUFF";
     });
     return env;
+}
+
+std::map<int, char> ProcessTree(int root) {
+    std::map<int, std::pair<int, char>> all; // pid -> parent, state
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue; // gone meanwhile
+        }
+        // "pid (name) state parent ...": the name may hold blanks and parentheses.
+        std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        char state = '?';
+        int parent = 0;
+        rest >> state >> parent;
+        all[std::stoi(name)] = {parent, state};
+    }
+    std::map<int, char> tree;
+    if (auto it = all.find(root); it != all.end()) {
+        tree[root] = it->second.second;
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, ps] : all) {
+            if (tree.count(pid) == 0 && tree.count(ps.first) != 0) {
+                tree[pid] = ps.second;
+                grew = true;
+            }
+        }
+    }
+    return tree;
+}
+
+char ThreadState(int tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+long CpuTimeMs(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+        return -1;
+    }
+    // After the name: the state, then fields 4 to 13, then utime and stime.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int i = 3; i <= 13 && rest >> field; ++i) {
+    }
+    long user = 0, system = 0;
+    if (!(rest >> user >> system)) {
+        return -1;
+    }
+    return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+bool AllAsleep(int root) {
+    std::map<int, char> tree = ProcessTree(root);
+    for (const auto& [pid, state] : tree) {
+        if (state != 'S' && state != 'Z') {
+            return false;
+        }
+    }
+    return !tree.empty();
 }
 
 int ExitCodeOf(int status) {
@@ -75,9 +153,10 @@ bool Child::Ended() {
     return ended_;
 }
 
-int Child::Wait(std::chrono::steady_clock::time_point deadline, const std::function<void()>& pump) {
+int Child::Wait(std::chrono::steady_clock::time_point deadline, const std::function<void()>& pump,
+                const std::function<bool()>& inVain) {
     while (!Ended()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= deadline || (inVain && inVain() && !Ended())) {
             Kill();
             return -1;
         }

@@ -45,6 +45,41 @@ struct ChildSetup {
     std::map<int, std::uint64_t> limits;
 };
 
+// The processes of `root`: it and all that descend from it, with the state
+// letter each has now (R running, S asleep, D in the disk, Z a zombie ...).
+std::map<int, char> ProcessTree(int root);
+// Whether `root` is there and every process of it sleeps (or has ended
+// unreaped): none runs, none is in the disk.
+bool AllAsleep(int root);
+
+// The state letter of this process's thread `tid` (as in ProcessTree).
+char ThreadState(int tid);
+// The CPU time process `pid` has spent so far, user and system, in
+// milliseconds (at the kernel's tick); -1 when it is not there.
+long CpuTimeMs(int pid);
+
+// The rule for a wait of the test's own: a child that has had from the
+// test all it will get (its input, a signal), has been quiet since (nothing
+// written that the test reads) and sleeps, every process of it, for this
+// long, waits for something that will not come, and the wait gives up then
+// rather than at its deadline. The programs' own quiet waits are shorter.
+constexpr std::chrono::milliseconds QuietInVain{3000};
+
+// Keeps the time of the last activity (the test's or the child's) for that
+// rule.
+class QuietWatch {
+  public:
+    void Activity() { last_ = std::chrono::steady_clock::now(); }
+    // Quiet for QuietInVain since the last activity, and every process of
+    // `pid` asleep.
+    bool InVain(int pid) const {
+        return std::chrono::steady_clock::now() - last_ >= QuietInVain && AllAsleep(pid);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 // The exit code of a wait status: its code, 128 + n for signal n.
 int ExitCodeOf(int status);
 
@@ -60,12 +95,14 @@ class Child {
     // Whether it has ended, looked at without waiting.
     bool Ended();
     // Waits until it ends, calling pump() between looks (or sleeping a
-    // moment); at the deadline it is killed. Its exit code, or -1 when it
-    // had to be killed.
-    int Wait(std::chrono::steady_clock::time_point deadline,
-             const std::function<void()>& pump = {});
-    int Wait(std::chrono::milliseconds timeout, const std::function<void()>& pump = {}) {
-        return Wait(std::chrono::steady_clock::now() + timeout, pump);
+    // moment); at the deadline, or as soon as inVain() says it waits for
+    // something that will not come, it is killed. Its exit code, or -1 when
+    // it had to be killed.
+    int Wait(std::chrono::steady_clock::time_point deadline, const std::function<void()>& pump = {},
+             const std::function<bool()>& inVain = {});
+    int Wait(std::chrono::milliseconds timeout, const std::function<void()>& pump = {},
+             const std::function<bool()>& inVain = {}) {
+        return Wait(std::chrono::steady_clock::now() + timeout, pump, inVain);
     }
     // The exit code once it has ended.
     int Code() const { return ExitCodeOf(status_); }

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace harness {
@@ -31,5 +33,29 @@ class InVainWatch {
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
+
+// A bound on a test that runs the door's routines in this process (and in
+// children it forks, as a death test does): when the test has not ended
+// `limit` after the watch began, whatever it started is killed and the
+// test process ends with a report, so that a fault that spins or waits for
+// ever fails then rather than at the test's time limit.
+class DeadlineWatch {
+  public:
+    explicit DeadlineWatch(std::chrono::milliseconds limit);
+    ~DeadlineWatch();
+    DeadlineWatch(const DeadlineWatch&) = delete;
+    DeadlineWatch& operator=(const DeadlineWatch&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// The same bound inside a death test's child, which no watch of the test
+// process sees: once it has run `limit` it ends with exit code 125 and a
+// report on standard error.
+void EndAfter(std::chrono::seconds limit);
 
 } // namespace harness

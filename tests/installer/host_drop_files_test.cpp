@@ -195,6 +195,36 @@ TEST(HostDropFiles, LineEndsBlanksAndTheEnd) {
     EXPECT_EQ(file.UserNumber, "42");
 }
 
+// A line holds 255 bytes at the most: one of 255 is taken whole, one of 256
+// makes the file one that cannot be used, in any line and format.
+TEST(HostDropFiles, ALineOf255BytesIsTakenAndOneOf256IsNot) {
+    const std::string name = "Jane " + std::string(250, 'S');
+    struct Case {
+        HostDropFormat format;
+        std::string bytes;
+        std::string why;
+        std::string name; // the caller's name taken, where the file is read
+    } cases[] = {
+        {HostDropFormat::Door32, Door32Sys({{7, name}}), "", name},
+        {HostDropFormat::Door32, Door32Sys({{7, name + "S"}}), "line 7 is longer than 255 bytes",
+         ""},
+        {HostDropFormat::DoorSys, DoorSys({{36, name}}), "", name},
+        {HostDropFormat::DoorSys, DoorSys({{36, name + "S"}}), "line 36 is longer than 255 bytes",
+         ""},
+        {HostDropFormat::Chain, std::string(253, ' ') + "42\r\n", "", ""},
+        {HostDropFormat::Chain, std::string(254, ' ') + "42\r\n", "line 1 is longer than 255 bytes",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Visible(c.bytes.substr(0, 40)) + " ... " + std::to_string(c.bytes.size()));
+        HostDropFile file;
+        ASSERT_EQ(Read(c.format, c.bytes, file), c.why);
+        if (!c.name.empty()) {
+            EXPECT_EQ(file.CallerName, c.name);
+        }
+    }
+}
+
 // A file that cannot be used is named for what is wrong with it, whatever
 // it holds; nothing of it is taken.
 TEST(HostDropFiles, FilesThatCannotBeUsed) {

@@ -104,18 +104,33 @@ LauncherEnd RunLauncherFor(const ScriptRun& run) {
     close(err[1]);
     LauncherEnd end;
     bool hungUp = run.waitMarker.empty();
-    end.code = launcher.Wait(std::chrono::seconds(20), [&] {
-        harness::ReadReady(err[0], end.errors);
-        if (!hungUp && fs::exists(run.waitMarker)) {
-            if (run.toGroup) {
-                launcher.Signal(run.hangUp);
-            } else {
-                launcher.SignalLeader(run.hangUp);
+    // Once it has been hung up on, a launcher that sleeps on waits in vain.
+    harness::QuietWatch quiet;
+    bool inVain = false;
+    end.code = launcher.Wait(
+        std::chrono::seconds(20),
+        [&] {
+            std::size_t had = end.errors.size();
+            harness::ReadReady(err[0], end.errors);
+            if (end.errors.size() != had) {
+                quiet.Activity();
             }
-            hungUp = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
+            if (!hungUp && fs::exists(run.waitMarker)) {
+                if (run.toGroup) {
+                    launcher.Signal(run.hangUp);
+                } else {
+                    launcher.SignalLeader(run.hangUp);
+                }
+                hungUp = true;
+                quiet.Activity();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        [&] { return inVain = !run.waitMarker.empty() && hungUp && quiet.InVain(launcher.Pid()); });
+    if (inVain) {
+        ADD_FAILURE() << "the launcher sleeps on after the hang-up, quiet for "
+                      << harness::QuietInVain.count() << " ms: given up";
+    }
     harness::ReadReady(err[0], end.errors);
     close(err[0]);
     return end;
@@ -452,7 +467,7 @@ TEST(InstallerLauncher, HangUpReachesTheDoorAndTheRunDirectoryGoes) {
             run.env["STUB_WAIT"] = run.waitMarker;
             run.hangUp = sig;
             run.toGroup = toGroup;
-            EXPECT_EQ(RunLauncher(run), 1);
+            ASSERT_EQ(RunLauncher(run), 1);
             EXPECT_TRUE(node.drives.node.Exists("door-running"));
             EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
             EXPECT_EQ(node.Runs(), ".lock\n");
@@ -1328,8 +1343,18 @@ TEST(InstallerLauncher, DropFileReaderFromTheProgramDirectoryTheInstallationOrPa
                    "installer='/nowhere/tovri4-install'");
     node.drives.node.Write("c/bbs/tovri.sh", script);
 
+    // The host's PATH without a tovri4-install that this machine has
+    // installed (the package's, or make install's).
+    std::string path;
+    std::istringstream dirs(HostEnvironment()["PATH"]);
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (!dir.empty() && access((dir + "/tovri4-install").c_str(), X_OK) != 0) {
+            path += (path.empty() ? "" : ":") + dir;
+        }
+    }
     ScriptRun run = node.Launch();
     run.args = {"1", "2", ""};
+    run.env["PATH"] = path;
     LauncherEnd end = RunLauncherFor(run);
     EXPECT_EQ(end.code, 6);
     EXPECT_EQ(end.errors, "tovri.sh: no tovri4-install to read ./DOOR32.SYS\n");
@@ -1337,13 +1362,13 @@ TEST(InstallerLauncher, DropFileReaderFromTheProgramDirectoryTheInstallationOrPa
 
     node.drives.node.MakeDir("bin");
     fs::copy_file(TOVRI_INSTALL_PATH, node.drives.node / "bin/tovri4-install");
-    run.env["PATH"] = (node.drives.node / "bin") + ":" + HostEnvironment()["PATH"];
+    run.env["PATH"] = (node.drives.node / "bin") + ":" + path;
     EXPECT_EQ(RunLauncher(run), 42);
     EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
 
     fs::remove(node.drives.node / "record.usernum");
     fs::rename(node.drives.node / "bin/tovri4-install", node.program + "/tovri4-install");
-    run.env["PATH"] = HostEnvironment()["PATH"];
+    run.env["PATH"] = path;
     EXPECT_EQ(RunLauncher(run), 42);
     EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
 }

@@ -10,10 +10,16 @@
 
 TEST(Clock, ReadsTheLocalTimeOfDayAndDate) {
     // The system clock read around the reading, so a second boundary cannot
-    // fool it (time() may lag the fine clock by a tick, so not that one).
+    // fool it: the coarse clock the host reads, which lags the fine one by
+    // up to a tick, so that a reading just past a second of the fine clock
+    // can still show the second before.
     auto now = [] {
         timespec ts{};
+#ifdef CLOCK_REALTIME_COARSE
+        clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+#else
         clock_gettime(CLOCK_REALTIME, &ts);
+#endif
         return ts.tv_sec;
     };
     for (int attempt = 0; attempt < 3; ++attempt) {

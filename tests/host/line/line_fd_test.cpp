@@ -1,18 +1,53 @@
 // The line driver on unset, off and fd:N bindings, in process, with the
 // test playing the caller on the other end of a socketpair.
+#include "host/base/signals.h"
 #include "host/base/waiting.h"
 #include "host/line/line_driver.h"
+#include "tests/harness/pty.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <thread>
 
 using namespace host;
 using harness::SocketLine;
+
+// The host's reads and writes of one descriptor, interrupted once as a
+// signal that comes while the call waits interrupts it: no byte moved,
+// EINTR (the wrappers stand in for read and write, linked in by --wrap).
+namespace interrupt {
+std::atomic<int> nextRead{-1};
+std::atomic<int> nextWrite{-1};
+} // namespace interrupt
+
+extern "C" {
+ssize_t __real_read(int fd, void* buffer, size_t size);
+ssize_t __real_write(int fd, const void* bytes, size_t size);
+
+ssize_t __wrap_read(int fd, void* buffer, size_t size) {
+    if (int armed = fd; fd >= 0 && interrupt::nextRead.compare_exchange_strong(armed, -1)) {
+        errno = EINTR;
+        return -1;
+    }
+    return __real_read(fd, buffer, size);
+}
+
+ssize_t __wrap_write(int fd, const void* bytes, size_t size) {
+    if (int armed = fd; fd >= 0 && interrupt::nextWrite.compare_exchange_strong(armed, -1)) {
+        errno = EINTR;
+        return -1;
+    }
+    return __real_write(fd, bytes, size);
+}
+}
 
 namespace {
 
@@ -265,6 +300,85 @@ TEST_F(LineFd, AWaitThatDrainsTheQueueEndsAtOnce) {
     got += line.TakeCount(sent + 1 - got.size());
     EXPECT_EQ(got.size(), sent + 1);
     EXPECT_EQ(got.back(), 'y');
+}
+
+// A hang-up signal that comes while the caller has stopped reading: the
+// end lets go of the port at once, and what its queue holds goes nowhere.
+// The caller reads again only once the door sleeps (or has gone), so a
+// release that waited for it would hand over every byte.
+TEST_F(LineFd, AHangUpSignalEndsTheReleaseWithoutWaitingForTheCaller) {
+    int pair[2], said[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    int small = 4096;
+    setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    harness::ChildSetup setup;
+    setup.fds = {{1, said[1]}};
+    harness::Child door = harness::StartBody(setup, [&] {
+        InstallSignals();
+        harness::Bind(0, "fd:" + std::to_string(pair[1]));
+        LineInitialize(0);
+        std::size_t handed = 0;
+        for (; LineTransmitNoWait(0, 'x'); ++handed) {
+            harness::WriteOut();
+        }
+        harness::WriteAll(1, std::to_string(handed) + "\n");
+        raise(SIGHUP);
+        CheckHangup(); // the end, through the exit chain
+    });
+    close(pair[1]);
+    close(said[1]);
+    std::string handed;
+    for (char c = 0; read(said[0], &c, 1) == 1 && c != '\n';) {
+        handed += c;
+    }
+    close(said[0]);
+    ASSERT_FALSE(handed.empty());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!door.Ended() && !harness::AllAsleep(door.Pid()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        usleep(1000);
+    }
+    std::string got;
+    fcntl(pair[0], F_SETFL, O_NONBLOCK);
+    for (pollfd p{pair[0], POLLIN, 0}; std::chrono::steady_clock::now() < deadline &&
+                                       poll(&p, 1, 100) >= 0 && harness::ReadReady(pair[0], got);) {
+    }
+    close(pair[0]);
+    EXPECT_EQ(door.Wait(deadline), 1);
+    EXPECT_LT(got.size(), std::stoul(handed)) << "the release waited for the caller";
+    EXPECT_EQ(got, std::string(got.size(), 'x'));
+}
+
+// A signal the door lives through, coming while it reads or writes the
+// line (a pty handed over as fd:N, which it reads and writes plainly): the
+// call is tried again at the next wait, the carrier stays and no byte is
+// lost.
+TEST_F(LineFd, AReadOrWriteInterruptedByASignalIsTriedAgain) {
+    for (std::atomic<int>* interrupted : {&interrupt::nextRead, &interrupt::nextWrite}) {
+        SCOPED_TRACE(interrupted == &interrupt::nextRead ? "read" : "write");
+        harness::Pty pty;
+        pty.MakeRaw();
+        harness::Bind(0, "fd:" + std::to_string(pty.Slave()));
+        ASSERT_TRUE(LineInitialize(0));
+        *interrupted = pty.Slave();
+        pty.Send("k");
+        harness::Transmit(0, "hi");
+        std::string got;
+        for (int i = 0;
+             i < 50 && (LineStatus(0) & LineCarrier) && (got.empty() || pty.Screen().size() < 2);
+             ++i) {
+            WaitForEvents(WaitLine, 100);
+            pty.Pump(0);
+            got += ReceiveWaiting(0);
+        }
+        EXPECT_EQ(*interrupted, -1) << "not interrupted";
+        EXPECT_TRUE(LineStatus(0) & LineCarrier);
+        EXPECT_EQ(got, "k");
+        EXPECT_EQ(pty.Screen(), "hi");
+        *interrupted = -1;
+        detail::LineRelease();
+    }
 }
 
 TEST_F(LineFd, ABlockingHandedOverDescriptorStaysBlocking) {

@@ -1,31 +1,37 @@
 // tcp:HOST:PORT in process: the door connects to a listening bridge.
 #include "host/base/waiting.h"
 #include "host/line/line_driver.h"
+#include "tests/harness/child.h"
 #include "tests/harness/socket_line.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace host;
 
 namespace {
 
-// A bridge on a free local port.
+// A bridge on a free local port; the kernel completes `backlog` + 1
+// connections for it before it accepts one.
 class Bridge {
   public:
-    Bridge() {
+    explicit Bridge(int backlog = 1) {
         listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listen_, 1);
+        listen(listen_, backlog);
         socklen_t len = sizeof a;
         getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
@@ -114,6 +120,82 @@ TEST_F(LineTcp, TheBridgeClosingIsALostCarrier) {
         WaitForEvents(WaitLine, 100);
     }
     EXPECT_EQ(LineStatus(0) & (LineCarrier | LineDataReady), 0);
+}
+
+// A caller who types more than the door has taken and then closes: with
+// the input queue full the door reads nothing more, yet the bridge's close
+// (a FIN, not a reset: it has read everything) still drops the carrier at
+// the next wait, and what came before it can still be read.
+TEST_F(LineTcp, TheBridgeClosingWhileTheInputIsFullIsALostCarrier) {
+    Bridge bridge;
+    harness::Bind(0, "tcp:127.0.0.1:" + std::to_string(bridge.Port()));
+    ASSERT_TRUE(LineInitialize(0));
+    ASSERT_TRUE(bridge.Accept());
+    const std::string typed(10000, 'k'); // more than the input queue holds
+    ASSERT_TRUE(harness::WriteAll(bridge.Peer(), typed));
+    for (int i = 0; i < 50; ++i) { // until the queue is full: the rest stays in the kernel
+        WaitForEvents(WaitLine, 20);
+    }
+    ASSERT_TRUE(LineStatus(0) & LineCarrier);
+    bridge.ClosePeer();
+    for (int i = 0; i < 50 && (LineStatus(0) & LineCarrier); ++i) {
+        WaitForEvents(0, 100);
+    }
+    EXPECT_EQ(LineStatus(0) & LineCarrier, 0);
+    EXPECT_TRUE(LineStatus(0) & LineDataReady);
+}
+
+// A bridge that does not answer at once: its queue of connections is full,
+// so the kernel holds the door's connect back. The door waits for it,
+// asleep in the one wait, and a wake for something else (here COM2's
+// caller hanging up) is no connection. The bridge then takes the
+// connection that filled its queue, and the door's is made; or it goes
+// away, and the door's connect fails: no carrier.
+TEST_F(LineTcp, AConnectToABridgeThatDoesNotAnswerAtOnceIsWaitedFor) {
+    for (bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the bridge answers" : "the bridge goes");
+        Bridge bridge(0);
+        int filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<std::uint16_t>(bridge.Port()));
+        ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        harness::SocketLine com2(1);
+        ASSERT_TRUE(LineInitialize(1));
+        shutdown(com2.Peer(), SHUT_WR);
+        // Once the door sleeps in its connect (or has returned from it).
+        const int door = static_cast<int>(syscall(SYS_gettid));
+        std::atomic<bool> returned{false};
+        std::thread host([&] {
+            while (!returned && harness::ThreadState(door) != 'S') {
+                usleep(1000);
+            }
+            if (answers) {
+                bridge.Accept(); // the filler's
+            } else {
+                bridge.CloseListener();
+            }
+        });
+        harness::Bind(0, "tcp:127.0.0.1:" + std::to_string(bridge.Port()));
+        EXPECT_TRUE(LineInitialize(0));
+        returned = true;
+        host.join();
+        EXPECT_EQ(LineStatus(1) & LineCarrier, 0); // the wake was COM2's
+        if (answers) {
+            EXPECT_TRUE(LineStatus(0) & LineCarrier);
+            bridge.ClosePeer();
+            ASSERT_TRUE(bridge.Accept()); // the door's
+            harness::Transmit(0, "hi");
+            char buf[8];
+            EXPECT_EQ(recv(bridge.Peer(), buf, sizeof buf, 0), 2);
+            bridge.ClosePeer(); // the release then ends at once
+        } else {
+            EXPECT_EQ(LineStatus(0) & LineCarrier, 0);
+        }
+        close(filler);
+        detail::LineRelease();
+    }
 }
 
 TEST_F(LineTcp, AFailedConnectAnswersWithoutCarrier) {
