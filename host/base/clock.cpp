@@ -31,8 +31,15 @@ struct SecondRead {
 SecondRead lastRead;
 
 void ReadLocalTime(std::int64_t now) {
+    const std::tm local = detail::LocalCalendarOf(now);
     ClockReading& r = lastRead.reading;
-    detail::LocalTimeOf(now, r);
+    r.Year = local.tm_year + 1900;
+    r.Month = local.tm_mon + 1;
+    r.Day = local.tm_mday;
+    r.DayOfWeek = local.tm_wday;
+    r.Hour = local.tm_hour;
+    r.Minute = local.tm_min;
+    r.Second = local.tm_sec;
     lastRead.minuteOfDay = r.Hour * 60 + r.Minute;
     lastRead.second = now;
 }

@@ -10,6 +10,7 @@
 #include "host/base/clock.h"
 
 #include <cstdint>
+#include <ctime>
 
 namespace host::detail {
 
@@ -24,7 +25,7 @@ SystemTime TickTimeNow();
 std::int64_t SecondNow();
 // Microseconds of a steady clock.
 std::int64_t SteadyUs();
-// The local time of `second`: every field of the reading but Hundredths.
-void LocalTimeOf(std::int64_t second, ClockReading& reading);
+// The local calendar time of `second`, as the C library's broken-down time.
+std::tm LocalCalendarOf(std::int64_t second);
 
 } // namespace host::detail

@@ -32,7 +32,7 @@ std::int64_t SteadyUs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-void LocalTimeOf(std::int64_t second, ClockReading& r) {
+std::tm LocalCalendarOf(std::int64_t second) {
     if (!zoneRead) {
         tzset(); // TZ as the host set it
         zoneRead = true;
@@ -40,13 +40,7 @@ void LocalTimeOf(std::int64_t second, ClockReading& r) {
     auto now = static_cast<time_t>(second);
     tm local{};
     localtime_r(&now, &local);
-    r.Year = local.tm_year + 1900;
-    r.Month = local.tm_mon + 1;
-    r.Day = local.tm_mday;
-    r.DayOfWeek = local.tm_wday;
-    r.Hour = local.tm_hour;
-    r.Minute = local.tm_min;
-    r.Second = local.tm_sec;
+    return local;
 }
 
 } // namespace host::detail

@@ -423,6 +423,10 @@ int AllowRunning(const std::string&) {
     return DosOk; // a file's name says whether it runs
 }
 
+void KeepNewFilesFromOthers() {
+    // New files take their directory's access list: there is no mask here.
+}
+
 int MakeDirectory(const std::string& path) {
     if (CreateDirectoryA(path.c_str(), nullptr)) {
         return DosOk;

@@ -45,7 +45,7 @@ std::int64_t SteadyUs() {
            now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
 }
 
-void LocalTimeOf(std::int64_t second, ClockReading& r) {
+std::tm LocalCalendarOf(std::int64_t second) {
     if (!zoneRead) {
         _tzset();
         zoneRead = true;
@@ -53,13 +53,7 @@ void LocalTimeOf(std::int64_t second, ClockReading& r) {
     __time64_t now = second;
     tm local{};
     _localtime64_s(&local, &now);
-    r.Year = local.tm_year + 1900;
-    r.Month = local.tm_mon + 1;
-    r.Day = local.tm_mday;
-    r.DayOfWeek = local.tm_wday;
-    r.Hour = local.tm_hour;
-    r.Minute = local.tm_min;
-    r.Second = local.tm_sec;
+    return local;
 }
 
 } // namespace host::detail
