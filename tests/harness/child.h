@@ -63,7 +63,13 @@ long CpuTimeMs(int pid);
 // written that the test reads) and sleeps, every process of it, for this
 // long, waits for something that will not come, and the wait gives up then
 // rather than at its deadline. The programs' own quiet waits are shorter.
+// A program built with AddressSanitizer runs several times slower, and
+// calls at once wait that much longer for each other's locks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::milliseconds QuietInVain{10000};
+#else
 constexpr std::chrono::milliseconds QuietInVain{3000};
+#endif
 
 // Keeps the time of the last activity (the test's or the child's) for that
 // rule.
