@@ -33,6 +33,7 @@ endfunction()
 add_subdirectory(host)
 target_link_libraries(host_base PUBLIC ws2_32)
 add_subdirectory(doorkit)
+add_subdirectory(launcher)
 add_subdirectory(door)
 add_subdirectory(installer)
 # --help names the README as it goes beside the programs on Windows.
