@@ -3,6 +3,7 @@
 // and the keys of a caller whose host converts only the output, where every
 // byte that is no such character stays as it came.
 #include "host/line/line_charset.h"
+#include "tests/harness/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -134,13 +135,13 @@ TEST(CallerCharset, TakenFromFossilCharset) {
                  {"Utf-8-Keys", CallerCharset::Utf8Keys}, {"UTF-8-KEY", CallerCharset::Cp437}};
     for (const auto& c : cases) {
         if (c.value == nullptr) {
-            unsetenv("FOSSIL_CHARSET");
+            harness::UnsetEnv("FOSSIL_CHARSET");
         } else {
-            setenv("FOSSIL_CHARSET", c.value, 1);
+            harness::SetEnv("FOSSIL_CHARSET", c.value);
         }
         EXPECT_EQ(host::detail::CallersCharset(), c.charset) << (c.value ? c.value : "unset");
     }
-    unsetenv("FOSSIL_CHARSET");
+    harness::UnsetEnv("FOSSIL_CHARSET");
 }
 
 TEST(CallerCharset, TheDoorsBytesAsTheCallerGetsThem) {
