@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -108,13 +110,82 @@ long CpuTimeMs(int pid) {
 }
 
 bool AllAsleep(int root) {
-    std::map<int, char> tree = ProcessTree(root);
+    return AllAsleep(ProcessTree(root));
+}
+
+bool AllAsleep(const std::map<int, char>& tree) {
     for (const auto& [pid, state] : tree) {
         if (state != 'S' && state != 'Z') {
             return false;
         }
     }
     return !tree.empty();
+}
+
+namespace {
+
+// The processes the kernel lists as waiting for a lock another holds: in
+// /proc/locks a waiter's line is "N: -> FLOCK  ADVISORY  WRITE pid dev:inode
+// start end", below the lock it waits for. It is the kernel's own list, the
+// same on every machine and under qemu-user (whose process asks the host's
+// kernel for the guest's locks), where a process's system call number is
+// the host's. An OFD lock belongs to no process, and its waiter's pid is -1.
+std::set<int> LockWaiters(bool& pidless) {
+    std::set<int> waiters;
+    pidless = false;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string id, arrow, kind, mode, access;
+        int pid = 0;
+        if (fields >> id >> arrow >> kind >> mode >> access >> pid && arrow == "->") {
+            if (pid > 0) {
+                waiters.insert(pid);
+            } else {
+                pidless = true;
+            }
+        }
+    }
+    return waiters;
+}
+
+// Whether the kernel routine `pid` sleeps in is a file lock's wait (its
+// wchan), for the OFD waiters /proc/locks names no process for.
+bool SleepsInALockWait(int pid) {
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string routine;
+    std::getline(wchan, routine);
+    static const char* const waits[] = {"fcntl_setlk", "do_lock_file_wait", "posix_lock_inode_wait",
+                                        "locks_lock_inode_wait"};
+    return std::find(std::begin(waits), std::end(waits), routine) != std::end(waits);
+}
+
+} // namespace
+
+bool WaitsAtALock(const std::map<int, char>& tree) {
+    bool pidless = false;
+    std::set<int> waiters = LockWaiters(pidless);
+    for (const auto& [pid, state] : tree) {
+        if (state == 'S' && (waiters.count(pid) != 0 || (pidless && SleepsInALockWait(pid)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool QuietWatch::InVain(int pid) {
+    if (std::chrono::steady_clock::now() - last_ < QuietInVain) {
+        return false;
+    }
+    std::map<int, char> tree = ProcessTree(pid);
+    if (!AllAsleep(tree)) {
+        return false;
+    }
+    if (WaitsAtALock(tree)) {
+        Activity();
+        return false;
+    }
+    return true;
 }
 
 int ExitCodeOf(int status) {
