@@ -473,7 +473,9 @@ bool Program::WaitsInVain() {
         InputUnread() > 0) {
         return false;
     }
-    return quiet_.InVain(child_.Pid());
+    // A program that has just ended is not waiting: its last bytes are still
+    // to be read.
+    return quiet_.InVain(child_.Pid()) && !child_.Ended();
 }
 
 bool Program::Await(const std::string& which, std::string_view needle,

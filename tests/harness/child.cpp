@@ -110,10 +110,7 @@ long CpuTimeMs(int pid) {
 }
 
 bool AllAsleep(int root) {
-    return AllAsleep(ProcessTree(root));
-}
-
-bool AllAsleep(const std::map<int, char>& tree) {
+    std::map<int, char> tree = ProcessTree(root);
     for (const auto& [pid, state] : tree) {
         if (state != 'S' && state != 'Z') {
             return false;
@@ -124,12 +121,51 @@ bool AllAsleep(const std::map<int, char>& tree) {
 
 namespace {
 
+// A process as the quiet rule sees it: its state letter and how often it
+// has left the processor so far, read together.
+struct ProcessLook {
+    char state = 'X'; // X: gone meanwhile
+    long switches = 0;
+    bool operator==(const ProcessLook&) const = default;
+};
+
+std::map<int, ProcessLook> LookAt(int root) {
+    std::map<int, ProcessLook> look;
+    for (const auto& [pid, ignored] : ProcessTree(root)) {
+        ProcessLook& p = look[pid];
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            std::istringstream fields(line);
+            std::string name;
+            fields >> name;
+            long n = 0;
+            if (name == "State:") {
+                fields >> p.state;
+            } else if ((name == "voluntary_ctxt_switches:" ||
+                        name == "nonvoluntary_ctxt_switches:") &&
+                       fields >> n) {
+                p.switches += n;
+            }
+        }
+    }
+    return look;
+}
+
+bool AllAsleep(const std::map<int, ProcessLook>& look) {
+    for (const auto& [pid, p] : look) {
+        if (p.state != 'S' && p.state != 'Z') {
+            return false;
+        }
+    }
+    return !look.empty();
+}
+
 // The processes the kernel lists as waiting for a lock another holds: in
 // /proc/locks a waiter's line is "N: -> FLOCK  ADVISORY  WRITE pid dev:inode
 // start end", below the lock it waits for. It is the kernel's own list, the
 // same on every machine and under qemu-user (whose process asks the host's
-// kernel for the guest's locks), where a process's system call number is
-// the host's. An OFD lock belongs to no process, and its waiter's pid is -1.
+// kernel for the guest's locks), where a process's system call number would
+// be the host's. An OFD lock belongs to no process: its waiter's pid is -1.
 std::set<int> LockWaiters(bool& pidless) {
     std::set<int> waiters;
     pidless = false;
@@ -149,8 +185,8 @@ std::set<int> LockWaiters(bool& pidless) {
     return waiters;
 }
 
-// Whether the kernel routine `pid` sleeps in is a file lock's wait (its
-// wchan), for the OFD waiters /proc/locks names no process for.
+// Whether the kernel routine `pid` sleeps in (its wchan) is a file lock's
+// wait, for the OFD waiters that /proc/locks names no process for.
 bool SleepsInALockWait(int pid) {
     std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
     std::string routine;
@@ -160,32 +196,35 @@ bool SleepsInALockWait(int pid) {
     return std::find(std::begin(waits), std::end(waits), routine) != std::end(waits);
 }
 
-} // namespace
-
-bool WaitsAtALock(const std::map<int, char>& tree) {
+bool WaitsAtALock(const std::map<int, ProcessLook>& look) {
     bool pidless = false;
     std::set<int> waiters = LockWaiters(pidless);
-    for (const auto& [pid, state] : tree) {
-        if (state == 'S' && (waiters.count(pid) != 0 || (pidless && SleepsInALockWait(pid)))) {
+    for (const auto& [pid, p] : look) {
+        if (p.state == 'S' && (waiters.count(pid) != 0 || (pidless && SleepsInALockWait(pid)))) {
             return true;
         }
     }
     return false;
 }
 
+} // namespace
+
 bool QuietWatch::InVain(int pid) {
     if (std::chrono::steady_clock::now() - last_ < QuietInVain) {
         return false;
     }
-    std::map<int, char> tree = ProcessTree(pid);
-    if (!AllAsleep(tree)) {
+    std::map<int, ProcessLook> first = LookAt(pid);
+    if (!AllAsleep(first)) {
         return false;
     }
-    if (WaitsAtALock(tree)) {
+    if (WaitsAtALock(first)) {
         Activity();
         return false;
     }
-    return true;
+    // The processes are read one after another: a child that ended and was
+    // reaped meanwhile is missing beside a parent read asleep in its wait.
+    // That parent has woken since, and a second look sees it.
+    return LookAt(pid) == first;
 }
 
 int ExitCodeOf(int status) {

@@ -51,11 +51,6 @@ std::map<int, char> ProcessTree(int root);
 // Whether `root` is there and every process of it sleeps (or has ended
 // unreaped): none runs, none is in the disk.
 bool AllAsleep(int root);
-bool AllAsleep(const std::map<int, char>& tree);
-// Whether a process of `tree` sleeps waiting for a file lock that another
-// holds (flock, fcntl's F_SETLKW or F_OFD_SETLKW): calls at once wait their
-// turn at the run directory's lock quietly, for something that will come.
-bool WaitsAtALock(const std::map<int, char>& tree);
 
 // The state letter of this process's thread `tid` (as in ProcessTree).
 char ThreadState(int tid);
@@ -68,8 +63,10 @@ long CpuTimeMs(int pid);
 // written that the test reads) and sleeps, every process of it, for this
 // long, waits for something that will not come, and the wait gives up then
 // rather than at its deadline. The programs' own quiet waits are shorter.
-// A wait for a file lock is no quiet time: it waits for another process,
-// however slow, and the quiet time starts again after it.
+// A wait for a file lock that another holds (flock, fcntl's F_SETLKW or
+// F_OFD_SETLKW) is no quiet time: calls at once wait their turn at the run
+// directory's lock for another process, however slow, and the quiet time
+// starts again after it.
 constexpr std::chrono::milliseconds QuietInVain{3000};
 
 // Keeps the time of the last activity (the test's or the child's) for that
@@ -78,7 +75,8 @@ class QuietWatch {
   public:
     void Activity() { last_ = std::chrono::steady_clock::now(); }
     // Quiet for QuietInVain since the last activity, and every process of
-    // `pid` asleep, none at a lock (which counts as activity).
+    // `pid` asleep, none at a lock (which counts as activity) and none woken
+    // while the harness looked.
     bool InVain(int pid);
 
   private:
