@@ -26,13 +26,14 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # The telnet protocol, as host/line links it on every platform.
 function(tovri_link_telnet target)
-  target_link_libraries(${target} PUBLIC telnet)
+  target_link_libraries(${target} PRIVATE telnet)
 endfunction()
 
 # The programs, on the host with its windows/ folders.
 add_subdirectory(host)
 target_link_libraries(host_base PUBLIC ws2_32)
 add_subdirectory(doorkit)
+add_subdirectory(launcher)
 add_subdirectory(door)
 add_subdirectory(installer)
 # --help names the README as it goes beside the programs on Windows.

@@ -9,7 +9,7 @@
 #include "doorkit/drop_file.h"
 #include "doorkit/testing.h"
 #include "fuzz/fuzz_support.h"
-#include "installer/host_drop_files.h"
+#include "launcher/host_drop_files.h"
 
 #include <string>
 #include <string_view>

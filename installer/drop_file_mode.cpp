@@ -1,12 +1,11 @@
 #include "installer/drop_file_mode.h"
 
-#include "installer/host_drop_files.h"
+#include "launcher/host_drop_files.h"
 
 #include "host/base/dos_error.h"
 #include "host/base/dos_files.h"
 #include "host/base/standard_handles.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -32,21 +31,6 @@ bool FormatNamed(std::string_view name, HostDropFormat& format) {
         return false;
     }
     return true;
-}
-
-// TOVRI4_BBS names the board where the host's drop file names its software
-// instead (Synchronet's DOOR32.SYS line 4) or nothing (DOOR.SYS): its first
-// line, so that it stays one line of the made dorinfo1.def.
-void TakeBoardName(HostDropFile& file) {
-    const char* name = std::getenv("TOVRI4_BBS");
-    if (name == nullptr) {
-        return;
-    }
-    std::string_view line(name);
-    line = line.substr(0, line.find_first_of("\r\n"));
-    if (!line.empty()) {
-        file.BbsName = line;
-    }
 }
 
 } // namespace
@@ -79,29 +63,20 @@ int RunDropFileMode(const std::vector<std::string_view>& args) {
                        : "cannot be read (DOS error " + std::to_string(err) + ")",
                    ModeNoDropFile);
     }
-    HostDropFile file;
-    if (std::string why = ReadHostDropFile(format, bytes, file); !why.empty()) {
+    HostDropAnswer answer;
+    if (std::string why =
+            AnswerHostDropFile(format, bytes, wantUser, wantLine, wantDorInfo, answer);
+        !why.empty()) {
         return Say(why, ModeNoDropFile);
     }
-    std::string binding;
-    if (wantLine && format == HostDropFormat::Door32) {
-        std::string why;
-        binding = HostDropBinding(file, why);
-        if (!why.empty()) {
-            return Say(why, ModeNoDropFile);
-        }
-    }
-    if (wantDorInfo && format != HostDropFormat::Chain) {
-        // A binding given to the launcher serves COM1, whatever the file says.
-        bool local = wantLine && file.Local;
-        TakeBoardName(file);
-        if (int err = host::ReplaceFile("dorinfo1.def", DorInfoForHostDrop(file, local));
-            err != host::DosOk) {
+    if (answer.dorInfoMade) {
+        if (int err = host::ReplaceFile("dorinfo1.def", answer.dorInfo); err != host::DosOk) {
             return Say("cannot write dorinfo1.def in the run directory (DOS error " +
                            std::to_string(err) + ")",
                        ModeSetUpFailed);
         }
     }
-    std::string user = wantUser ? file.UserNumber : "-";
+    std::string user = wantUser ? answer.user : "-";
+    std::string binding = answer.binding;
     return Say(user + " " + (binding.empty() ? "-" : binding), ModeDone);
 }

@@ -26,13 +26,14 @@ LauncherPaths CurrentLauncherPaths() {
     if (paths.GfilesDriveMapped) {
         paths.GfilesDriveDir = host::AbsolutePath(mapped);
     }
-    paths.InstallerFile = host::ProgramFile();
+    std::string self = host::ProgramFile();
+    paths.DoorFile = self.substr(0, self.find_last_of('/') + 1) + "tovri4";
     return paths;
 }
 
 namespace {
 
-// installer/tovri.sh.in, with @PROGRAM@, @INSTALLER@ and the line
+// installer/tovri.sh.in, with @PROGRAM@, @LAUNCHER@ and the line
 // @GFILES_DRIVE@ to fill.
 #include "installer/tovri_sh.inc"
 
@@ -58,7 +59,7 @@ std::string LauncherText(const LauncherPaths& paths) {
     }
     std::string s = LauncherTemplate;
     ReplaceOnce(s, "@PROGRAM@", ShellQuote(paths.ProgramDir));
-    ReplaceOnce(s, "@INSTALLER@", ShellQuote(paths.InstallerFile));
+    ReplaceOnce(s, "@LAUNCHER@", ShellQuote(paths.DoorFile));
     ReplaceOnce(s, "@GFILES_DRIVE@\n", mapping);
     return s;
 }

@@ -1,6 +1,7 @@
 // tovri.sh: the POSIX shell twin of TOVRI.BAT, for hosts that run on this
-// system. It takes the same steps for one caller on the mapped host paths,
-// each call in a run directory of its own under the program directory.
+// system: it runs the door's launcher mode (tovri4 --drop), which takes the
+// same steps for one caller on the mapped host paths, each call in a run
+// directory of its own under the program directory.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@ struct LauncherPaths {
     char GfilesDrive = 'C'; // the drive of tovri4.cfg's gfiles directory
     bool GfilesDriveMapped = false;
     std::string GfilesDriveDir; // DOS_DRIVE_X of that drive, absolute
-    std::string InstallerFile;  // this installer, absolute: the drop files' reader
+    std::string DoorFile;       // the door installed beside this installer, absolute
 };
 
 // Beside TOVRI.BAT, in the main BBS directory (a DOS path).

@@ -42,6 +42,8 @@ struct ScriptRun {
     // Once the door has made this file, `hangUp` goes to the launcher (or
     // to its whole process group).
     std::string waitMarker;
+    // Or once this holds of the launcher's process.
+    std::function<bool(pid_t)> hangUpWhen;
     int hangUp = SIGTERM;
     bool toGroup = true;
     // A host's limit on the size of the files it writes, in 512-byte
@@ -103,7 +105,8 @@ LauncherEnd RunLauncherFor(const ScriptRun& run) {
     harness::Child launcher = harness::StartProgram(setup, program, args, env);
     close(err[1]);
     LauncherEnd end;
-    bool hungUp = run.waitMarker.empty();
+    bool hangsUp = !run.waitMarker.empty() || run.hangUpWhen;
+    bool hungUp = !hangsUp;
     // Once it has been hung up on, a launcher that sleeps on waits in vain.
     harness::QuietWatch quiet;
     bool inVain = false;
@@ -115,7 +118,8 @@ LauncherEnd RunLauncherFor(const ScriptRun& run) {
             if (end.errors.size() != had) {
                 quiet.Activity();
             }
-            if (!hungUp && fs::exists(run.waitMarker)) {
+            if (!hungUp &&
+                (run.hangUpWhen ? run.hangUpWhen(launcher.Pid()) : fs::exists(run.waitMarker))) {
                 if (run.toGroup) {
                     launcher.Signal(run.hangUp);
                 } else {
@@ -126,7 +130,7 @@ LauncherEnd RunLauncherFor(const ScriptRun& run) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         },
-        [&] { return inVain = !run.waitMarker.empty() && hungUp && quiet.InVain(launcher.Pid()); });
+        [&] { return inVain = hangsUp && hungUp && quiet.InVain(launcher.Pid()); });
     if (inVain) {
         ADD_FAILURE() << "the launcher sleeps on after the hang-up, quiet for "
                       << harness::QuietInVain.count() << " ms: given up";
@@ -219,6 +223,24 @@ void SysopsFiles(const harness::NodeDir& node, const std::string& dir) {
     node.Write(dir + "/12345/data.txt", "named like a call\n");
     node.MakeDir(dir + "/4711.2/deeper");
     node.Write(dir + "/.lock", "not a lock\n");
+}
+
+// Whether the process is the launcher mode by now (tovri.sh has started
+// it) and has the file open.
+bool HoldsOpen(pid_t pid, const std::string& file) {
+    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string args(std::istreambuf_iterator<char>(cmdline), {});
+    if (args.find(std::string("\0--drop\0", 8)) == std::string::npos) {
+        return false;
+    }
+    std::error_code err;
+    std::string wanted = fs::canonical(file, err).string();
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", err)) {
+        if (fs::read_symlink(fd.path(), err).string() == wanted) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // One line on standard error, naming `what`.
@@ -480,38 +502,29 @@ TEST(InstallerLauncher, HangUpReachesTheDoorAndTheRunDirectoryGoes) {
 // reader, a lock, a new directory): the call ends with 1 and no reason, as
 // on a lost carrier, no door runs, and the run directory goes.
 TEST(InstallerLauncher, HangUpDuringTheSetUpEndsWithOne) {
-    for (const char* step : {"mkdir", "flock", "cp", "tovri4-install"}) {
-        for (int sig : {SIGHUP, SIGTERM}) {
-            SCOPED_TRACE(std::string(step) + ", " + strsignal(sig));
-            ExampleNode node("");
-            node.Drop("DOOR32.SYS", harness::Door32Sys());
-            node.Drop("DORINFO1.DEF", "this call's drop file\r\n");
-            node.drives.node.MakeDir("bin");
-            // The step's command, as the host's signal finds it: at work.
-            const std::string slow = node.drives.node / ("bin/" + std::string(step));
-            node.drives.node.Write("bin/" + std::string(step),
-                                   "#!/bin/sh\n: >\"$HANG_MARK\"\nexec sleep 30\n");
-            fs::permissions(slow, fs::perms::owner_all, fs::perm_options::add);
-            if (std::string(step) == "tovri4-install") {
-                fs::rename(slow, node.program + "/tovri4-install");
-            }
-            ScriptRun run = node.Launch();
-            run.args = {"1", "2", ""};
-            run.env["PATH"] = (node.drives.node / "bin") + ":" + HostEnvironment()["PATH"];
-            run.env["HANG_MARK"] = node.drives.node / "hung";
-            run.waitMarker = node.drives.node / "hung";
-            run.hangUp = sig;
-            LauncherEnd end = RunLauncherFor(run);
-            EXPECT_EQ(end.code, 1);
-            EXPECT_EQ(end.errors, "");
-            EXPECT_TRUE(node.drives.node.Exists("hung"));
-            EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
-            if (std::string(step) != "mkdir") {
-                EXPECT_EQ(node.Runs(), ".lock\n");
-            } else {
-                EXPECT_FALSE(node.drives.node.Exists("d/doors/msg/run"));
-            }
-        }
+    for (int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        ExampleNode node("");
+        node.Drop("DOOR32.SYS", harness::Door32Sys());
+        node.Drop("DORINFO1.DEF", "this call's drop file\r\n");
+        // The set-up at work as the host's signal finds it: waiting for the
+        // lock of run/, which another call's sweep holds.
+        const std::string runsLock = node.program + "/run/.lock";
+        node.drives.node.MakeDir("d/doors/msg/run");
+        node.drives.node.Write("d/doors/msg/run/.lock", "");
+        int held = open(runsLock.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        ScriptRun run = node.Launch();
+        run.args = {"1", "2", ""};
+        run.hangUpWhen = [&](pid_t pid) { return HoldsOpen(pid, runsLock); };
+        run.hangUp = sig;
+        LauncherEnd end = RunLauncherFor(run);
+        close(held);
+        EXPECT_EQ(end.code, 1);
+        EXPECT_EQ(end.errors, "");
+        EXPECT_FALSE(node.drives.node.Exists("record.cwd")) << "the door ran";
+        EXPECT_EQ(node.Runs(), ".lock\n");
     }
 }
 
@@ -681,33 +694,17 @@ TEST(InstallerLauncher, RunThatIsNotADirectoryOfItsOwnIsRefused) {
 TEST(InstallerLauncher, NothingItMakesOrRunsIsOpenToOthersWhateverTheUmask) {
     ExampleNode node("");
     node.Drop("DOOR32.SYS", harness::Door32Sys());
-    const std::string planted = node.program + "/tovri4-install";
-    node.drives.node.Write("d/doors/msg/tovri4-install",
-                           "#!/bin/sh\n: >\"$STUB_RECORD.planted\"\necho 99 -\n");
-    fs::permissions(planted, fs::perms::all);
     ScriptRun run = node.Launch();
     run.args = {"1", "2", ""};
     run.hostSetUp = "umask 000";
     EXPECT_EQ(RunLauncher(run), 42);
     EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
-    EXPECT_FALSE(node.drives.node.Exists("record.planted")) << "a reader others may write ran";
     for (const std::string& made : {node.program + "/run", node.program + "/run/.lock"}) {
         struct stat st {};
         ASSERT_EQ(stat(made.c_str(), &st), 0) << made;
         EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u) << made << " " << std::oct << st.st_mode;
     }
     EXPECT_EQ(std::stoi(node.Recorded("umask"), nullptr, 8) & 022, 022) << node.Recorded("umask");
-
-    // In a directory others may write, a reader of one's own is no better.
-    fs::permissions(planted, fs::perms::owner_all);
-    fs::permissions(node.program, fs::perms::all);
-    EXPECT_EQ(RunLauncher(run), 42);
-    EXPECT_FALSE(node.drives.node.Exists("record.planted")) << "a reader others may swap ran";
-    fs::permissions(node.program, fs::perms::owner_all | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read |
-                                      fs::perms::others_exec);
-    EXPECT_EQ(RunLauncher(run), 42);
-    EXPECT_TRUE(node.drives.node.Exists("record.planted")) << "the sysop's own reader";
 }
 
 // A run/ that cannot be made, or is another user's, ends the call with 6
@@ -1329,26 +1326,27 @@ TEST(InstallerLauncher, UnusableHostDropFilesEndWithFive) {
     }
 }
 
-// The reader of those files is tovri4-install: the program directory's,
-// else the one that wrote the launcher, else the one on PATH; without one
-// the call ends with 6 before the door starts.
-TEST(InstallerLauncher, DropFileReaderFromTheProgramDirectoryTheInstallationOrPath) {
+// The launcher is the door installed with the tovri4-install that wrote
+// the script, else the one on PATH, else the program directory's; one that
+// another user could have put or changed is never run, and without one the
+// call ends with 6 before anything is made.
+TEST(InstallerLauncher, LauncherFromTheInstallationPathOrProgramDirectory) {
     ExampleNode node("");
     node.Drop("DOOR32.SYS", harness::Door32Sys());
-    // As if the installer had moved away since.
+    // As if the installation had moved away since.
     std::string script = node.drives.node.Read("c/bbs/tovri.sh");
-    std::size_t at = script.find("\ninstaller=");
+    std::size_t at = script.find("\nlauncher=");
     ASSERT_NE(at, std::string::npos);
-    script.replace(at + 1, script.find('\n', at + 1) - at - 1,
-                   "installer='/nowhere/tovri4-install'");
+    script.replace(at + 1, script.find('\n', at + 1) - at - 1, "launcher='/nowhere/tovri4'");
     node.drives.node.Write("c/bbs/tovri.sh", script);
+    fs::remove(node.program + "/tovri4");
 
-    // The host's PATH without a tovri4-install that this machine has
-    // installed (the package's, or make install's).
+    // The host's PATH without a tovri4 that this machine has installed
+    // (the package's, or make install's).
     std::string path;
     std::istringstream dirs(HostEnvironment()["PATH"]);
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (!dir.empty() && access((dir + "/tovri4-install").c_str(), X_OK) != 0) {
+        if (!dir.empty() && access((dir + "/tovri4").c_str(), X_OK) != 0) {
             path += (path.empty() ? "" : ":") + dir;
         }
     }
@@ -1357,20 +1355,37 @@ TEST(InstallerLauncher, DropFileReaderFromTheProgramDirectoryTheInstallationOrPa
     run.env["PATH"] = path;
     LauncherEnd end = RunLauncherFor(run);
     EXPECT_EQ(end.code, 6);
-    EXPECT_EQ(end.errors, "tovri.sh: no tovri4-install to read ./DOOR32.SYS\n");
-    EXPECT_FALSE(node.drives.node.Exists("record.cwd"));
+    ExpectOneLineNaming(end.errors, "no tovri4 to run the call");
+    EXPECT_FALSE(node.drives.node.Exists("d/doors/msg/run"));
 
+    // One of the sysop's own on PATH runs the call; in a directory others
+    // may write, or writable by others itself, it is never run.
     node.drives.node.MakeDir("bin");
-    fs::copy_file(TOVRI_INSTALL_PATH, node.drives.node / "bin/tovri4-install");
+    const std::string planted = node.drives.node / "bin/tovri4";
+    node.drives.node.Write("bin/tovri4", "#!/bin/sh\n: >\"$STUB_RECORD.planted\"\nexit 42\n");
     run.env["PATH"] = (node.drives.node / "bin") + ":" + path;
+    const auto ownerOnly = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (bool writableFile : {true, false}) {
+        SCOPED_TRACE(writableFile ? "a launcher others may write"
+                                  : "in a directory others may write");
+        fs::permissions(planted, writableFile ? fs::perms::all : ownerOnly);
+        fs::permissions(node.drives.node / "bin", writableFile ? ownerOnly : fs::perms::all);
+        EXPECT_EQ(RunLauncher(run), 6);
+        EXPECT_FALSE(node.drives.node.Exists("record.planted"));
+    }
+    fs::permissions(node.drives.node / "bin", ownerOnly);
     EXPECT_EQ(RunLauncher(run), 42);
-    EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
+    EXPECT_TRUE(node.drives.node.Exists("record.planted")) << "the sysop's own launcher";
 
-    fs::remove(node.drives.node / "record.usernum");
-    fs::rename(node.drives.node / "bin/tovri4-install", node.program + "/tovri4-install");
-    run.env["PATH"] = path;
+    // The door program on PATH launches the call, the program directory's
+    // door serves it.
+    fs::remove(planted);
+    fs::copy_file(TOVRI_DOOR_PATH, planted);
+    PlaceStubDoor(node.program + "/tovri4");
     EXPECT_EQ(RunLauncher(run), 42);
     EXPECT_EQ(node.Recorded("usernum"), "17\r\n");
+    EXPECT_EQ(node.Recorded("binding"), "telnet:5");
 }
 
 // A binding that names a descriptor the host handed nothing on, which the

@@ -1,10 +1,11 @@
-#include "installer/host_drop_files.h"
+#include "launcher/host_drop_files.h"
 
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -260,4 +261,48 @@ std::string DorInfoForHostDrop(const HostDropFile& file, bool local) {
         text += line.substr(0, MaxLineBytes) + "\r\n";
     }
     return text;
+}
+
+namespace {
+
+// TOVRI4_BBS names the board where the host's drop file names its software
+// instead (Synchronet's DOOR32.SYS line 4) or nothing (DOOR.SYS): its first
+// line, so that it stays one line of the made dorinfo1.def.
+void TakeBoardName(HostDropFile& file) {
+    const char* name = std::getenv("TOVRI4_BBS");
+    if (name == nullptr) {
+        return;
+    }
+    std::string_view line(name);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    if (!line.empty()) {
+        file.BbsName = line;
+    }
+}
+
+} // namespace
+
+std::string AnswerHostDropFile(HostDropFormat format, std::string_view bytes, bool wantUser,
+                               bool wantLine, bool wantDorInfo, HostDropAnswer& answer) {
+    answer = HostDropAnswer{};
+    HostDropFile file;
+    if (std::string why = ReadHostDropFile(format, bytes, file); !why.empty()) {
+        return why;
+    }
+    if (wantLine && format == HostDropFormat::Door32) {
+        std::string why;
+        answer.binding = HostDropBinding(file, why);
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    if (wantDorInfo && format != HostDropFormat::Chain) {
+        TakeBoardName(file);
+        answer.dorInfoMade = true;
+        answer.dorInfo = DorInfoForHostDrop(file, wantLine && file.Local);
+    }
+    if (wantUser) {
+        answer.user = file.UserNumber;
+    }
+    return "";
 }

@@ -46,3 +46,18 @@ std::string HostDropBinding(const HostDropFile& file, std::string& why);
 // The twelve lines of a dorinfo1.def for the call, each ended by CR LF:
 // port COM0 when `local`, else COM1, the port the binding serves.
 std::string DorInfoForHostDrop(const HostDropFile& file, bool local);
+
+// What a host's drop file answers for the call: the user number when
+// `wantUser`, the line's binding when `wantLine` (DOOR32.SYS) and, when
+// `wantDorInfo` and it is no CHAIN.TXT, the dorinfo1.def to make for it
+// (with TOVRI4_BBS as the board's name where set). A line binding given to
+// the launcher serves COM1, whatever the file says.
+struct HostDropAnswer {
+    std::string user;    // "" when not asked
+    std::string binding; // "" when not asked or none
+    bool dorInfoMade = false;
+    std::string dorInfo;
+};
+// "" when the file can be used, else what is wrong with it.
+std::string AnswerHostDropFile(HostDropFormat format, std::string_view bytes, bool wantUser,
+                               bool wantLine, bool wantDorInfo, HostDropAnswer& answer);

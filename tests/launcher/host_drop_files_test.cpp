@@ -1,7 +1,7 @@
 // The drop files of today's hosts, read as the launcher's reader reads them:
 // each host's own bytes, what a made dorinfo1.def holds, and the files that
 // cannot be used, each named for what is wrong.
-#include "installer/host_drop_files.h"
+#include "launcher/host_drop_files.h"
 
 #include "tests/harness/caller_harness.h"
 #include "tests/harness/node.h"

@@ -1,0 +1,234 @@
+#include "launcher/launch_call.h"
+
+#include "launcher/call_files.h"
+#include "launcher/launch_log.h"
+#include "launcher/launch_state.h"
+#include "launcher/run_directory.h"
+
+#include "host/base/program_file.h"
+#include "host/codec/decimal.h"
+#include "host/codec/letter_case.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace host::launch;
+
+namespace {
+
+constexpr int UsageCode = 2;
+constexpr std::size_t MaxDescriptorDigits = 9;
+
+constexpr std::string_view Usage =
+    "usage: tovri4 --drop PATH [--user NUMBER] [--binding BINDING] [--log NAME] "
+    "[--program-dir DIR] [--check] [--as NAME]";
+
+[[noreturn]] void UsageEnd(const std::string& why) {
+    SayError("tovri4 --drop: " + why);
+    SayError(Usage);
+    std::exit(UsageCode);
+}
+
+void ReadFlags(const std::vector<std::string_view>& args) {
+    std::string path;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string_view flag = args[i];
+        if (flag == "--check") {
+            Launch.checking = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            UsageEnd(std::string(flag) + " needs a value");
+        }
+        std::string value(args[++i]);
+        if (flag == "--drop") {
+            path = value;
+        } else if (flag == "--user") {
+            Launch.user = value;
+        } else if (flag == "--binding") {
+            Launch.binding = value;
+        } else if (flag == "--log") {
+            Launch.log = value;
+        } else if (flag == "--program-dir") {
+            Launch.program = value;
+        } else if (flag == "--as") {
+            if (!value.empty()) {
+                Launch.name = value;
+            }
+        } else {
+            UsageEnd("no such flag: " + std::string(flag));
+        }
+    }
+    Launch.drop = path.empty() ? "." : path;
+    if (Launch.program.empty()) {
+        std::string self = host::ProgramFile();
+        std::size_t slash = self.find_last_of("/\\");
+        Launch.program = slash == std::string::npos ? "." : self.substr(0, slash);
+    }
+    Launch.runs = Launch.program + "/run";
+}
+
+// The line of COM1 to COM4 as the door will find it bound.
+std::string Bound(int port) {
+    if (port == 1 && !Launch.binding.empty()) {
+        return Launch.binding;
+    }
+    std::string var = "FOSSIL_COM" + std::to_string(port);
+    return EnvironmentValue(var.c_str());
+}
+
+// The handles the bindings name (fd:N, telnet:N, handle:N): the run
+// directory's lock is never on one of them in the door.
+std::vector<long> HandlesNamed() {
+    std::vector<long> named;
+    for (int port = 1; port <= 4; ++port) {
+        std::string bound = Bound(port);
+        std::size_t colon = bound.find(':');
+        if (colon == std::string::npos) {
+            continue;
+        }
+        std::string_view way = std::string_view(bound).substr(0, colon);
+        if (SameIgnoringCase(way, "fd") || SameIgnoringCase(way, "telnet") ||
+            SameIgnoringCase(way, "handle")) {
+            std::int64_t n =
+                host::DecimalNumber(std::string_view(bound).substr(colon + 1), MaxDescriptorDigits);
+            if (n >= 0) {
+                named.push_back(static_cast<long>(n));
+            }
+        }
+    }
+    return named;
+}
+
+// Whether the door's console, standard output on any line but stdio, goes
+// nowhere.
+bool ConsoleDiscarded() {
+    if (!StandardOutputDiscarded()) {
+        return false;
+    }
+    for (int port = 1; port <= 4; ++port) {
+        if (SameIgnoringCase(Bound(port), "stdio")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The directory as the shell names it: absolute, with . and .. taken
+// away as `cd` and `pwd` take them.
+std::string NamedAbsolutely(const std::string& dir) {
+    std::filesystem::path p(dir);
+    if (!p.is_absolute()) {
+        p = std::filesystem::path(CurrentDirectoryNamed()) / p;
+    }
+    std::string s = p.lexically_normal().generic_string();
+    while (s.size() > 1 && s.back() == '/') {
+        s.pop_back();
+    }
+    return s;
+}
+
+// The door: the program directory's, else the one on PATH, else this
+// program itself.
+std::string DoorProgram() {
+    std::string own = Launch.program + "/tovri4" + ProgramSuffix;
+    if (LookAt(own, true).file && MayRun(own)) {
+        return own;
+    }
+    if (std::string onPath = ProgramOnPath(std::string("tovri4") + ProgramSuffix);
+        !onPath.empty()) {
+        return onPath;
+    }
+    return host::ProgramFile();
+}
+
+} // namespace
+
+bool LauncherModeAsked(const std::vector<std::string_view>& args) {
+    return args.size() > 1 && args[1] == "--drop";
+}
+
+void RunLauncherMode(const std::vector<std::string_view>& args) {
+    OpenClosedStandardHandles();
+    ReadFlags(args);
+    // Nothing the call makes (run/, the door's auto.msg and sysop.log) is
+    // writable by group or others, whatever mask a careless host gave.
+    KeepNewFilesFromOthers();
+    TakeStopSignals();
+
+    if (PathFacts p = LookAt(Launch.program, true); !p.directory) {
+        Fail(6, "no program directory " + Launch.program);
+    }
+    // The file system's root is no program directory: its run/ is the system's.
+    if (IsFileSystemRoot(Launch.program)) {
+        Fail(6, "the program directory " + Launch.program +
+                    " is the root of the file system: run tovri4-install again and name a "
+                    "directory of its own");
+    }
+    OpenCallLog();
+    if (PathFacts d = LookAt(Launch.drop, true); d.file) {
+        Launch.dropFile = Launch.drop;
+        std::size_t slash = Launch.drop.find_last_of("/\\");
+        Launch.drop = slash == std::string::npos ? "." : Launch.drop.substr(0, slash);
+        if (!DropFileNamed(Launch.dropFile.substr(slash + 1))) {
+            Fail(6, "the drop file " + Launch.dropFile +
+                        " is none the door reads: DORINFO<n>.DEF, DOOR32.SYS, DOOR.SYS or "
+                        "CHAIN.TXT");
+        }
+    } else if (!d.directory) {
+        Fail(6, "no drop-file directory " + Launch.drop);
+    }
+
+    CheckRuns();
+    SweepAndMake();
+    LayOutRun();
+
+    // The door's lines name the directories the sysop keeps its files in,
+    // not the run directory, which is gone by the time anyone reads them.
+    DoorStart door;
+    door.environment = {{"TOVRI4_DROPDIR", NamedAbsolutely(Launch.drop)},
+                        {"TOVRI4_PROGRAM_DIR", Launch.program}};
+    if (!Launch.binding.empty()) {
+        door.environment.emplace_back("FOSSIL_COM1", Launch.binding);
+    }
+    // A console that goes nowhere (a host's socket way may give the door
+    // the null device) goes to the log, the exit report with it; under
+    // stdio standard output is the caller's line, and stays.
+    if (!Launch.log.empty() && !Launch.checking && ConsoleDiscarded()) {
+        StandardOutputToError();
+    }
+    door.program = DoorProgram();
+    door.directory = Launch.run;
+    door.errors = 2;
+    GoOn();
+    if (Launch.checking) {
+        SayOut(Launch.name + " --check: a call's run directory, laid out from " +
+               NamedAbsolutely(Launch.drop) + " and " + Launch.program);
+        door.args = {"--check"};
+        long check = StartDoor(door);
+        Finish(check < 0 ? 6 : WaitForDoor(check));
+    }
+    door.lock = Launch.locking ? &Launch.runLock : nullptr;
+    door.handlesNamed = HandlesNamed();
+    // With a log the door's standard error reaches it through a relay, so
+    // that a log that cannot take the whole call (a full disk, a file-size
+    // limit) ends no call: once a write there fails the rest is dropped,
+    // and the call goes on without its log.
+    Handle relay = NoHandle;
+    Handle relayEnd = NoHandle;
+    if (!Launch.log.empty() && MakeRelay(relay, relayEnd)) {
+        door.errors = relayEnd;
+    }
+    Launch.ran = true;
+    long started = StartDoor(door);
+    CloseHandle(relayEnd);
+    if (relay != NoHandle) {
+        RelayToTheEnd(relay);
+    }
+    if (started < 0) {
+        Launch.ran = false;
+        Fail(6, "cannot start the door " + door.program);
+    }
+    Finish(WaitForDoor(started));
+}
