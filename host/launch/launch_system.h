@@ -27,6 +27,10 @@ constexpr Handle NoHandle = -1;
 // What a program's file name ends with here ("" or ".exe").
 extern const char* const ProgramSuffix;
 long ProcessNumber();
+// Whether hosts here start a door program themselves with the path of its
+// drop file (Windows' hosts start DOOR32.SYS doors so), rather than through
+// a shell script.
+bool HostsStartTheProgram();
 // Whether a process of that number lives (this user's or another's).
 bool ProcessLives(long number);
 // The running user by name, or by number where it has no name.

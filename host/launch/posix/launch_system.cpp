@@ -75,6 +75,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 const char* const ProgramSuffix = "";
 
+bool HostsStartTheProgram() {
+    return false;
+}
+
 long ProcessNumber() {
     return static_cast<long>(getpid());
 }

@@ -10,6 +10,10 @@ namespace host::launch {
 
 const char* const ProgramSuffix = ".exe";
 
+bool HostsStartTheProgram() {
+    return true;
+}
+
 long ProcessNumber() {
     return 0;
 }
