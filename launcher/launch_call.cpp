@@ -9,6 +9,7 @@
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -122,8 +123,10 @@ std::string NamedAbsolutely(const std::string& dir) {
     if (!p.is_absolute()) {
         p = std::filesystem::path(CurrentDirectoryNamed()) / p;
     }
-    std::string s = p.lexically_normal().generic_string();
-    while (s.size() > 1 && s.back() == '/') {
+    p = p.lexically_normal().make_preferred();
+    std::string s = p.string();
+    const std::size_t root = p.root_path().string().size();
+    while (s.size() > std::max<std::size_t>(root, 1) && SeparatesNames(s.back())) {
         s.pop_back();
     }
     return s;

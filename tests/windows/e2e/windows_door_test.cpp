@@ -6,12 +6,14 @@
 #include "tests/e2e/editor_door.h"
 #include "tests/e2e/line_menu.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/exitinfo_records.h"
 #include "tests/harness/node.h"
 #include "tests/installer/install_run.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -137,6 +139,115 @@ TEST_F(WindowsDoor, TheInstallerTakesItsKeysFromAPipe) {
     EXPECT_EQ(drives.node.Read("c/bbs/TOVRI.BAT"), ExampleBatch);
     EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), ExampleConfig);
     EXPECT_EQ(drives.node.Read("d/doors/msg/exitinfo.bbs"), PlacedExitInfo);
+}
+
+// --- the launcher mode, as a Windows host runs it: `tovri4.exe --drop
+// <node>\DOOR32.SYS`, the door's COM1 bound to the handle on its line 2.
+
+// A node as a Windows host leaves it for a call: the program directory
+// (tovri4.cfg naming gfiles/, the 476-byte EXITINFO.BBS of zeros) and the
+// host's node1/ with DOOR32.SYS for John Doe, user 12, ANSI on, `minutes`
+// left, which the test host completes with the socket's handle.
+harness::Node DropNode(const std::string& minutes = "60") {
+    harness::Node node;
+    node.ProgramIn("door").Gfiles().WriteProgramFile("exitinfo.bbs", harness::EmptyExitInfo());
+    node.MakeDir("node1");
+    node.Write(
+        "node1/DOOR32.SYS",
+        harness::Door32Sys(
+            {{4, "The Blue-Green Board"}, {5, "12"}, {6, "John Doe"}, {7, ""}, {9, minutes}}));
+    return node;
+}
+
+harness::StartOptions DropCall(const harness::Node& node) {
+    harness::StartOptions opts = node.Options(harness::LineKind::WindowsHost);
+    opts.program = WindowsBin + "/tovri4.exe";
+    opts.windowsHost = WindowsBin + "/tovri4-test-host.exe";
+    opts.windowsDropFile = node / "node1/DOOR32.SYS";
+    opts.args = {"--drop", harness::WinePath(node / "node1") + "\\DOOR32.SYS", "--program-dir",
+                 harness::WinePath(node.ProgramDir())};
+    return opts;
+}
+
+// What a call leaves in the program directory's run/: its lock alone.
+void ExpectRunDirectoryGone(const harness::Node& node) {
+    EXPECT_EQ(node.List("door/run"), ".lock\n");
+}
+
+// A whole call: the menu, R, W with a colour code and a wrapped word, /ES
+// and Q; the message saved, the run directory gone, and the host's
+// EXITINFO.BBS beside DOOR32.SYS given back as the door converted it.
+TEST_F(WindowsDoor, TheLauncherModeRunsACallFromDoor32Sys) {
+    using namespace harness::editor;
+    harness::Node node = DropNode();
+    node.WriteGfile("auto.msg", editor_e2e::OldMessage);
+    const std::string original = harness::QbbsExitInfo();
+    node.Write("node1/EXITINFO.BBS", original);
+    harness::Program call(DropCall(node));
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt, 60s)) << Visible(call.LineBytes()) << call.ErrorBytes();
+    EXPECT_EQ(Visible(call.LineBytes()), Visible(MenuOnLine()));
+    call.SendLine("R");
+    ASSERT_TRUE(call.AwaitLine("Press any key", 20s)) << Visible(call.LineBytes());
+    EXPECT_NE(call.LineBytes().find("Someone #1 on 01-01-99 at 00:00:00"), std::string::npos)
+        << Visible(call.LineBytes());
+    std::size_t from = call.LineBytes().size();
+    call.SendLine(" ");
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt, 20s, from));
+    const std::string words15 = Times(15, "word ");
+    from = call.LineBytes().size();
+    call.SendLine("Wa" + CtrlP + "5b\r" + words15 + "word" + "ing\r" + "/ES\r");
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt, 20s, from)) << Visible(call.LineBytes());
+    EXPECT_NE(call.LineBytes().find(words15 + "word" + "\b\b\b\b    \r\n", from), std::string::npos)
+        << Visible(call.LineBytes());
+    call.SendLine("Q");
+    EXPECT_EQ(call.Wait(30s), 0) << call.ErrorBytes();
+    EXPECT_NE(call.LineBytes().find("And now back to The Blue-Green Board\r\n"), std::string::npos)
+        << Visible(call.LineBytes());
+    editor_e2e::ExpectMessage(
+        node.Gfile("auto.msg"),
+        editor_e2e::FileLines({"a\x03\x05"
+                               "b" +
+                                   Hard,
+                               Times(14, "word ") + "word", "wording" + Hard}));
+    ExpectRunDirectoryGone(node);
+    EXPECT_EQ(node.List("node1"), "DOOR32.SYS\nEXITINFO.BBS\n");
+    std::string back = node.Read("node1/EXITINFO.BBS");
+    ASSERT_EQ(back.size(), 644u);
+    EXPECT_EQ(harness::CommonPartDiff(back, original), "");
+    EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
+    EXPECT_EQ(call.ErrorBytes(), "");
+}
+
+// The caller hangs up at the menu or in the editor: the door ends at once
+// with 1, the launcher with it, the old message whole and the run
+// directory gone.
+TEST_F(WindowsDoor, AHangUpThroughTheLauncherModeEndsWithOne) {
+    for (const char* keys : {"", "Whalf a message\r"}) {
+        harness::Node node = DropNode();
+        node.WriteGfile("auto.msg", editor_e2e::OldMessage);
+        harness::Program call(DropCall(node));
+        ASSERT_TRUE(call.AwaitLine(MenuPrompt, 60s)) << Visible(call.LineBytes());
+        if (*keys != '\0') {
+            call.SendLine(keys);
+            ASSERT_TRUE(call.AwaitLine("half a message\r\n", 20s)) << Visible(call.LineBytes());
+        }
+        call.HangUp();
+        EXPECT_EQ(call.Wait(20s), 1) << keys;
+        EXPECT_TRUE(linee2e::EndsWithCarrierLost(call.LocalBytes())) << Visible(call.LocalBytes());
+        EXPECT_EQ(Visible(node.Gfile("auto.msg")), Visible(editor_e2e::OldMessage)) << keys;
+        EXPECT_EQ(node.List("gfiles"), "auto.msg\n") << keys;
+        ExpectRunDirectoryGone(node);
+    }
+}
+
+// DOOR32.SYS gives no minutes left: the door's watch ends the call with 2.
+TEST_F(WindowsDoor, TheLauncherModeTakesTheTimeLimitFromDoor32Sys) {
+    harness::Node node = DropNode("0");
+    harness::Program call(DropCall(node));
+    EXPECT_EQ(call.Wait(60s), 2) << Visible(call.LineBytes()) << call.ErrorBytes();
+    EXPECT_NE(call.LocalBytes().find("Time Limit Exceeded"), std::string::npos)
+        << Visible(call.LocalBytes());
+    ExpectRunDirectoryGone(node);
 }
 
 } // namespace
