@@ -26,7 +26,7 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # The telnet protocol, as host/line links it on every platform.
 function(tovri_link_telnet target)
-  target_link_libraries(${target} PUBLIC telnet)
+  target_link_libraries(${target} PRIVATE telnet)
 endfunction()
 
 # The programs, on the host with its windows/ folders.

@@ -27,8 +27,7 @@ void ReadAutoMessage() {
     while (!reader.Eof()) {
         Str255 line;
         host::Check(reader.ReadLine(line), host::RunOp::Read, name);
-        ShowMsgLine(line);
-        DoorNewLine();
+        ShowMsgLine(line, LineEnd::CrLf);
     }
     SayLn(Yellow, RuleText());
     DoorNewLine();

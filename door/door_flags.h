@@ -1,5 +1,6 @@
 // The few arguments the door answers although it reads no command line:
-// --help, --version and --check. No host passes any; every other argument
+// --help, --version and --check, and the launcher mode --drop (launcher/).
+// A host passes none but --drop; every other argument
 // is ignored and the door runs as it always does.
 #pragma once
 

@@ -9,11 +9,11 @@
 #include <string>
 
 void Say(PcColor colour, std::string_view text) {
-    DoorWrite(ColorAttr{Black, colour, 0}, Str255(text));
+    DoorWrite(ColorAttr{Black, colour, 0}, text); // cut at 255 there
 }
 
 void SayLn(PcColor colour, std::string_view text) {
-    DoorWriteLn(ColorAttr{Black, colour, 0}, Str255(text));
+    DoorWriteLn(ColorAttr{Black, colour, 0}, text);
 }
 
 void AskKey(char& choice, std::string_view allowed) {

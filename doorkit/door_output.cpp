@@ -8,6 +8,8 @@
 #include "host/base/waiting.h"
 #include "host/codec/pc_colors.h"
 
+#include <cstring>
+
 namespace {
 
 // From the first output on, the watch runs in every wait for room in the
@@ -46,25 +48,37 @@ void TextToBoth(std::string_view text) {
     host::LocalWrite(text);
 }
 
+// The 12 bytes of the ANSI sequence for a colour at `out`.
+void PutAnsiColor(char* out, std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
+    char bright = '0';
+    if (foreground > 7) {
+        foreground = static_cast<std::uint8_t>(foreground - 8);
+        bright = '1';
+    }
+    // ESC [ 0 ; bright ; 3 fg ; 4 bg m, or blinking ESC [ bright ; 5 ; 3 fg ; 4 bg m:
+    // always twelve bytes.
+    const char seq[AnsiColorBytes] = {Esc,
+                                      '[',
+                                      blink == 1 ? bright : '0',
+                                      ';',
+                                      blink == 1 ? '5' : bright,
+                                      ';',
+                                      '3',
+                                      AnsiColorMap[foreground & 7],
+                                      ';',
+                                      '4',
+                                      AnsiColorMap[background & 7],
+                                      'm'};
+    std::memcpy(out, seq, sizeof seq);
+}
+
 // The text and, asked for, the line end, cut to 255 together: a 254-byte
-// text keeps its CR only. The watch runs before and after, and before a
-// colour change.
-void Output(std::string_view text, bool crLf, std::uint8_t background, std::uint8_t foreground,
-            std::uint8_t blink) {
-    text = text.substr(0, Str255::Capacity);
-    CheckWatch();
-    const ColorAttr& current = DoorState.CurrentColor;
-    if (foreground != current.Foreground || background != current.Background ||
-        blink != current.Blink) {
-        DoorState.CurrentColor = ColorAttr{background, foreground, blink};
-        CheckWatch();
-        DoorSetColor(background, foreground, blink);
-    }
-    TextToBoth(text);
-    if (crLf) {
-        static constexpr char crLfBytes[] = {Cr, Lf};
-        ToBoth(std::string_view(crLfBytes, 2).substr(0, Str255::Capacity - text.size()));
-    }
+// text keeps its CR only. The watch runs before and after; the colour
+// sequence, the text and the line end are handed over as one.
+void Output(std::string_view text, LineEnd mode, const ColorAttr& colour) {
+    OutputBurst piece;
+    piece.Write(colour, text, mode);
+    piece.Send();
     CheckWatch();
 }
 
@@ -75,31 +89,11 @@ void DoorSendChar(char ch) {
     FossilTransmit(std::string_view(&ch, 1));
 }
 
-Text<12> AnsiColorText(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
-    char bright = '0';
-    if (foreground > 7) {
-        foreground = static_cast<std::uint8_t>(foreground - 8);
-        bright = '1';
-    }
-    // ESC [ 0 ; bright ; 3 fg ; 4 bg m, or blinking ESC [ bright ; 5 ; 3 fg ; 4 bg m:
-    // always twelve bytes.
-    char seq[12] = {Esc,
-                    '[',
-                    '0',
-                    ';',
-                    bright,
-                    ';',
-                    '3',
-                    AnsiColorMap[foreground & 7],
-                    ';',
-                    '4',
-                    AnsiColorMap[background & 7],
-                    'm'};
-    if (blink == 1) {
-        seq[2] = bright;
-        seq[4] = '5';
-    }
-    return Text<12>(std::string_view(seq, sizeof seq));
+Text<AnsiColorBytes> AnsiColorText(std::uint8_t background, std::uint8_t foreground,
+                                   std::uint8_t blink) {
+    char seq[AnsiColorBytes];
+    PutAnsiColor(seq, background, foreground, blink);
+    return Text<AnsiColorBytes>(std::string_view(seq, sizeof seq));
 }
 
 void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink) {
@@ -110,17 +104,72 @@ void DoorSetColor(std::uint8_t background, std::uint8_t foreground, std::uint8_t
 
 void DoorOutput(std::string_view text, LineEnd mode, std::uint8_t background,
                 std::uint8_t foreground, std::uint8_t blink) {
-    Output(text, mode == LineEnd::CrLf, background, foreground, blink);
+    Output(text, mode, ColorAttr{background, foreground, blink});
 }
 
 void DoorWrite(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                std::string_view text) {
-    Output(text, false, background, foreground, blink);
+    Output(text, LineEnd::NoCrLf, ColorAttr{background, foreground, blink});
 }
 
 void DoorWriteLn(std::uint8_t background, std::uint8_t foreground, std::uint8_t blink,
                  std::string_view text) {
-    Output(text, true, background, foreground, blink);
+    Output(text, LineEnd::CrLf, ColorAttr{background, foreground, blink});
+}
+
+OutputBurst::OutputBurst() {
+    CheckWatch();
+}
+
+void OutputBurst::Add(std::string_view bytes) {
+    if (bytes_.size() - size_ < bytes.size()) {
+        Send();
+    }
+    std::memcpy(bytes_.data() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+}
+
+void OutputBurst::Write(const ColorAttr& colour, std::string_view text, LineEnd mode) {
+    text = text.substr(0, Str255::Capacity);
+    if (bytes_.size() - size_ < AnsiColorBytes + text.size() + 2) {
+        Send();
+    }
+    char* at = bytes_.data() + size_;
+    ColorAttr& current = DoorState.CurrentColor;
+    if (colour.Foreground != current.Foreground || colour.Background != current.Background ||
+        colour.Blink != current.Blink) {
+        current = colour;
+        if (CallerInfo.Graphics) {
+            PutAnsiColor(at, colour.Background, colour.Foreground, colour.Blink);
+            at += AnsiColorBytes;
+        }
+    }
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    if (mode == LineEnd::CrLf && text.size() < Str255::Capacity) {
+        *at++ = Cr;
+        if (text.size() + 1 < Str255::Capacity) {
+            *at++ = Lf;
+        }
+    }
+    size_ = static_cast<std::size_t>(at - bytes_.data());
+}
+
+void OutputBurst::RubOut() {
+    static constexpr char rubOut[] = {Bs, ' ', Bs};
+    Add(std::string_view(rubOut, 3));
+}
+
+void OutputBurst::NewLine() {
+    static constexpr char crLf[] = {Cr, Lf};
+    Add(std::string_view(crLf, 2));
+}
+
+void OutputBurst::Send() {
+    if (size_ > 0) {
+        TextToBoth(std::string_view(bytes_.data(), size_));
+        size_ = 0;
+    }
 }
 
 void DoorNewLine() {

@@ -7,6 +7,7 @@
 #include "host/base/dos_files.h"
 #include "host/base/dos_paths.h"
 #include "host/base/exit_chain.h"
+#include "host/launch/launch_system.h"
 
 #include <string_view>
 
@@ -86,6 +87,10 @@ void WriteInstallFiles() {
     }
     // Last: a launcher is only ever written for a program directory that
     // holds the door's files, so a failed run leaves the one before whole.
+    // Where hosts start the door program themselves there is none.
+    if (host::launch::HostsStartTheProgram()) {
+        return;
+    }
     std::string launcher = LauncherName();
     WriteWhole(launcher, LauncherText(CurrentLauncherPaths()));
     if (int err = host::SetRunBit(launcher); err != host::DosOk) {

@@ -11,8 +11,10 @@
 #include "host/base/dos_paths.h"
 #include "host/base/exit_chain.h"
 #include "host/base/local_console.h"
+#include "host/base/program_file.h"
 #include "host/base/text_screen.h"
 #include "host/codec/letter_case.h"
+#include "host/launch/launch_system.h"
 
 #include <string>
 #include <string_view>
@@ -135,8 +137,34 @@ std::string UnsetDriveWords(const std::string& dosPath) {
     return note.empty() ? note : " (" + note + ")";
 }
 
+// A path as one word of a Windows command line.
+std::string CommandWord(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+// Where Windows hosts find the door, and the line they run for a caller.
+void ShowProgramHostText() {
+    std::string program = CurrentLauncherPaths().ProgramDir;
+    std::string self = host::ProgramFile();
+    std::string door = self.substr(0, self.find_last_of("/\\") + 1) + "tovri4.exe";
+    Line("On this system:");
+    Line("  The door's files are in " + program + ": tovri4.cfg and");
+    Line("  exitinfo.bbs; each call runs in a directory of its own under run there.");
+    Line("  Your BBS starts the door for each caller as a DOOR32.SYS door, with the");
+    Line("  caller's socket handed over:");
+    Line("    " + CommandWord(door) + " --drop <path of DOOR32.SYS> --program-dir " +
+         CommandWord(program));
+    Line("  A BBS that runs batch files with DORINFO1.DEF runs TOVRI.BAT instead.");
+    Line("  Read next: \"Windows\" in the README.");
+    EmptyLine();
+}
+
 // Where all that is on this system, and the line a host here runs.
 void ShowHostText() {
+    if (host::launch::HostsStartTheProgram()) {
+        ShowProgramHostText();
+        return;
+    }
     char p = Answers.ProgramDrive;
     char b = Answers.MainBbsDrive;
     std::string bbs = host::AbsolutePath(host::HostPath(FullPath(b, Answers.MainBbsDir)));

@@ -95,11 +95,6 @@ DropKinds CallDropFiles() {
                             : NameMatches(name, DoorSysName) ? &kinds.doorsys
                             : NameMatches(name, ChainName)   ? &kinds.chain
                                                              : nullptr;
-        if (kind == nullptr) {
-            Fail(6,
-                 "the drop file " + Launch.dropFile +
-                     " is none the door reads: DORINFO<n>.DEF, DOOR32.SYS, DOOR.SYS or CHAIN.TXT");
-        }
         if (LookAt(Launch.dropFile, true).file) {
             *kind = Launch.dropFile;
         }
@@ -218,6 +213,11 @@ bool Absolute(std::string_view dir) {
 }
 
 } // namespace
+
+bool DropFileNamed(const std::string& name) {
+    return NameMatches(name, DorInfoName) || NameMatches(name, Door32Name) ||
+           NameMatches(name, DoorSysName) || NameMatches(name, ChainName);
+}
 
 void LayOutRun() {
     DropKinds kinds = CallDropFiles();

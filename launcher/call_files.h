@@ -5,6 +5,11 @@
 // lacks.
 #pragma once
 
+#include <string>
+
+// Whether a file of that name is a drop file the launcher reads.
+bool DropFileNamed(const std::string& name);
+
 // Lays the run directory out; a file that cannot be used ends the call
 // with 5, one that cannot be written with 6.
 void LayOutRun();

@@ -174,6 +174,11 @@ void RunLauncherMode(const std::vector<std::string_view>& args) {
         Launch.dropFile = Launch.drop;
         std::size_t slash = Launch.drop.find_last_of("/\\");
         Launch.drop = slash == std::string::npos ? "." : Launch.drop.substr(0, slash);
+        if (!DropFileNamed(Launch.dropFile.substr(slash + 1))) {
+            Fail(6, "the drop file " + Launch.dropFile +
+                        " is none the door reads: DORINFO<n>.DEF, DOOR32.SYS, DOOR.SYS or "
+                        "CHAIN.TXT");
+        }
     } else if (!d.directory) {
         Fail(6, "no drop-file directory " + Launch.drop);
     }

@@ -99,7 +99,7 @@ DosPathParts PartsOf(std::string_view dosPath) {
     std::string_view rest = dosPath;
     if (char letter = DriveOf(rest); letter != 0) {
         const char* mapped = MappedDrive(letter);
-        d.base = mapped != nullptr ? mapped : "/";
+        d.base = mapped != nullptr ? mapped : detail::DriveRoot(letter);
         rest.remove_prefix(2);
     } else if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) {
         d.base = "/";
@@ -157,7 +157,7 @@ std::string SpelledHostPath(std::string_view dosPath) {
 } // namespace detail
 
 std::string AbsolutePath(std::string hostPath) {
-    if (!hostPath.empty() && hostPath.front() == '/') {
+    if (detail::IsAbsolutePath(hostPath)) {
         return hostPath;
     }
     std::string cwd;

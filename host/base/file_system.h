@@ -71,6 +71,13 @@ void KeepNewFilesFromOthers();
 [[nodiscard]] int MakeDirectory(const std::string& hostPath);
 [[nodiscard]] int ChangeDirectory(const std::string& hostPath);
 [[nodiscard]] int CurrentDirectory(std::string& dir);
+// The host directory drive `letter` stands for when no DOS_DRIVE_X maps
+// it: the one root where the host has no drives, the drive itself where
+// it has them.
+std::string DriveRoot(char letter);
+// A host path that starts at a root (or a drive's root) rather than at the
+// current directory.
+bool IsAbsolutePath(const std::string& hostPath);
 
 // The names in a directory, one by one ("." and ".." among them).
 class DirectoryNames {

@@ -92,6 +92,16 @@ constexpr std::array<Utf8Char, 256> TerminalTable = [] {
     return t;
 }();
 
+// The bytes a UTF-8 terminal is sent as they are.
+constexpr std::array<bool, 256> AsIsTable = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const Utf8Char& u = TerminalTable[static_cast<std::size_t>(b)];
+        t[static_cast<std::size_t>(b)] = u.size == 1 && u.bytes[0] == static_cast<char>(b);
+    }
+    return t;
+}();
+
 } // namespace
 
 char32_t Cp437Shown(std::uint8_t b) {
@@ -104,6 +114,14 @@ std::string_view Cp437ShownUtf8(std::uint8_t b) {
 
 std::string_view Cp437ForUtf8Terminal(std::uint8_t b) {
     return TerminalTable[b].view();
+}
+
+std::size_t Cp437AsIsForUtf8Terminal(std::string_view bytes) {
+    std::size_t n = 0;
+    while (n < bytes.size() && AsIsTable[static_cast<std::uint8_t>(bytes[n])]) {
+        ++n;
+    }
+    return n;
 }
 
 char Cp437ForEightBitTerminal(std::uint8_t b) {

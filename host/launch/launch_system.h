@@ -37,6 +37,10 @@ bool SeparatesNames(char c);
 // The place of the path's last separator; npos when it has none.
 std::size_t LastSeparator(const std::string& path);
 long ProcessNumber();
+// Whether hosts here start a door program themselves with the path of its
+// drop file (Windows' hosts start DOOR32.SYS doors so), rather than through
+// a shell script.
+bool HostsStartTheProgram();
 // Whether a process of that number lives (this user's or another's).
 bool ProcessLives(long number);
 // The running user by name, or by number where it has no name.

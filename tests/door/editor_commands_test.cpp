@@ -10,7 +10,7 @@
 #include "door/editor_replace.h"
 #include "host/codec/bounded_text.h"
 #include "tests/door/editor_session.h"
-#include "tests/harness/caller_harness.h"
+#include "tests/harness/bytes_shown.h"
 #include "tests/harness/editor_texts.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // tovri4.cfg and usernum.tvr: the first line of each, read afresh.
 #include "door/handoff_files.h"
-#include "tests/harness/caller_harness.h"
+#include "tests/harness/bytes_shown.h"
+#include "tests/harness/node.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,13 +5,15 @@
 #include "doorkit/kit_start.h"
 #include "host/base/dos_dirs.h"
 #include "host/base/exit_chain.h"
-#include "tests/harness/caller_harness.h"
+#include "tests/harness/environment.h"
 #include "tests/harness/exitinfo_records.h"
+#include "tests/harness/node.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 using harness::NodeDir;
@@ -57,7 +59,7 @@ class DropFile : public ::testing::Test {
   protected:
     void SetUp() override { KitStartValues(); }
     void TearDown() override {
-        unsetenv("DOS_DRIVE_C");
+        harness::UnsetEnv("DOS_DRIVE_C");
         host::ExitProc = nullptr;
     }
 };
@@ -191,7 +193,7 @@ TEST_F(DropFile, FileExistsAndFileSizeOf) {
 TEST_F(DropFile, DropPathGetsOneTrailingBackslashAndCurrentDirStays) {
     NodeDir node;
     node.MakeDir("BBS");
-    setenv("DOS_DRIVE_C", node.Path().c_str(), 1);
+    harness::SetEnv("DOS_DRIVE_C", node.Path().c_str());
     std::string before = CurrentDir();
     EXPECT_EQ(CheckDropPath("C:\\BBS\\"), "C:\\BBS\\");
     EXPECT_EQ(CheckDropPath("C:\\BBS"), "C:\\BBS\\");
@@ -205,7 +207,7 @@ TEST_F(DropFile, LoaderTakesTheDropPath) {
     node.Write("BBS/DORINFO1.DEF",
                harness::DorInfo({.bbsName = "MY BBS", .port = "COM0", .graphics = "1"}));
     node.Write("BBS/EXITINFO.BBS", harness::RaExitInfo());
-    setenv("DOS_DRIVE_C", node.Path().c_str(), 1);
+    harness::SetEnv("DOS_DRIVE_C", node.Path().c_str());
     std::string before = CurrentDir();
     for (const char* path : {"C:\\BBS\\", "C:\\BBS"}) {
         KitStartValues();
@@ -222,12 +224,25 @@ namespace {
 void ReportCurrentDir() {
     std::fprintf(stderr, "cwd=%s|\n", CurrentDir().c_str());
 }
+
+// The text as a regular expression that matches it alone (a Windows
+// directory has backslashes).
+std::string Literally(const std::string& text) {
+    std::string re;
+    for (char c : text) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) {
+            re += '\\';
+        }
+        re += c;
+    }
+    return re;
+}
 } // namespace
 
 TEST_F(DropFile, MissingDropPathEndsWithSixBeforeAnyFileIsLookedFor) {
     NodeDir node;
-    setenv("DOS_DRIVE_C", node.Path().c_str(), 1);
-    std::string expected = "cwd=" + CurrentDir() + "\\|";
+    harness::SetEnv("DOS_DRIVE_C", node.Path().c_str());
+    std::string expected = Literally("cwd=" + CurrentDir() + "|");
     EXPECT_EXIT(
         {
             host::ExitProc = ReportCurrentDir;

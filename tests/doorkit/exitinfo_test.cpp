@@ -2,33 +2,15 @@
 #include "doorkit/caller_info.h"
 #include "doorkit/exitinfo.h"
 #include "doorkit/kit_start.h"
-#include "tests/harness/caller_harness.h"
+#include "tests/doorkit/exitinfo_fixture.h"
 #include "tests/harness/exitinfo_records.h"
-#include "tests/harness/fake_clock.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-using harness::NodeDir;
 using harness::QbbsExitInfo;
 using harness::RaExitInfo;
 using harness::TextAt;
-
-namespace {
-
-class ExitInfo : public ::testing::Test {
-  protected:
-    void SetUp() override { KitStartValues(); }
-    harness::FakeClock clock{harness::Reading(2025, 3, 4, 2, 14, 5, 9)};
-    NodeDir node;
-    std::string name = node / "exitinfo.bbs";
-};
-
-} // namespace
 
 TEST_F(ExitInfo, ToRaKeepsTheCommonPartAndStampsTheTime) {
     std::string qbbs = QbbsExitInfo();
@@ -108,42 +90,4 @@ TEST_F(ExitInfo, ShortFileIsReadPastEnd) {
     node.Write("exitinfo.bbs", std::string(400, 'a'));
     EXPECT_EXIT(ConvertExitInfoToQbbs(name), ::testing::ExitedWithCode(100), "Runtime error 100");
     EXPECT_EQ(node.Read("exitinfo.bbs"), std::string(400, 'a'));
-}
-
-namespace {
-void ConvertWithFileSizeLimit(const std::string& name) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{300, 300}; // short of the record, with room for the reports
-    setrlimit(RLIMIT_FSIZE, &limit);
-    ConvertExitInfoToRa(name);
-}
-} // namespace
-
-// A write that fails (here the file-size limit stands in for a full disk)
-// leaves the drop file as it was, with no stray file beside it.
-TEST_F(ExitInfo, FailedWriteLeavesTheOldFileWhole) {
-    std::string qbbs = QbbsExitInfo();
-    node.Write("EXITINFO.BBS", qbbs);
-    EXPECT_EXIT(ConvertWithFileSizeLimit(name), ::testing::ExitedWithCode(101),
-                "Runtime error 101");
-    EXPECT_EQ(node.List(), "EXITINFO.BBS\n");
-    EXPECT_EQ(node.Read("EXITINFO.BBS"), qbbs);
-}
-
-// A drop file linked in from the host's own node directory stays a link, and
-// the host's file is the one converted.
-TEST_F(ExitInfo, LinkedDropFileStaysALink) {
-    node.MakeDir("host");
-    std::string qbbs = QbbsExitInfo();
-    node.Write("host/EXITINFO.BBS", qbbs);
-    ASSERT_EQ(symlink((node / "host/EXITINFO.BBS").c_str(), name.c_str()), 0);
-    ConvertExitInfoToRa(name);
-    EXPECT_EQ(node.Read("host/EXITINFO.BBS").size(), 476u);
-    ConvertExitInfoToQbbs(name);
-    struct stat st {};
-    ASSERT_EQ(lstat(name.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(node.List("host"), "EXITINFO.BBS\n");
-    EXPECT_EQ(harness::CommonPartDiff(node.Read("host/EXITINFO.BBS"), qbbs), "");
-    EXPECT_EQ(node.Read("host/EXITINFO.BBS").size(), 644u);
 }

@@ -5,6 +5,7 @@
 #include "doorkit/door_io.h"
 #include "doorkit/kit_start.h"
 #include "host/base/exit_chain.h"
+#include "tests/harness/environment.h"
 #include "tests/harness/fake_clock.h"
 
 #include <cstdlib>
@@ -20,7 +21,7 @@ class KitStartTest : public ::testing::Test {
   protected:
     void TearDown() override {
         host::ExitProc = nullptr;
-        unsetenv("OUTBUFF");
+        harness::UnsetEnv("OUTBUFF");
     }
     harness::FakeClock clock{Reading(2025, 1, 1, 3, 9, 5, 7)};
 };
@@ -64,9 +65,9 @@ TEST_F(KitStartTest, OutBuffIsOnOnlyForOnInAnyCase) {
     };
     for (const Case& c : cases) {
         if (c.value == nullptr) {
-            unsetenv("OUTBUFF");
+            harness::UnsetEnv("OUTBUFF");
         } else {
-            setenv("OUTBUFF", c.value, 1);
+            harness::SetEnv("OUTBUFF", c.value);
         }
         DoorState.OutBuffered = !c.on;
         ReadOutBuff();
@@ -76,7 +77,7 @@ TEST_F(KitStartTest, OutBuffIsOnOnlyForOnInAnyCase) {
 
 TEST_F(KitStartTest, StartValues) {
     clock.Set(Reading(2025, 1, 1, 3, 9, 5, 7));
-    setenv("OUTBUFF", "on", 1);
+    harness::SetEnv("OUTBUFF", "on");
     DoorState.CurrentColor = {3, 4, 1};
     DoorState.FossilPresent = DoorState.ExtendedKey = DoorState.KeyWaiting = true;
     DoorState.IdleCount = DoorState.IdleLimit = 0;

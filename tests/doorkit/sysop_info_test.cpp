@@ -9,7 +9,7 @@
 #include "host/base/local_console.h"
 #include "host/base/testing.h"
 #include "host/base/text_screen.h"
-#include "tests/harness/caller_harness.h"
+#include "tests/harness/node.h"
 
 #include <gtest/gtest.h>
 

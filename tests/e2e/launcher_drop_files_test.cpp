@@ -161,3 +161,71 @@ TEST(LauncherDropFiles, MinutesAboveTheDoorsRangeAreItsLargest) {
     call.SendLine("Q");
     EXPECT_EQ(call.Wait(), 0) << Visible(call.LineBytes());
 }
+
+// A host that starts the door program itself with the path of its drop
+// file (as Windows hosts do): the launcher mode lays the call out from
+// that file alone (a DORINFO1.DEF beside it is another door's) with the
+// program's own directory as the program directory (drive C mapped as
+// the installer found it), and the EXITINFO.BBS
+// beside it goes back replaced whole.
+TEST(LauncherDropFiles, TheDoorProgramLaunchesTheDropFileItIsGiven) {
+    Board board;
+    board.Drop(1, "DORINFO1.DEF", {.first = "JOHN", .last = "DOE"});
+    board.drives.node.Write("drop/node1/DOOR32.SYS",
+                            harness::Door32Sys({{2, "5"}, {7, "Night Owl"}, {10, "0"}}));
+    board.drives.node.Write("drop/node1/EXITINFO.BBS", std::string(476, '\0'));
+    StartOptions o;
+    o.program = board.program + "/tovri4";
+    o.args = {"--drop", board.NodeDir(1) + "/DOOR32.SYS"};
+    o.directory = board.NodeDir(1);
+    o.line = LineKind::Telnet;
+    o.lineFd = 5;
+    o.env["FOSSIL_COM1"] = "";
+    // tovri4.cfg names the gfiles directory on drive C, as tovri.sh maps it.
+    o.env["DOS_DRIVE_C"] = board.drives.C();
+    Program call(o);
+    ASSERT_TRUE(call.AwaitLine(PlainPrompt))
+        << Visible(call.LineBytes()) << Visible(call.ErrorBytes());
+    EXPECT_EQ(harness::telnet::Commands(call.LineBytes()), harness::telnet::DoorOffers());
+    EXPECT_EQ(SaveAndQuit(call, board, PlainPrompt), "Night Owl #17");
+    EXPECT_EQ(board.Runs(), ".lock\n");
+    EXPECT_EQ(board.drives.node.List("drop/node1"), "DOOR32.SYS\nDORINFO1.DEF\nEXITINFO.BBS\n");
+    EXPECT_EQ(board.drives.node.Read("drop/node1/EXITINFO.BBS").size(), 476u);
+}
+
+// What the launcher mode does not take ends it before anything is made: a
+// flag it does not know (2, with its usage), a file that is no drop file
+// (6, naming it).
+TEST(LauncherDropFiles, TheLauncherModeRefusesWhatItDoesNotTake) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string said;
+    } cases[] = {
+        {{"--drop", ".", "--node", "1"},
+         2,
+         "tovri4 --drop: no such flag: --node\nusage: tovri4 --drop PATH"},
+        {{"--drop", ".", "--user"},
+         2,
+         "tovri4 --drop: --user needs a value\nusage: tovri4 --drop PATH"},
+        {{"--drop", "notes.txt"},
+         6,
+         "tovri4 --drop: the drop file notes.txt is none the door reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        Board board;
+        std::filesystem::create_directories(board.NodeDir(1));
+        board.drives.node.Write("drop/node1/notes.txt", "not a drop file\r\n");
+        StartOptions o;
+        o.program = board.program + "/tovri4";
+        o.args = c.args;
+        o.directory = board.NodeDir(1);
+        o.line = LineKind::Fd;
+        Program call(o);
+        EXPECT_EQ(call.Wait(), c.code);
+        EXPECT_EQ(call.ErrorBytes().rfind(c.said, 0), 0u) << Visible(call.ErrorBytes());
+        EXPECT_EQ(call.LineBytes(), "");
+        EXPECT_FALSE(board.drives.node.Exists("d/doors/msg/run"));
+    }
+}

@@ -1,13 +1,12 @@
 #include "tests/harness/node.h"
 
-#include "tests/harness/caller_harness.h"
+#include "tests/harness/temp_dir.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -15,15 +14,7 @@ namespace harness {
 
 namespace fs = std::filesystem;
 
-NodeDir::NodeDir() {
-    std::string tmpl = (fs::temp_directory_path() / "tovri4-test-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = buf.data();
-}
+NodeDir::NodeDir() : path_(MakeTempDir((fs::temp_directory_path() / "tovri4-test-").string())) {}
 
 NodeDir::NodeDir(NodeDir&& other) noexcept : path_(std::exchange(other.path_, std::string())) {}
 
@@ -58,8 +49,8 @@ std::string NodeDir::Read(std::string_view name) const {
 }
 
 bool NodeDir::Exists(std::string_view name) const {
-    struct stat st {};
-    return lstat((*this / name).c_str(), &st) == 0;
+    std::error_code ec;
+    return fs::symlink_status(*this / name, ec).type() != fs::file_type::not_found && !ec;
 }
 
 void NodeDir::MakeDir(std::string_view name) const {
@@ -187,23 +178,6 @@ void Node::WriteGfile(std::string_view name, std::string_view bytes) const {
 
 std::string Node::Gfile(std::string_view name) const {
     return Read(gfiles_ + "/" + std::string(name));
-}
-
-StartOptions Node::Options(std::string_view keys, LineKind line) const {
-    StartOptions o;
-    o.directory = ProgramDir();
-    o.line = line;
-    o.env = drives_;
-    o.stdinBytes = keys;
-    return o;
-}
-
-StartOptions Node::Options(std::string_view keys) const {
-    return Options(keys, LineKind::None);
-}
-
-StartOptions Node::Options(LineKind line) const {
-    return Options({}, line);
 }
 
 } // namespace harness

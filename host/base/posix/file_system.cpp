@@ -517,6 +517,14 @@ int ChangeDirectory(const std::string& path) {
     return ::chdir(path.c_str()) == 0 ? DosOk : DosPathNotFound;
 }
 
+std::string DriveRoot(char) {
+    return "/";
+}
+
+bool IsAbsolutePath(const std::string& hostPath) {
+    return !hostPath.empty() && hostPath.front() == '/';
+}
+
 int CurrentDirectory(std::string& dir) {
     std::vector<char> buf(4096);
     if (::getcwd(buf.data(), buf.size()) == nullptr) {

@@ -440,6 +440,20 @@ int ChangeDirectory(const std::string& path) {
     return SetCurrentDirectoryA(path.c_str()) ? DosOk : DosPathNotFound;
 }
 
+// Drive letters are real here: C: is the drive C.
+std::string DriveRoot(char letter) {
+    return std::string(1, letter) + ":/";
+}
+
+// C:\X, \X and \\server\share are absolute; C:X is relative to the
+// drive's current directory, which the door never names.
+bool IsAbsolutePath(const std::string& hostPath) {
+    if (!hostPath.empty() && IsSeparator(hostPath.front())) {
+        return true;
+    }
+    return hostPath.size() >= 3 && hostPath[1] == ':' && IsSeparator(hostPath[2]);
+}
+
 int CurrentDirectory(std::string& dir) {
     char buf[MAX_PATH * 4];
     DWORD n = GetCurrentDirectoryA(sizeof buf, buf);

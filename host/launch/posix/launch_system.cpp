@@ -80,6 +80,10 @@ bool SeparatesNames(char c) {
     return c == '/';
 }
 
+bool HostsStartTheProgram() {
+    return false;
+}
+
 long ProcessNumber() {
     return static_cast<long>(getpid());
 }

@@ -198,6 +198,10 @@ bool SeparatesNames(char c) {
     return c == '/' || c == '\\';
 }
 
+bool HostsStartTheProgram() {
+    return true;
+}
+
 long ProcessNumber() {
     return static_cast<long>(GetCurrentProcessId());
 }

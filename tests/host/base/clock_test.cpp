@@ -2,6 +2,7 @@
 // block in the kernel.
 #include "host/base/clock.h"
 
+#include "tests/harness/environment.h"
 #include "tests/harness/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(ClockDeathTest, HonoursTheTimeZone) {
     // In a fresh process of its own, since the zone is read once.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto check = [] {
-        setenv("TZ", "UTC0", 1);
+        harness::SetEnv("TZ", "UTC0");
         host::ClockReading utc = host::ReadClock();
         time_t now = time(nullptr);
         tm g{};
@@ -58,7 +59,7 @@ TEST(ClockDeathTest, HonoursTheTimeZone) {
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
     auto shifted = [] {
-        setenv("TZ", "XXX-5", 1); // five hours east of UTC
+        harness::SetEnv("TZ", "XXX-5"); // five hours east of UTC
         host::ClockReading r = host::ReadClock();
         time_t now = time(nullptr);
         tm g{};

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <regex>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 using host::ExitProc;
 using host::ExitProcedure;
@@ -46,6 +49,21 @@ void ProcC() {
     ExitProc = savedByC;
     Note(Seen("C"));
 }
+
+// Standard error of the death test, whole, against an ECMAScript regular
+// expression: the framework's own expressions are not the same on every
+// platform (on Windows they take no bracket expressions).
+struct WholeError {
+    using is_gtest_matcher = void;
+    explicit WholeError(std::string p) : pattern(std::move(p)), re(pattern) {}
+    bool MatchAndExplain(const std::string& s, std::ostream*) const {
+        return std::regex_match(s, re);
+    }
+    void DescribeTo(std::ostream* os) const { *os << "is wholly " << pattern; }
+    void DescribeNegationTo(std::ostream* os) const { *os << "is not wholly " << pattern; }
+    std::string pattern;
+    std::regex re;
+};
 
 void Install(ExitProcedure proc, ExitProcedure& saved) {
     saved = ExitProc;
@@ -113,8 +131,8 @@ TEST(ExitChainDeathTest, RunErrorGivesTheDosNumberAndItsLocation) {
             host::RunError(2, host::RunOp::Open, "auto.msg");
         },
         testing::ExitedWithCode(2),
-        "^C\\(2 at 1:[0-9]+\\)B\\(2 at 1:[0-9]+\\)A\\(2 at 1:[0-9]+\\)"
-        "Runtime error 2 at 1:[0-9]+: auto.msg\n$");
+        WholeError("C\\(2 at 1:[0-9]+\\)B\\(2 at 1:[0-9]+\\)A\\(2 at 1:[0-9]+\\)"
+                   "Runtime error 2 at 1:[0-9]+: auto.msg\n"));
 }
 
 constexpr unsigned RenameLine = __LINE__ + 2;
@@ -139,7 +157,7 @@ TEST(ExitChainDeathTest, AClearedLocationStopsThePlatformReport) {
             Install(Clearer, savedByClearer);
             host::RunError(3, host::RunOp::Create, "x");
         },
-        testing::ExitedWithCode(3), "^Clear\\(3 at 2:[0-9]+\\)A\\(3\\)$");
+        testing::ExitedWithCode(3), WholeError("Clear\\(3 at 2:[0-9]+\\)A\\(3\\)"));
 }
 
 TEST(ExitChainDeathTest, HaltInsideAProcedureEndsItAndTheChainGoesOn) {
@@ -161,7 +179,7 @@ TEST(ExitChainDeathTest, RunErrorInsideAProcedureIsSeenByTheRest) {
             host::Halt(0);
         },
         testing::ExitedWithCode(101),
-        "^F1A\\(101 at 4:[0-9]+\\)Runtime error 101 at 4:[0-9]+: report\n$");
+        WholeError("F1A\\(101 at 4:[0-9]+\\)Runtime error 101 at 4:[0-9]+: report\n"));
 }
 
 TEST(ExitChainDeathTest, ARunErrorClearedLaterInTheChainIsNotReported) {
@@ -171,7 +189,7 @@ TEST(ExitChainDeathTest, ARunErrorClearedLaterInTheChainIsNotReported) {
             Install(Failer, savedByFailer);
             host::Halt(0);
         },
-        testing::ExitedWithCode(101), "^F1Clear\\(101 at 4:[0-9]+\\)$");
+        testing::ExitedWithCode(101), WholeError("F1Clear\\(101 at 4:[0-9]+\\)"));
 }
 
 TEST(ExitChainDeathTest, HaltInsideAProcedureClearsAnEarlierRunError) {

@@ -3,7 +3,7 @@
 #include "host/base/dos_error.h"
 #include "host/base/text_file.h"
 
-#include "tests/harness/caller_harness.h"
+#include "tests/harness/node.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // and the keys of a caller whose host converts only the output, where every
 // byte that is no such character stays as it came.
 #include "host/line/line_charset.h"
+#include "tests/harness/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -134,13 +135,13 @@ TEST(CallerCharset, TakenFromFossilCharset) {
                  {"Utf-8-Keys", CallerCharset::Utf8Keys}, {"UTF-8-KEY", CallerCharset::Cp437}};
     for (const auto& c : cases) {
         if (c.value == nullptr) {
-            unsetenv("FOSSIL_CHARSET");
+            harness::UnsetEnv("FOSSIL_CHARSET");
         } else {
-            setenv("FOSSIL_CHARSET", c.value, 1);
+            harness::SetEnv("FOSSIL_CHARSET", c.value);
         }
         EXPECT_EQ(host::detail::CallersCharset(), c.charset) << (c.value ? c.value : "unset");
     }
-    unsetenv("FOSSIL_CHARSET");
+    harness::UnsetEnv("FOSSIL_CHARSET");
 }
 
 TEST(CallerCharset, TheDoorsBytesAsTheCallerGetsThem) {
@@ -153,4 +154,41 @@ TEST(CallerCharset, TheDoorsBytesAsTheCallerGetsThem) {
     EXPECT_EQ(CallerBytes(true, '\r'), "\r");
     EXPECT_EQ(CallerBytes(true, 27), "\x1b");
     EXPECT_EQ(CallerBytes(true, 'A'), "A");
+}
+
+// A run of bytes as one: the forms of every byte in order, cut at the last
+// whole form that fits, wherever the plain runs between the others end.
+TEST(CallerCharset, ARunTakesEachBytesFormWhileTheFormsFit) {
+    using host::detail::CallerBytes;
+    using host::detail::CallerForms;
+    std::string every;
+    for (int b = 0; b < 256; ++b) {
+        every += static_cast<char>(b);
+    }
+    for (const std::string& bytes :
+         {every, std::string("Hi \x01 there\xC4\xC4!\r\n"), std::string("plain text only")}) {
+        for (bool utf8 : {false, true}) {
+            std::string whole;
+            for (char c : bytes) {
+                whole += CallerBytes(utf8, static_cast<std::uint8_t>(c));
+            }
+            for (std::size_t room = 0; room <= whole.size(); ++room) {
+                std::string out(room, '?');
+                std::size_t used = 0;
+                std::size_t n = CallerForms(utf8, bytes, out.data(), room, used);
+                std::string expected;
+                std::size_t taken = 0;
+                for (; taken < bytes.size(); ++taken) {
+                    std::string_view form =
+                        CallerBytes(utf8, static_cast<std::uint8_t>(bytes[taken]));
+                    if (expected.size() + form.size() > room) {
+                        break;
+                    }
+                    expected += form;
+                }
+                ASSERT_EQ(n, taken) << "utf8 " << utf8 << ", room " << room;
+                ASSERT_EQ(out.substr(0, used), expected) << "utf8 " << utf8 << ", room " << room;
+            }
+        }
+    }
 }

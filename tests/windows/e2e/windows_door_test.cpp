@@ -139,6 +139,14 @@ TEST_F(WindowsDoor, TheInstallerTakesItsKeysFromAPipe) {
     EXPECT_EQ(drives.node.Read("c/bbs/TOVRI.BAT"), ExampleBatch);
     EXPECT_EQ(drives.node.Read("d/doors/msg/tovri4.cfg"), ExampleConfig);
     EXPECT_EQ(drives.node.Read("d/doors/msg/exitinfo.bbs"), PlacedExitInfo);
+    // No shell script here: the closing words give the line a Windows host
+    // runs, the door beside the installer with the program directory.
+    EXPECT_FALSE(drives.node.Exists("c/bbs/tovri.sh"));
+    const std::string local = installer.LocalBytes();
+    EXPECT_NE(local.find("tovri4.exe\" --drop <path of DOOR32.SYS> --program-dir \""),
+              std::string::npos)
+        << Visible(local);
+    EXPECT_NE(local.find("msg\"\r\n"), std::string::npos) << Visible(local);
 }
 
 // --- the launcher mode, as a Windows host runs it: `tovri4.exe --drop
