@@ -64,7 +64,7 @@ void ReadFlags(const std::vector<std::string_view>& args) {
     Launch.drop = path.empty() ? "." : path;
     if (Launch.program.empty()) {
         std::string self = host::ProgramFile();
-        std::size_t slash = self.find_last_of("/\\");
+        std::size_t slash = LastSeparator(self);
         Launch.program = slash == std::string::npos ? "." : self.substr(0, slash);
     }
     Launch.runs = Launch.program + "/run";
@@ -172,7 +172,7 @@ void RunLauncherMode(const std::vector<std::string_view>& args) {
     OpenCallLog();
     if (PathFacts d = LookAt(Launch.drop, true); d.file) {
         Launch.dropFile = Launch.drop;
-        std::size_t slash = Launch.drop.find_last_of("/\\");
+        std::size_t slash = LastSeparator(Launch.drop);
         Launch.drop = slash == std::string::npos ? "." : Launch.drop.substr(0, slash);
         if (!DropFileNamed(Launch.dropFile.substr(slash + 1))) {
             Fail(6, "the drop file " + Launch.dropFile +
