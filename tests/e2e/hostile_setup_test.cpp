@@ -35,12 +35,6 @@ std::string DropDirName(int k) {
 // each caller, auto.msg is one caller's message whole, the run directories
 // are gone and nothing in the names ran.
 TEST(HostileSetup, SixtyFourCallsAtOnceOnOneGfilesDirectory) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Sixty-four sanitized calls beside the rest of the suite wait for each
-    // other's locks longer than the harness's quiet rule allows; the plain
-    // build runs them.
-    GTEST_SKIP() << "64 calls at once are run by the build without sanitizers";
-#endif
     doore2e::Board board;
     board.drives.node.Write("c/bbs/gfiles/auto.msg", OldMessage);
     board.drives.node.Write("c/bbs/gfiles/sysop.log", "");

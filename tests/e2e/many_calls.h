@@ -17,33 +17,25 @@
 namespace e2e {
 
 // Reads every program's line until `needle` has come on all of them, or
-// `timeout` has passed, or it never will (one of them has ended, or every
-// one still awaited waits in vain): the test's own look at each program
-// then says which. A door whose caller reads nothing is held up once the
-// line is full.
+// `timeout` has passed, or it never will on one of them (it has ended, or
+// waits in vain; one waiting its turn at another call's lock does not): the
+// test's own look at each program then says which. A door whose caller
+// reads nothing is held up once the line is full.
 inline void AwaitAll(const std::vector<std::unique_ptr<harness::Program>>& programs,
                      std::string_view needle, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<bool> came(programs.size(), false);
     for (bool all = false; !all && std::chrono::steady_clock::now() < deadline;) {
         all = true;
-        // Calls at once wait for each other (the run directory's lock, the
-        // gfiles files): one that sleeps quietly may be waiting its turn, so
-        // the wait is in vain only when every call still awaited is.
-        bool allInVain = true;
         for (std::size_t i = 0; i < programs.size(); ++i) {
             harness::Program& program = *programs[i];
             if (!came[i]) {
                 came[i] = program.AwaitLine(needle, std::chrono::milliseconds(2));
-                if (!came[i] && program.Ended()) {
+                if (!came[i] && (program.Ended() || program.WaitsInVain())) {
                     return;
                 }
-                allInVain = allInVain && (came[i] || program.WaitsInVain());
             }
             all = all && came[i];
-        }
-        if (!all && allInVain) {
-            return;
         }
     }
 }

@@ -327,7 +327,7 @@ void Program::SendLine(std::string_view bytes) {
     if (lineFd_ >= 0) {
         WriteAll(lineFd_, bytes, [this] { Pump(10); });
         sentInput_ = true;
-        lastActivity_ = std::chrono::steady_clock::now();
+        quiet_.Activity();
     }
 }
 
@@ -341,7 +341,7 @@ void Program::SendLocal(std::string_view bytes) {
         return;
     }
     sentInput_ = true;
-    lastActivity_ = std::chrono::steady_clock::now();
+    quiet_.Activity();
 }
 
 void Program::CloseLocal() {
@@ -443,7 +443,7 @@ bool Program::Pump(int ms) {
         }
     }
     if (came) {
-        lastActivity_ = std::chrono::steady_clock::now();
+        quiet_.Activity();
     }
     return came;
 }
@@ -470,10 +470,12 @@ int Program::InputUnread() const {
 
 bool Program::WaitsInVain() {
     if (!sentInput_ || fakeClockRuns_ || lineUnread_ || localUnread_ || lineEnded_ ||
-        std::chrono::steady_clock::now() - lastActivity_ < QuietInVain || InputUnread() > 0) {
+        InputUnread() > 0) {
         return false;
     }
-    return AllAsleep(child_.Pid());
+    // A program that has just ended is not waiting: its last bytes are still
+    // to be read.
+    return quiet_.InVain(child_.Pid()) && !child_.Ended();
 }
 
 bool Program::Await(const std::string& which, std::string_view needle,

@@ -165,8 +165,9 @@ class Program {
     bool Ended() { return child_.Ended(); }
 
     // A program that has been sent input, has taken all of it, sleeps (every
-    // process of it) and has been this long without a byte on the line, the
-    // local output or standard error, while the harness reads all of them,
+    // process of it, none waiting its turn at a file lock) and has been this
+    // long without a byte on the line, the local output or standard error,
+    // nor a wait at a lock, while the harness reads all of them,
     // waits for input that will not come: a wait for bytes gives up then,
     // instead of at its deadline, so that a fault that leaves the door at a
     // prompt fails in seconds. The door's own quiet waits are shorter (a
@@ -212,7 +213,7 @@ class Program {
     bool sentInput_ = false;
     bool lineEnded_ = false; // the program closed its side of the line
     bool fakeClockRuns_ = false;
-    std::chrono::steady_clock::time_point lastActivity_ = std::chrono::steady_clock::now();
+    QuietWatch quiet_; // the last activity, for WaitsInVain
 };
 
 // Telnet, as a client sees it.

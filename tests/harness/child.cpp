@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -115,6 +117,114 @@ bool AllAsleep(int root) {
         }
     }
     return !tree.empty();
+}
+
+namespace {
+
+// A process as the quiet rule sees it: its state letter and how often it
+// has left the processor so far, read together.
+struct ProcessLook {
+    char state = 'X'; // X: gone meanwhile
+    long switches = 0;
+    bool operator==(const ProcessLook&) const = default;
+};
+
+std::map<int, ProcessLook> LookAt(int root) {
+    std::map<int, ProcessLook> look;
+    for (const auto& [pid, ignored] : ProcessTree(root)) {
+        ProcessLook& p = look[pid];
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            std::istringstream fields(line);
+            std::string name;
+            fields >> name;
+            long n = 0;
+            if (name == "State:") {
+                fields >> p.state;
+            } else if ((name == "voluntary_ctxt_switches:" ||
+                        name == "nonvoluntary_ctxt_switches:") &&
+                       fields >> n) {
+                p.switches += n;
+            }
+        }
+    }
+    return look;
+}
+
+bool AllAsleep(const std::map<int, ProcessLook>& look) {
+    for (const auto& [pid, p] : look) {
+        if (p.state != 'S' && p.state != 'Z') {
+            return false;
+        }
+    }
+    return !look.empty();
+}
+
+// The processes the kernel lists as waiting for a lock another holds: in
+// /proc/locks a waiter's line is "N: -> FLOCK  ADVISORY  WRITE pid dev:inode
+// start end", below the lock it waits for. It is the kernel's own list, the
+// same on every machine and under qemu-user (whose process asks the host's
+// kernel for the guest's locks), where a process's system call number would
+// be the host's. An OFD lock belongs to no process: its waiter's pid is -1.
+std::set<int> LockWaiters(bool& pidless) {
+    std::set<int> waiters;
+    pidless = false;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string id, arrow, kind, mode, access;
+        int pid = 0;
+        if (fields >> id >> arrow >> kind >> mode >> access >> pid && arrow == "->") {
+            if (pid > 0) {
+                waiters.insert(pid);
+            } else {
+                pidless = true;
+            }
+        }
+    }
+    return waiters;
+}
+
+// Whether the kernel routine `pid` sleeps in (its wchan) is a file lock's
+// wait, for the OFD waiters that /proc/locks names no process for.
+bool SleepsInALockWait(int pid) {
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string routine;
+    std::getline(wchan, routine);
+    static const char* const waits[] = {"fcntl_setlk", "do_lock_file_wait", "posix_lock_inode_wait",
+                                        "locks_lock_inode_wait"};
+    return std::find(std::begin(waits), std::end(waits), routine) != std::end(waits);
+}
+
+bool WaitsAtALock(const std::map<int, ProcessLook>& look) {
+    bool pidless = false;
+    std::set<int> waiters = LockWaiters(pidless);
+    for (const auto& [pid, p] : look) {
+        if (p.state == 'S' && (waiters.count(pid) != 0 || (pidless && SleepsInALockWait(pid)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool QuietWatch::InVain(int pid) {
+    if (std::chrono::steady_clock::now() - last_ < QuietInVain) {
+        return false;
+    }
+    std::map<int, ProcessLook> first = LookAt(pid);
+    if (!AllAsleep(first)) {
+        return false;
+    }
+    if (WaitsAtALock(first)) {
+        Activity();
+        return false;
+    }
+    // The processes are read one after another: a child that ended and was
+    // reaped meanwhile is missing beside a parent read asleep in its wait.
+    // That parent has woken since, and a second look sees it.
+    return LookAt(pid) == first;
 }
 
 int ExitCodeOf(int status) {

@@ -63,13 +63,11 @@ long CpuTimeMs(int pid);
 // written that the test reads) and sleeps, every process of it, for this
 // long, waits for something that will not come, and the wait gives up then
 // rather than at its deadline. The programs' own quiet waits are shorter.
-// A program built with AddressSanitizer runs several times slower, and
-// calls at once wait that much longer for each other's locks.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::chrono::milliseconds QuietInVain{10000};
-#else
+// A wait for a file lock that another holds (flock, fcntl's F_SETLKW or
+// F_OFD_SETLKW) is no quiet time: calls at once wait their turn at the run
+// directory's lock for another process, however slow, and the quiet time
+// starts again after it.
 constexpr std::chrono::milliseconds QuietInVain{3000};
-#endif
 
 // Keeps the time of the last activity (the test's or the child's) for that
 // rule.
@@ -77,10 +75,9 @@ class QuietWatch {
   public:
     void Activity() { last_ = std::chrono::steady_clock::now(); }
     // Quiet for QuietInVain since the last activity, and every process of
-    // `pid` asleep.
-    bool InVain(int pid) const {
-        return std::chrono::steady_clock::now() - last_ >= QuietInVain && AllAsleep(pid);
-    }
+    // `pid` asleep, none at a lock (which counts as activity) and none woken
+    // while the harness looked.
+    bool InVain(int pid);
 
   private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
