@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -320,6 +321,40 @@ TEST_F(WindowsDoor, TheLauncherModeTakesTheTimeLimitFromDoor32Sys) {
     EXPECT_NE(call.LocalBytes().find("Time Limit Exceeded"), std::string::npos)
         << Visible(call.LocalBytes());
     ExpectRunDirectoryGone(node);
+}
+
+// A call that cannot go on says why and ends with the launcher's code or
+// the door's, its run directory gone: a DOOR32.SYS the launcher cannot use
+// (5, on standard error), and a door that finds no EXITINFO.BBS (4, its
+// line in the log that --log names, through the relay).
+TEST_F(WindowsDoor, TheLauncherModeSaysWhyACallCannotGoOn) {
+    struct Case {
+        const char* name;
+        bool badDropFile;
+        int code;
+        std::string said;
+    };
+    for (const Case& c :
+         {Case{"comm type 7", true, 5, "\\DOOR32.SYS: line 1 (the comm type) is not 0, 1 or 2\n"},
+          Case{"no EXITINFO.BBS", false, 4, "tovri4: exitinfo.bbs not found in "}}) {
+        SCOPED_TRACE(c.name);
+        harness::Node node = DropNode();
+        harness::StartOptions opts = DropCall(node);
+        if (c.badDropFile) {
+            node.Write("node1/DOOR32.SYS", harness::Door32Sys({{1, "7"}}));
+        } else {
+            std::filesystem::remove(node.ProgramDir() + "/exitinfo.bbs");
+            opts.args.insert(opts.args.end(), {"--log", "tovri4.log"});
+        }
+        harness::Program call(opts);
+        EXPECT_EQ(call.Wait(60s), c.code) << call.ErrorBytes();
+        std::string said = c.badDropFile ? call.ErrorBytes() : node.Read("door/tovri4.log");
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (!c.badDropFile) {
+            EXPECT_EQ(call.ErrorBytes(), "");
+        }
+        ExpectRunDirectoryGone(node);
+    }
 }
 
 } // namespace
