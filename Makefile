@@ -10,9 +10,10 @@ BUILD_PACKAGES = g++ cmake make pkg-config libtelnet-dev
 # read the local terminal through, libfaketime for the clock tests; for the
 # install's check man and groff, file and the Debian package's tools; socat
 # and systemd's socket activation for the test call over telnet, telnet
-# for trying it by hand, and ansilove for the pictures of the screens.
+# for trying it by hand, ansilove for the pictures of the screens, and zip
+# and unzip for the Windows release archive (when build-windows/ is there).
 TEST_PACKAGES  = $(BUILD_PACKAGES) libgtest-dev libvterm-dev faketime man-db groff-base \
-                 file dpkg-dev socat systemd telnet ansilove
+                 file dpkg-dev socat systemd telnet ansilove zip unzip
 # The Debian package: dpkg-shlibdeps finds what the installer links.
 DEB_PACKAGES   = $(BUILD_PACKAGES) dpkg-dev
 # The release archives: zip packs the Windows one.

@@ -2,12 +2,7 @@
 # and the README with its docs/ and contrib/ under share/doc/tovri4/, so
 # that the README's links hold there too. `cmake --install --strip` (and
 # `make install`) strips the programs; `make deb` packs the same files.
-include(GNUInstallDirs)
-# Installing and packing build only what they install (make install and
-# make deb build those targets first), not every test of the tree.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-
-install(TARGETS tovri4 tovri4-install RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+include(${CMAKE_CURRENT_LIST_DIR}/install_files.cmake)
 
 # The manual pages name the installed README and the version, and are
 # compressed as Debian keeps them. SOURCE_DATE_EPOCH fixes their date.
@@ -26,17 +21,6 @@ foreach(page tovri4.1 tovri4-install.8)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${TOVRI_MAN_PAGES})
-
-# copyright: the package's terms, in Debian's machine-readable format.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/debian/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
-        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/contrib/tovri4-telnet.sh
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
-install(FILES ${PROJECT_SOURCE_DIR}/contrib/tovri4-telnet.socket
-              ${PROJECT_SOURCE_DIR}/contrib/tovri4-telnet@.service
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
 
 # The Debian package. The door is linked statically and needs nothing; the
 # installer's shared libraries are found by dpkg-shlibdeps; the launcher's

@@ -44,6 +44,10 @@ foreach(target door installer)
   set_target_properties(${target} PROPERTIES COMPILE_DEFINITIONS "${definitions}")
 endforeach()
 
+# The programs and their documents installed as on Linux, which
+# tools/dist.sh packs as the windows-x64 archive (make dist).
+include(${CMAKE_CURRENT_LIST_DIR}/install_files.cmake)
+
 if(TOVRI_TESTS)
   # GoogleTest from the sources Debian's libgtest-dev ships.
   # It is built without optimisation across files, which mingw's linker

@@ -3,12 +3,14 @@
 #include "launcher/host_drop_files.h"
 #include "launcher/launch_state.h"
 
+#include "host/base/launched_files.h"
 #include "host/codec/letter_case.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace host::launch;
@@ -71,6 +73,19 @@ std::vector<std::string> Matching(const std::string& dir, std::string_view patte
 
 std::string NewestIn(const std::string& dir, std::string_view pattern) {
     return NewestOf(Matching(dir, pattern));
+}
+
+// The run directory's file `name` where the launcher takes it from: the
+// newest of its case variants in the first of its directories that has
+// one, and which directory that is.
+std::pair<std::string, host::LaunchDir> NewestOfRunFile(std::string_view name) {
+    for (host::LaunchDir from : host::LaunchOrigins(name)) {
+        const std::string& dir = from == host::LaunchDir::Drop ? Launch.drop : Launch.program;
+        if (std::string found = NewestIn(dir, name); !found.empty()) {
+            return {found, from};
+        }
+    }
+    return {"", host::LaunchDir::Program};
 }
 
 struct DropKinds {
@@ -226,13 +241,14 @@ void LayOutRun() {
     }
     TakeHostDropFile(kinds);
     LineIn("usernum.tvr", Launch.user);
-    if (std::string host = NewestIn(Launch.drop, "EXITINFO.BBS"); !host.empty()) {
-        Launch.hostExit = host;
-        CopyIn("exitinfo.bbs", host);
-    } else if (std::string own = NewestIn(Launch.program, "EXITINFO.BBS"); !own.empty()) {
-        CopyIn("exitinfo.bbs", own);
+    if (auto [exitInfo, from] = NewestOfRunFile("exitinfo.bbs"); !exitInfo.empty()) {
+        // The host's goes back to it.
+        if (from == host::LaunchDir::Drop) {
+            Launch.hostExit = exitInfo;
+        }
+        CopyIn("exitinfo.bbs", exitInfo);
     }
-    if (std::string cfg = NewestIn(Launch.program, "TOVRI4.CFG"); !cfg.empty()) {
+    if (std::string cfg = NewestOfRunFile("tovri4.cfg").first; !cfg.empty()) {
         // A gfiles directory named relative to the program directory still is.
         std::string bytes;
         if (ReadFileStart(cfg, HostDropFileMaxBytes, bytes) != 0) {

@@ -22,6 +22,19 @@ bool IsLaunchedDropFile(std::string_view dosName) {
     return SameIgnoringCase(dosName, "dorinfo1.def");
 }
 
+std::vector<LaunchDir> LaunchOrigins(std::string_view runName) {
+    if (IsLaunchedDropFile(runName)) {
+        return {LaunchDir::Drop};
+    }
+    if (SameIgnoringCase(runName, "exitinfo.bbs")) {
+        return {LaunchDir::Drop, LaunchDir::Program};
+    }
+    if (SameIgnoringCase(runName, "tovri4.cfg")) {
+        return {LaunchDir::Program};
+    }
+    return {};
+}
+
 std::vector<std::string> LaunchedFrom(std::string_view dosName) {
     std::string drop = Variable("TOVRI4_DROPDIR");
     std::string program = Variable("TOVRI4_PROGRAM_DIR");
@@ -29,16 +42,11 @@ std::vector<std::string> LaunchedFrom(std::string_view dosName) {
         dosName.find_first_of("\\/:") != std::string_view::npos) {
         return {};
     }
-    if (IsLaunchedDropFile(dosName)) {
-        return {drop};
+    std::vector<std::string> dirs;
+    for (LaunchDir from : LaunchOrigins(dosName)) {
+        dirs.push_back(from == LaunchDir::Drop ? drop : program);
     }
-    if (SameIgnoringCase(dosName, "exitinfo.bbs")) {
-        return {drop, program};
-    }
-    if (SameIgnoringCase(dosName, "tovri4.cfg")) {
-        return {program};
-    }
-    return {};
+    return dirs;
 }
 
 std::string DirectoryShown(std::string_view dosName) {

@@ -1,7 +1,7 @@
 // The connections of tcp: bindings. Internal to the host layer.
 //
-// What a platform provides (host/line/<platform>/line_sockets.cpp): an
-// address read from its text, the system's hosts file, and a connection
+// What a platform provides (host/line/<platform>/line_sockets.cpp): its
+// reading of an address text, the system's hosts file, and a connection
 // to an address begun without waiting, told when it is made, its keys
 // sent at once.
 #pragma once
@@ -21,8 +21,13 @@ struct HostAddress {
     friend bool operator==(const HostAddress&, const HostAddress&) = default;
 };
 
-// `text` as an IPv4 or IPv6 address (without a zone) with the port.
+// `text` as an IPv4 or IPv6 address (without a zone) with the port
+// (host/line/line_address.cpp).
 bool ReadAddress(std::string_view text, std::uint16_t port, HostAddress& out);
+
+// The system's reading of `text` as an address of `family` (4 or 6): its
+// 4 or 16 bytes in network order into `bytes`, no shorthands taken.
+bool SystemReadsAddress(const char* text, std::uint8_t family, std::uint8_t* bytes);
 
 // The path of the system's hosts file.
 const char* SystemHostsFile();

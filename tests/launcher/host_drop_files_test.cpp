@@ -3,7 +3,7 @@
 // cannot be used, each named for what is wrong.
 #include "launcher/host_drop_files.h"
 
-#include "tests/harness/caller_harness.h"
+#include "tests/harness/bytes_shown.h"
 #include "tests/harness/node.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,9 @@
 # of that name, exactly the programs (stripped, for the right machine, the
 # door without a loader), FILE_ID.DIZ (at most 10 lines of at most 45
 # characters, CR LF, plain ASCII), the README with every file it links to,
-# the copyright and the manual pages; SHA256SUMS sums it.
+# the copyright and the manual pages; SHA256SUMS sums it. For windows-x64
+# it is the .zip of a Windows build tree (make windows): the .exe programs
+# and no manual pages; without that build the test is skipped (exit 77).
 #
 #   dist_test.sh SOURCE BUILD PLATFORM VERSION DOOR_LINK
 set -u
@@ -23,6 +25,16 @@ fail() {
 }
 
 name=tovri4-$version-$platform
+case $platform in
+windows-*)
+    if [ ! -f "$build/bin/tovri4.exe" ]; then
+        echo "no Windows build in $build (make windows)"
+        exit 77
+    fi
+    archive=$name.zip exe=.exe
+    ;;
+*) archive=$name.tar.gz exe= ;;
+esac
 if ! sh "$src/tools/dist.sh" "$tmp/dist" "$platform=$build" >"$tmp/dist.log" 2>&1; then
     cat "$tmp/dist.log"
     echo "FAIL: dist.sh"
@@ -30,10 +42,14 @@ if ! sh "$src/tools/dist.sh" "$tmp/dist" "$platform=$build" >"$tmp/dist.log" 2>&
 fi
 held=$(cd "$tmp/dist" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$held" = "SHA256SUMS
-$name.tar.gz" ] || fail "dist/ holds $held"
+$archive" ] || fail "dist/ holds $held"
 (cd "$tmp/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match"
 
-# Exactly these files, under the archive's own directory, owned by root.
+# Exactly these files, under the archive's own directory, owned by root
+# (a zip keeps no owners).
+manpages="man/tovri4-install.8
+man/tovri4.1"
+[ -z "$exe" ] || manpages=
 expected="FILE_ID.DIZ
 README.md
 copyright
@@ -41,41 +57,53 @@ contrib/tovri4-telnet.sh
 contrib/tovri4-telnet.socket
 contrib/tovri4-telnet@.service
 $(cd "$src" && find docs -maxdepth 1 -type f \( -name '*.md' -o -name '*.png' \))
-man/tovri4-install.8
-man/tovri4.1
-tovri4
-tovri4-install"
-expected=$(printf '%s\n' "$expected" | LC_ALL=C sort)
-listed=$(tar -tzf "$tmp/dist/$name.tar.gz" | grep -v '/$' | LC_ALL=C sort)
+$manpages
+tovri4$exe
+tovri4-install$exe"
+expected=$(printf '%s\n' "$expected" | grep -v '^$' | LC_ALL=C sort)
+if [ -n "$exe" ]; then
+    listed=$(unzip -Z1 "$tmp/dist/$archive" | grep -v '/$' | LC_ALL=C sort)
+else
+    listed=$(tar -tzf "$tmp/dist/$archive" | grep -v '/$' | LC_ALL=C sort)
+fi
 packed=$(printf '%s\n' "$listed" | sed "s|^$name/||")
 [ "$packed" = "$expected" ] || fail "the archive's files differ:
 $(printf '%s\n' "$expected" >"$tmp/want"; printf '%s\n' "$packed" | diff "$tmp/want" -)"
 printf '%s\n' "$listed" | grep -v "^$name/" && fail "files outside $name/"
-tar -tvzf "$tmp/dist/$name.tar.gz" | awk '$2 != "0/0" { bad = 1 } END { exit bad }' ||
-    fail "files not owned by root"
-tar -xzf "$tmp/dist/$name.tar.gz" -C "$tmp"
+if [ -n "$exe" ]; then
+    unzip -q "$tmp/dist/$archive" -d "$tmp"
+else
+    tar -tvzf "$tmp/dist/$archive" | awk '$2 != "0/0" { bad = 1 } END { exit bad }' ||
+        fail "files not owned by root"
+    tar -xzf "$tmp/dist/$archive" -C "$tmp"
+fi
 dir=$tmp/$name
 
-# The programs: for the platform's machine, stripped, the door static.
+# The programs: for the platform's machine, stripped, the door static. The
+# Windows programs are run by the tests under wine (make windows-test).
 case $platform in
-linux-x86_64) machine=x86-64 ;;
-linux-aarch64) machine="ARM aarch64" ;;
-linux-armhf) machine="ARM, EABI5" ;;
+linux-x86_64) machine="ELF*x86-64*, stripped" ;;
+linux-aarch64) machine="ELF*ARM aarch64*, stripped" ;;
+linux-armhf) machine="ELF*ARM, EABI5*, stripped" ;;
+windows-x64) machine="PE32+ executable (console) x86-64 (stripped*for MS Windows" ;;
 *) machine="?" ;;
 esac
-for prog in tovri4 tovri4-install; do
-    [ -x "$dir/$prog" ] || fail "$prog is not executable"
+for prog in tovri4$exe tovri4-install$exe; do
+    [ -n "$exe" ] || [ -x "$dir/$prog" ] || fail "$prog is not executable"
     kind=$(file -b "$dir/$prog")
+    # shellcheck disable=SC2254 # the machine's words are a pattern
     case $kind in
-    *"$machine"*", stripped"*) ;;
-    *) fail "$prog is not a stripped $machine program: $kind" ;;
+    $machine*) ;;
+    *) fail "$prog is not a stripped $platform program: $kind" ;;
     esac
 done
-if [ "$doorlink" = -static-pie ] || [ "$doorlink" = -static ]; then
-    readelf -l -W "$dir/tovri4" | grep -q INTERP && fail "the door asks for a loader"
+if [ -z "$exe" ]; then
+    if [ "$doorlink" = -static-pie ] || [ "$doorlink" = -static ]; then
+        readelf -l -W "$dir/tovri4" | grep -q INTERP && fail "the door asks for a loader"
+    fi
+    "$dir/tovri4" --version >"$tmp/version" 2>&1 || fail "the door's --version failed"
+    grep -q "$version" "$tmp/version" || fail "the door's version is not $version: $(cat "$tmp/version")"
 fi
-"$dir/tovri4" --version >"$tmp/version" 2>&1 || fail "the door's --version failed"
-grep -q "$version" "$tmp/version" || fail "the door's version is not $version: $(cat "$tmp/version")"
 
 # FILE_ID.DIZ: what the door is, in the bounds BBS file lists keep.
 diz=$dir/FILE_ID.DIZ
@@ -94,7 +122,8 @@ links=$(grep -o '](\(docs\|contrib\)/[^)#]*' "$dir/README.md" | sed 's/^](//' | 
 for link in $links; do
     [ -f "$dir/$link" ] || fail "the README links to $link, which is not in the archive"
 done
-for page in tovri4.1 tovri4-install.8; do
+for page in $manpages; do
+    page=${page#man/}
     head -n 1 "$dir/man/$page" | grep -q '^\.TH ' || fail "man/$page is not a manual page"
 done
 

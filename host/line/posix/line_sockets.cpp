@@ -34,24 +34,8 @@ socklen_t SocketAddress(const HostAddress& a, sockaddr_storage& out) {
 
 } // namespace
 
-bool ReadAddress(std::string_view text, std::uint16_t port, HostAddress& out) {
-    out = HostAddress{};
-    char spelled[INET6_ADDRSTRLEN + 1];
-    if (text.empty() || text.size() >= sizeof spelled) {
-        return false;
-    }
-    std::memcpy(spelled, text.data(), text.size());
-    spelled[text.size()] = '\0';
-    if (inet_pton(AF_INET, spelled, out.bytes.data()) == 1) {
-        out.family = 4;
-    } else if (inet_pton(AF_INET6, spelled, out.bytes.data()) == 1) {
-        out.family = 6;
-    } else {
-        out = HostAddress{};
-        return false;
-    }
-    out.port = port;
-    return true;
+bool SystemReadsAddress(const char* text, std::uint8_t family, std::uint8_t* bytes) {
+    return inet_pton(family == 4 ? AF_INET : AF_INET6, text, bytes) == 1;
 }
 
 const char* SystemHostsFile() {

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -102,6 +104,68 @@ TEST_F(WindowsDoor, AHangUpEndsTheDoorWithOneAndLeavesAutoMsgWhole) {
         EXPECT_TRUE(linee2e::EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
         EXPECT_EQ(Visible(node.Gfile("auto.msg")), Visible(editor_e2e::OldMessage)) << keys;
         EXPECT_EQ(node.List("gfiles"), "auto.msg\n") << keys; // no temporary left
+    }
+}
+
+// Waits until a temporary stands beside auto.msg in gfiles/: the new
+// message written whole, the door at its replace. False after `timeout`.
+bool TemporaryBesideAutoMsg(const harness::Node& node, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (node.List("gfiles") == "auto.msg\n") {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Another process holds auto.msg open while the caller saves (a reader on
+// another node, a virus scanner). Under wine a replace fails while anyone
+// holds the target open, whatever its sharing, and the door's replace
+// tries again for about two seconds: released meanwhile, the save lands;
+// held throughout, the save ends as a run-time error with access denied
+// (5). Either way auto.msg is whole, new or old, and no temporary stays.
+TEST_F(WindowsDoor, ASaveWhileAnotherProcessHoldsAutoMsgLandsOrLeavesItWhole) {
+    using namespace harness::editor;
+    for (bool released : {true, false}) {
+        harness::Node node = editor_e2e::EditorNode();
+        node.WriteGfile("auto.msg", editor_e2e::OldMessage);
+        harness::StartOptions hold;
+        hold.program = "/usr/bin/wine";
+        hold.args = {harness::WinePath(WindowsBin + "/tovri4-hold-file.exe"),
+                     harness::WinePath(node.GfilesDir() + "/auto.msg")};
+        harness::Program holder(hold);
+        ASSERT_TRUE(holder.AwaitLocal("held", 60s)) << holder.ErrorBytes();
+        harness::Program door(WindowsCall(node));
+        ASSERT_TRUE(door.AwaitLine("? ", 60s)) << Visible(door.LineBytes());
+        door.SendLine("Wnew message\r/ES\r");
+        ASSERT_TRUE(TemporaryBesideAutoMsg(node, 30s)) << Visible(door.LineBytes());
+        if (released) {
+            // Held a little longer, so that the first replace usually fails
+            // (the temporary is still being synced when it appears), and let
+            // go well within the replace's two seconds of retries.
+            std::this_thread::sleep_for(300ms);
+            holder.CloseLocal();
+            EXPECT_EQ(holder.Wait(20s), 0);
+            ASSERT_TRUE(door.AwaitLine("Your Auto-Message is now saved", 20s))
+                << Visible(door.LineBytes()) << door.ErrorBytes();
+            door.SendLine("Q");
+            EXPECT_EQ(door.Wait(30s), 0) << Visible(door.LineBytes());
+            editor_e2e::ExpectMessage(node.Gfile("auto.msg"),
+                                      editor_e2e::FileLines({"new message" + Hard}));
+        } else {
+            EXPECT_EQ(door.Wait(30s), 5) << Visible(door.LineBytes());
+            EXPECT_EQ(door.LineBytes().find("now saved"), std::string::npos)
+                << Visible(door.LineBytes());
+            EXPECT_NE(door.ErrorBytes().find("auto.msg"), std::string::npos) << door.ErrorBytes();
+            EXPECT_EQ(Visible(node.Gfile("auto.msg")), Visible(editor_e2e::OldMessage));
+            holder.CloseLocal();
+            EXPECT_EQ(holder.Wait(20s), 0);
+        }
+        // No temporary stays (the normal end adds its line to sysop.log).
+        EXPECT_EQ(node.List("gfiles"), released ? "auto.msg\nsysop.log\n" : "auto.msg\n")
+            << "released: " << released;
     }
 }
 
