@@ -24,27 +24,30 @@ void ShowBanner() {
     DoorNewLine();
 }
 
-void OptionLine(char letter, std::string_view rest) {
-    Say(Yellow, "<");
-    Say(LightCyan, std::string_view(&letter, 1));
-    Say(Yellow, ">");
-    SayLn(Cyan, rest);
+void OptionLine(OutputBurst& menu, char letter, std::string_view rest) {
+    Say(menu, Yellow, "<");
+    Say(menu, LightCyan, std::string_view(&letter, 1));
+    Say(menu, Yellow, ">");
+    SayLn(menu, Cyan, rest);
 }
 
 void MainMenu() {
     do {
-        SayLn(Cyan, "What would you like to do? ");
-        DoorNewLine();
-        OptionLine('R', "ead OLD Auto Message");
-        OptionLine('W', "rite NEW Auto Message");
+        // The menu goes as one burst, up to its prompt.
+        OutputBurst menu;
+        SayLn(menu, Cyan, "What would you like to do? ");
+        menu.NewLine();
+        OptionLine(menu, 'R', "ead OLD Auto Message");
+        OptionLine(menu, 'W', "rite NEW Auto Message");
         Str255 bbsName = ProperCase(CallerInfo.BbsName);
-        OptionLine('Q', Str255("uit to ") + bbsName);
-        DoorNewLine();
-        Say(Cyan, "What do you want to do ");
-        Say(Yellow, "<");
-        Say(LightCyan, "RWQ");
-        Say(Yellow, ">");
-        Say(White, " ? ");
+        OptionLine(menu, 'Q', Str255("uit to ") + bbsName);
+        menu.NewLine();
+        Say(menu, Cyan, "What do you want to do ");
+        Say(menu, Yellow, "<");
+        Say(menu, LightCyan, "RWQ");
+        Say(menu, Yellow, ">");
+        Say(menu, White, " ? ");
+        menu.Send();
         AskKey(MenuChoice, "RWQ");
         DoorNewLine();
         if (MenuChoice == 'W') {

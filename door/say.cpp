@@ -16,6 +16,14 @@ void SayLn(PcColor colour, std::string_view text) {
     DoorWriteLn(ColorAttr{Black, colour, 0}, text);
 }
 
+void Say(OutputBurst& burst, PcColor colour, std::string_view text) {
+    burst.Write(ColorAttr{Black, colour, 0}, text);
+}
+
+void SayLn(OutputBurst& burst, PcColor colour, std::string_view text) {
+    burst.Write(ColorAttr{Black, colour, 0}, text, LineEnd::CrLf);
+}
+
 void AskKey(char& choice, std::string_view allowed) {
     for (;;) {
         char key = UpCase(static_cast<char>(DoorGetKey()));
@@ -28,11 +36,13 @@ void AskKey(char& choice, std::string_view allowed) {
 }
 
 void PressAnyKey() {
-    Say(Yellow, "-");
-    Say(LightGreen, "[");
-    Say(LightCyan, "Press any key to continue");
-    Say(LightGreen, "]");
-    Say(Yellow, "-");
+    OutputBurst prompt;
+    Say(prompt, Yellow, "-");
+    Say(prompt, LightGreen, "[");
+    Say(prompt, LightCyan, "Press any key to continue");
+    Say(prompt, LightGreen, "]");
+    Say(prompt, Yellow, "-");
+    prompt.Send();
     DoorGetKey();
     DoorNewLine();
 }

@@ -1,6 +1,7 @@
 // The main module's text and key helpers, used throughout the door.
 #pragma once
 
+#include "doorkit/door_output.h"
 #include "host/codec/bounded_text.h"
 #include "host/codec/pc_colors.h"
 
@@ -10,6 +11,9 @@
 // Text in a foreground colour on black, no blink; SayLn ends the line.
 void Say(PcColor colour, std::string_view text);
 void SayLn(PcColor colour, std::string_view text);
+// The same gathered in a burst of output, which sends them.
+void Say(OutputBurst& burst, PcColor colour, std::string_view text);
+void SayLn(OutputBurst& burst, PcColor colour, std::string_view text);
 
 // Waits until a key in `allowed` (upper-case letters) comes, stores it in
 // `choice` and echoes it in yellow with a line end. Other keys are ignored.

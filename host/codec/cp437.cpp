@@ -1,6 +1,8 @@
 #include "host/codec/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace host {
 
@@ -116,9 +118,29 @@ std::string_view Cp437ForUtf8Terminal(std::uint8_t b) {
     return TerminalTable[b].view();
 }
 
-std::size_t Cp437AsIsForUtf8Terminal(std::string_view bytes) {
+std::size_t Cp437FormsForUtf8Terminal(std::string_view bytes, char* out, std::size_t room,
+                                      std::size_t& used) {
     std::size_t n = 0;
-    while (n < bytes.size() && AsIsTable[static_cast<std::uint8_t>(bytes[n])]) {
+    used = 0;
+    while (n < bytes.size()) {
+        // A run of bytes that go as they are is copied whole.
+        std::size_t end = n;
+        while (end < bytes.size() && AsIsTable[static_cast<std::uint8_t>(bytes[end])]) {
+            ++end;
+        }
+        std::size_t same = std::min(end - n, room - used);
+        std::memcpy(out + used, bytes.data() + n, same);
+        used += same;
+        n += same;
+        if (n == bytes.size() || used == room) {
+            break;
+        }
+        const Utf8Char& form = TerminalTable[static_cast<std::uint8_t>(bytes[n])];
+        if (form.size > room - used) {
+            break;
+        }
+        std::memcpy(out + used, form.bytes, form.size);
+        used += form.size;
         ++n;
     }
     return n;

@@ -18,9 +18,11 @@ std::string_view Cp437ShownUtf8(std::uint8_t b);
 // VT, FF, CR and ESC act there, so they go as they are (and NUL, which it
 // skips); every other byte goes as the character a PC screen shows.
 std::string_view Cp437ForUtf8Terminal(std::uint8_t b);
-// How many of the first bytes Cp437ForUtf8Terminal gives as they are (the
-// printable ASCII ones and those that act): a run copied whole.
-std::size_t Cp437AsIsForUtf8Terminal(std::string_view bytes);
+// The bytes from the first on, each as Cp437ForUtf8Terminal gives it, into
+// `out` while the forms fit in its `room`: how many of the bytes; `used` is
+// what their forms took of `out`.
+std::size_t Cp437FormsForUtf8Terminal(std::string_view bytes, char* out, std::size_t room,
+                                      std::size_t& used);
 
 // What a terminal that does not speak UTF-8 is sent for a byte: the byte
 // itself, but for 128 to 159, which a terminal in an 8-bit mode takes for

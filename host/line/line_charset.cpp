@@ -78,27 +78,7 @@ std::size_t CallerForms(bool utf8, std::string_view bytes, char* out, std::size_
         std::memcpy(out, bytes.data(), used);
         return used;
     }
-    // Each byte's ready sequence from the one table, copied in place; a run
-    // of bytes that go as they are is copied whole.
-    std::size_t n = 0;
-    used = 0;
-    while (n < bytes.size()) {
-        std::size_t same = std::min(Cp437AsIsForUtf8Terminal(bytes.substr(n)), room - used);
-        std::memcpy(out + used, bytes.data() + n, same);
-        used += same;
-        n += same;
-        if (n == bytes.size() || used == room) {
-            break;
-        }
-        std::string_view form = Cp437ForUtf8Terminal(static_cast<std::uint8_t>(bytes[n]));
-        if (form.size() > room - used) {
-            break;
-        }
-        std::memcpy(out + used, form.data(), form.size());
-        used += form.size();
-        ++n;
-    }
-    return n;
+    return Cp437FormsForUtf8Terminal(bytes, out, room, used);
 }
 
 int DecodeUtf8(Utf8Decoder& d, std::uint8_t b) {

@@ -69,6 +69,26 @@ TEST_F(Watch, ALostCarrierEndsWithOneBeforeTheClockIsRead) {
         ::testing::ExitedWithCode(1), "");
 }
 
+// Output gathered in a burst is watched once, before it: a minute change
+// counts there, and a hang-up ends the door before any of it goes.
+TEST_F(Watch, RunsOnceAsABurstOfOutputBegins) {
+    FakeClock::StandAt(9, 6);
+    {
+        OutputBurst burst;
+        EXPECT_EQ(CallerInfo.TimeLeft, 59);
+        burst.Write(ColorAttr{}, "x");
+        burst.Send();
+    }
+    line.HangUp();
+    host::WaitForEvents(0, 1000); // where the door sees the hang-up
+    EXPECT_EXIT(
+        {
+            OutputBurst burst;
+            _exit(9);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
 // Marks on standard error that a death test's body got this far, so that
 // an end that comes too early, with the right code, still fails.
 void Reached(const char* mark) {

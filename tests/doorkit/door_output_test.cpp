@@ -313,6 +313,45 @@ TEST_F(RemoteOutputTest, NewLineAndBackCharGoToBothSides) {
     EXPECT_EQ(Local(), "\r\n\b \b");
 }
 
+// A burst gives each side the bytes that the same writes, rub-outs and line
+// ends give one by one, in colours, bells and the line-end cut alike, also
+// when it holds more than it can at once.
+TEST_F(RemoteOutputTest, ABurstSendsWhatItsPiecesSendOneByOne) {
+    CallerInfo.Graphics = true;
+    const ColorAttr colours[] = {{0, 15, 0}, {0, 11, 0}, {3, 0, 0}, {0, 12, 1}};
+    auto pieces = [&](auto write, auto rubOut, auto newLine) {
+        for (int i = 0; i < 200; ++i) {
+            write(colours[i % 3 == 0 ? 0 : i % 4], "piece \a" + std::to_string(i), i % 7 == 0);
+            if (i % 5 == 0) {
+                rubOut();
+                newLine();
+            }
+        }
+        write(colours[1], std::string(254, 'x'), true);
+        write(colours[2], std::string(300, 'y'), true);
+    };
+    pieces(
+        [](const ColorAttr& c, const std::string& t, bool ln) {
+            if (ln) {
+                DoorWriteLn(c, t);
+            } else {
+                DoorWrite(c, t);
+            }
+        },
+        [] { DoorBackChar(' '); }, [] { DoorNewLine(); });
+    std::string oneByOne = Line(1);
+    std::string localOneByOne = Local();
+    ASSERT_GT(oneByOne.size(), 4096u);
+    DoorState.CurrentColor = ColorAttr{0, 15, 0};
+    OutputBurst burst;
+    pieces([&](const ColorAttr& c, const std::string& t,
+               bool ln) { burst.Write(c, t, ln ? LineEnd::CrLf : LineEnd::NoCrLf); },
+           [&] { burst.RubOut(); }, [&] { burst.NewLine(); });
+    burst.Send();
+    EXPECT_EQ(Visible(Line(oneByOne)), Visible(oneByOne));
+    EXPECT_EQ(Visible(Local()), Visible(localOneByOne));
+}
+
 TEST_F(RemoteOutputTest, LocalModeSendsNothingToTheLine) {
     CallerInfo.LocalMode = true;
     CallerInfo.Graphics = true;
