@@ -104,7 +104,7 @@ constexpr std::string_view ChainName = "CHAIN.TXT";
 DropKinds CallDropFiles() {
     DropKinds kinds;
     if (!Launch.dropFile.empty()) {
-        std::string name = Launch.dropFile.substr(Launch.dropFile.find_last_of('/') + 1);
+        std::string name = Launch.dropFile.substr(LastSeparator(Launch.dropFile) + 1);
         std::string* kind = NameMatches(name, DorInfoName)   ? &kinds.dorinfo
                             : NameMatches(name, Door32Name)  ? &kinds.door32
                             : NameMatches(name, DoorSysName) ? &kinds.doorsys

@@ -15,7 +15,7 @@ constexpr std::string_view Mark = ".tovri";
 // What a give-back killed midway left beside the file goes: a plain file
 // of this user's, named for a launcher that no longer lives.
 void RemoveLeftovers(const std::string& target) {
-    std::size_t slash = target.find_last_of('/');
+    std::size_t slash = LastSeparator(target);
     std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::vector<std::string> names;

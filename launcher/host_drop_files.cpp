@@ -2,6 +2,7 @@
 
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
+#include "host/launch/launch_system.h"
 
 #include <algorithm>
 #include <array>
@@ -209,7 +210,7 @@ std::string HostDropBinding(const HostDropFile& file, std::string& why) {
               ", no descriptor: give the door's line as the binding";
         return "";
     }
-    return (file.CommType == 2 ? "telnet:" : "fd:") + n;
+    return (file.CommType == 2 ? std::string(host::launch::HandedSocketWay) : "fd") + ":" + n;
 }
 
 namespace {

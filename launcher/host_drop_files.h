@@ -38,8 +38,9 @@ struct HostDropFile {
 // names the file ("line 2 (the comm or socket handle) is not a number").
 std::string ReadHostDropFile(HostDropFormat format, std::string_view bytes, HostDropFile& file);
 
-// The binding DOOR32.SYS gives the door's COM1: telnet:N for comm type 2,
-// fd:N for 1, "" for a local caller. When its handle names no descriptor
+// The binding DOOR32.SYS gives the door's COM1: for comm type 2 the
+// system's way with a handed socket (telnet:N; handle:N on Windows), fd:N
+// for 1, "" for a local caller. When its handle names no descriptor
 // (-1), `why` says so and the result is "".
 std::string HostDropBinding(const HostDropFile& file, std::string& why);
 

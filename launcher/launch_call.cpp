@@ -9,6 +9,7 @@
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -63,7 +64,7 @@ void ReadFlags(const std::vector<std::string_view>& args) {
     Launch.drop = path.empty() ? "." : path;
     if (Launch.program.empty()) {
         std::string self = host::ProgramFile();
-        std::size_t slash = self.find_last_of("/\\");
+        std::size_t slash = LastSeparator(self);
         Launch.program = slash == std::string::npos ? "." : self.substr(0, slash);
     }
     Launch.runs = Launch.program + "/run";
@@ -122,8 +123,10 @@ std::string NamedAbsolutely(const std::string& dir) {
     if (!p.is_absolute()) {
         p = std::filesystem::path(CurrentDirectoryNamed()) / p;
     }
-    std::string s = p.lexically_normal().generic_string();
-    while (s.size() > 1 && s.back() == '/') {
+    p = p.lexically_normal().make_preferred();
+    std::string s = p.string();
+    const std::size_t root = p.root_path().string().size();
+    while (s.size() > std::max<std::size_t>(root, 1) && SeparatesNames(s.back())) {
         s.pop_back();
     }
     return s;
@@ -169,7 +172,7 @@ void RunLauncherMode(const std::vector<std::string_view>& args) {
     OpenCallLog();
     if (PathFacts d = LookAt(Launch.drop, true); d.file) {
         Launch.dropFile = Launch.drop;
-        std::size_t slash = Launch.drop.find_last_of("/\\");
+        std::size_t slash = LastSeparator(Launch.drop);
         Launch.drop = slash == std::string::npos ? "." : Launch.drop.substr(0, slash);
         if (!DropFileNamed(Launch.dropFile.substr(slash + 1))) {
             Fail(6, "the drop file " + Launch.dropFile +

@@ -26,6 +26,16 @@ constexpr Handle NoHandle = -1;
 // --- the process
 // What a program's file name ends with here ("" or ".exe").
 extern const char* const ProgramSuffix;
+// How a port is bound to the socket a host hands over by its number
+// (DOOR32.SYS comm type 2): "telnet" on POSIX, where hosts hand the door
+// the caller's telnet connection; "handle" (raw) on Windows, where a host
+// that speaks no telnet itself hands over its relay's socket.
+extern const char* const HandedSocketWay;
+// Whether the character separates a path's names here ('/', and on
+// Windows '\\' too).
+bool SeparatesNames(char c);
+// The place of the path's last separator; npos when it has none.
+std::size_t LastSeparator(const std::string& path);
 long ProcessNumber();
 // Whether hosts here start a door program themselves with the path of its
 // drop file (Windows' hosts start DOOR32.SYS doors so), rather than through

@@ -211,12 +211,17 @@ TEST(LauncherDropFiles, TheLauncherModeRefusesWhatItDoesNotTake) {
         {{"--drop", "notes.txt"},
          6,
          "tovri4 --drop: the drop file notes.txt is none the door reads"},
+        // A backslash is part of a name here, never a separator.
+        {{"--drop", "a\\DOOR32.SYS"},
+         6,
+         "tovri4 --drop: the drop file a\\DOOR32.SYS is none the door reads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
         Board board;
         std::filesystem::create_directories(board.NodeDir(1));
         board.drives.node.Write("drop/node1/notes.txt", "not a drop file\r\n");
+        board.drives.node.Write("drop/node1/a\\DOOR32.SYS", harness::Door32Sys());
         StartOptions o;
         o.program = board.program + "/tovri4";
         o.args = c.args;

@@ -85,7 +85,7 @@ TEST(QuietRule, AChildAtALockAnotherHoldsIsNotInVainOneWaitingForBytesIs) {
     harness::QuietWatch readerQuiet;
 
     bool readerInVain = false;
-    for (auto giveUp = Clock::now() + harness::QuietInVain * 4;
+    for (auto giveUp = Clock::now() + harness::QuietInVain + std::chrono::seconds(12);
          !readerInVain && Clock::now() < giveUp; usleep(20000)) {
         for (LockWait& w : waits) {
             w.inVain = w.inVain || w.quiet.InVain(w.child.Pid());

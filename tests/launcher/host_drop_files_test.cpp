@@ -3,6 +3,8 @@
 // cannot be used, each named for what is wrong.
 #include "launcher/host_drop_files.h"
 
+#include "host/launch/launch_system.h"
+
 #include "tests/harness/bytes_shown.h"
 #include "tests/harness/node.h"
 
@@ -18,6 +20,12 @@ using harness::TextLines;
 using harness::Visible;
 
 namespace {
+
+// The binding of a socket a host hands over as handle N: telnet:N on
+// POSIX, handle:N (raw) on Windows.
+std::string Handed(const std::string& n) {
+    return std::string(host::launch::HandedSocketWay) + ":" + n;
+}
 
 // Line `n` (from 1) of a made dorinfo1.def.
 std::string DorInfoLine(const std::string& text, int n) {
@@ -48,7 +56,7 @@ struct HostFile {
 // as the file says, the speed, security and minutes as they are.
 TEST(HostDropFiles, EachHostsOwnBytes) {
     const HostFile files[] = {
-        {"synchronet/DOOR32.SYS", HostDropFormat::Door32, "17", "telnet:23", "",
+        {"synchronet/DOOR32.SYS", HostDropFormat::Door32, "17", Handed("23"), "",
          TextLines({"Synchronet BBS for Linux  Version 3.20a", "", "", "COM1", "38400 BAUD,N,8,1",
                     "0", "Night", "Owl", "", "1", "50", "45"})},
         {"enigma/door32.sys", HostDropFormat::Door32, "3", "",
@@ -139,14 +147,14 @@ TEST(HostDropFiles, GraphicsAndTheLocalCaller) {
     }
 }
 
-// The line DOOR32.SYS gives: telnet:N for comm type 2, fd:N for 1, none for
+// The line DOOR32.SYS gives: the handed socket for comm type 2, fd:N for 1, none for
 // a local caller; a handle that is no descriptor is said to be none.
 TEST(HostDropFiles, TheLineFromTheHandle) {
     struct Case {
         std::string comm, handle, binding, why;
     } cases[] = {
-        {"2", "3", "telnet:3", ""},
-        {"2", " 1023 ", "telnet:1023", ""},
+        {"2", "3", Handed("3"), ""},
+        {"2", " 1023 ", Handed("1023"), ""},
         {"1", "4", "fd:4", ""},
         {"0", "-1", "", ""},
         {"0", "0", "", ""},

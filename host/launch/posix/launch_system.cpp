@@ -74,6 +74,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 } // namespace
 
 const char* const ProgramSuffix = "";
+const char* const HandedSocketWay = "telnet";
+
+bool SeparatesNames(char c) {
+    return c == '/';
+}
 
 bool HostsStartTheProgram() {
     return false;
@@ -138,15 +143,6 @@ void OpenClosedStandardHandles() {
             }
         }
     }
-}
-
-void KeepNewFilesFromOthers() {
-    host::detail::KeepNewFilesFromOthers();
-}
-
-std::string EnvironmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
 }
 
 void TakeStopSignals() {
@@ -317,20 +313,6 @@ bool SetModes(const std::string& path, unsigned modes) {
     return chmod(path.c_str(), static_cast<mode_t>(modes)) == 0;
 }
 
-bool DirectoryNames(const std::string& dir, std::vector<std::string>& names) {
-    names.clear();
-    host::detail::DirectoryNames list;
-    if (list.Open(dir) != 0) {
-        return false;
-    }
-    for (std::string name; list.Next(name);) {
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    return true;
-}
-
 bool WriteWholeFile(const std::string& path, std::string_view bytes, bool onlyNew) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
     flags |= onlyNew ? O_EXCL | O_NOFOLLOW : O_TRUNC;
@@ -340,30 +322,6 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, bool onlyNe
     }
     bool whole = WriteAll(fd, bytes);
     return close(fd) == 0 && whole;
-}
-
-int ReadFileStart(const std::string& path, std::size_t most, std::string& bytes) {
-    bytes.clear();
-    host::detail::Handle h = host::detail::NoHandle;
-    if (int err = host::detail::OpenFile(path, host::detail::FileOpen::Read, h); err != 0) {
-        return err;
-    }
-    char buffer[8192];
-    int err = 0;
-    while (bytes.size() < most) {
-        std::size_t got = 0;
-        err = host::detail::ReadFile(h, buffer, std::min(sizeof buffer, most - bytes.size()), got);
-        if (err != 0 || got == 0) {
-            break;
-        }
-        bytes.append(buffer, got);
-    }
-    (void)host::detail::CloseFile(h);
-    return err;
-}
-
-bool MakeNewEmptyFile(const std::string& path) {
-    return WriteWholeFile(path, "", true);
 }
 
 bool RenameOver(const std::string& from, const std::string& to) {

@@ -6,6 +6,7 @@
 #include "tests/e2e/editor_door.h"
 #include "tests/e2e/line_menu.h"
 #include "tests/harness/caller_harness.h"
+#include "tests/harness/exitinfo_records.h"
 #include "tests/harness/node.h"
 #include "tests/installer/install_run.h"
 
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -209,6 +212,149 @@ TEST_F(WindowsDoor, TheInstallerTakesItsKeysFromAPipe) {
               std::string::npos)
         << Visible(local);
     EXPECT_NE(local.find("msg\"\r\n"), std::string::npos) << Visible(local);
+}
+
+// --- the launcher mode, as a Windows host runs it: `tovri4.exe --drop
+// <node>\DOOR32.SYS`, the door's COM1 bound to the handle on its line 2.
+
+// A node as a Windows host leaves it for a call: the program directory
+// (tovri4.cfg naming gfiles/, the 476-byte EXITINFO.BBS of zeros) and the
+// host's node1/ with DOOR32.SYS for John Doe, user 12, ANSI on, `minutes`
+// left, which the test host completes with the socket's handle.
+harness::Node DropNode(const std::string& minutes = "60") {
+    harness::Node node;
+    node.ProgramIn("door").Gfiles().WriteProgramFile("exitinfo.bbs", harness::EmptyExitInfo());
+    node.MakeDir("node1");
+    node.Write(
+        "node1/DOOR32.SYS",
+        harness::Door32Sys(
+            {{4, "The Blue-Green Board"}, {5, "12"}, {6, "John Doe"}, {7, ""}, {9, minutes}}));
+    return node;
+}
+
+harness::StartOptions DropCall(const harness::Node& node) {
+    harness::StartOptions opts = node.Options(harness::LineKind::WindowsHost);
+    opts.program = WindowsBin + "/tovri4.exe";
+    opts.windowsHost = WindowsBin + "/tovri4-test-host.exe";
+    opts.windowsDropFile = node / "node1/DOOR32.SYS";
+    opts.args = {"--drop", harness::WinePath(node / "node1") + "\\DOOR32.SYS", "--program-dir",
+                 harness::WinePath(node.ProgramDir())};
+    return opts;
+}
+
+// What a call leaves in the program directory's run/: its lock alone.
+void ExpectRunDirectoryGone(const harness::Node& node) {
+    EXPECT_EQ(node.List("door/run"), ".lock\n");
+}
+
+// A whole call: the menu, R, W with a colour code and a wrapped word, /ES
+// and Q; the message saved, the run directory gone, and the host's
+// EXITINFO.BBS beside DOOR32.SYS given back as the door converted it.
+TEST_F(WindowsDoor, TheLauncherModeRunsACallFromDoor32Sys) {
+    using namespace harness::editor;
+    harness::Node node = DropNode();
+    node.WriteGfile("auto.msg", editor_e2e::OldMessage);
+    const std::string original = harness::QbbsExitInfo();
+    node.Write("node1/EXITINFO.BBS", original);
+    harness::Program call(DropCall(node));
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt, 60s)) << Visible(call.LineBytes()) << call.ErrorBytes();
+    EXPECT_EQ(Visible(call.LineBytes()), Visible(MenuOnLine()));
+    call.SendLine("R");
+    ASSERT_TRUE(call.AwaitLine("Press any key", 20s)) << Visible(call.LineBytes());
+    EXPECT_NE(call.LineBytes().find("Someone #1 on 01-01-99 at 00:00:00"), std::string::npos)
+        << Visible(call.LineBytes());
+    std::size_t from = call.LineBytes().size();
+    call.SendLine(" ");
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt, 20s, from));
+    const std::string words15 = Times(15, "word ");
+    from = call.LineBytes().size();
+    call.SendLine("Wa" + CtrlP + "5b\r" + words15 + "word" + "ing\r" + "/ES\r");
+    ASSERT_TRUE(call.AwaitLine(MenuPrompt, 20s, from)) << Visible(call.LineBytes());
+    EXPECT_NE(call.LineBytes().find(words15 + "word" + "\b\b\b\b    \r\n", from), std::string::npos)
+        << Visible(call.LineBytes());
+    call.SendLine("Q");
+    EXPECT_EQ(call.Wait(30s), 0) << call.ErrorBytes();
+    EXPECT_NE(call.LineBytes().find("And now back to The Blue-Green Board\r\n"), std::string::npos)
+        << Visible(call.LineBytes());
+    editor_e2e::ExpectMessage(
+        node.Gfile("auto.msg"),
+        editor_e2e::FileLines({"a\x03\x05"
+                               "b" +
+                                   Hard,
+                               Times(14, "word ") + "word", "wording" + Hard}));
+    ExpectRunDirectoryGone(node);
+    EXPECT_EQ(node.List("node1"), "DOOR32.SYS\nEXITINFO.BBS\n");
+    std::string back = node.Read("node1/EXITINFO.BBS");
+    ASSERT_EQ(back.size(), 644u);
+    EXPECT_EQ(harness::CommonPartDiff(back, original), "");
+    EXPECT_EQ(back[454], 1) << "the door's conversion, not the host's original";
+    EXPECT_EQ(call.ErrorBytes(), "");
+}
+
+// The caller hangs up at the menu or in the editor: the door ends at once
+// with 1, the launcher with it, the old message whole and the run
+// directory gone.
+TEST_F(WindowsDoor, AHangUpThroughTheLauncherModeEndsWithOne) {
+    for (const char* keys : {"", "Whalf a message\r"}) {
+        harness::Node node = DropNode();
+        node.WriteGfile("auto.msg", editor_e2e::OldMessage);
+        harness::Program call(DropCall(node));
+        ASSERT_TRUE(call.AwaitLine(MenuPrompt, 60s)) << Visible(call.LineBytes());
+        if (*keys != '\0') {
+            call.SendLine(keys);
+            ASSERT_TRUE(call.AwaitLine("half a message\r\n", 20s)) << Visible(call.LineBytes());
+        }
+        call.HangUp();
+        EXPECT_EQ(call.Wait(20s), 1) << keys;
+        EXPECT_TRUE(linee2e::EndsWithCarrierLost(call.LocalBytes())) << Visible(call.LocalBytes());
+        EXPECT_EQ(Visible(node.Gfile("auto.msg")), Visible(editor_e2e::OldMessage)) << keys;
+        EXPECT_EQ(node.List("gfiles"), "auto.msg\n") << keys;
+        ExpectRunDirectoryGone(node);
+    }
+}
+
+// DOOR32.SYS gives no minutes left: the door's watch ends the call with 2.
+TEST_F(WindowsDoor, TheLauncherModeTakesTheTimeLimitFromDoor32Sys) {
+    harness::Node node = DropNode("0");
+    harness::Program call(DropCall(node));
+    EXPECT_EQ(call.Wait(60s), 2) << Visible(call.LineBytes()) << call.ErrorBytes();
+    EXPECT_NE(call.LocalBytes().find("Time Limit Exceeded"), std::string::npos)
+        << Visible(call.LocalBytes());
+    ExpectRunDirectoryGone(node);
+}
+
+// A call that cannot go on says why and ends with the launcher's code or
+// the door's, its run directory gone: a DOOR32.SYS the launcher cannot use
+// (5, on standard error), and a door that finds no EXITINFO.BBS (4, its
+// line in the log that --log names, through the relay).
+TEST_F(WindowsDoor, TheLauncherModeSaysWhyACallCannotGoOn) {
+    struct Case {
+        const char* name;
+        bool badDropFile;
+        int code;
+        std::string said;
+    };
+    for (const Case& c :
+         {Case{"comm type 7", true, 5, "\\DOOR32.SYS: line 1 (the comm type) is not 0, 1 or 2\n"},
+          Case{"no EXITINFO.BBS", false, 4, "tovri4: exitinfo.bbs not found in "}}) {
+        SCOPED_TRACE(c.name);
+        harness::Node node = DropNode();
+        harness::StartOptions opts = DropCall(node);
+        if (c.badDropFile) {
+            node.Write("node1/DOOR32.SYS", harness::Door32Sys({{1, "7"}}));
+        } else {
+            std::filesystem::remove(node.ProgramDir() + "/exitinfo.bbs");
+            opts.args.insert(opts.args.end(), {"--log", "tovri4.log"});
+        }
+        harness::Program call(opts);
+        EXPECT_EQ(call.Wait(60s), c.code) << call.ErrorBytes();
+        std::string said = c.badDropFile ? call.ErrorBytes() : node.Read("door/tovri4.log");
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (!c.badDropFile) {
+            EXPECT_EQ(call.ErrorBytes(), "");
+        }
+        ExpectRunDirectoryGone(node);
+    }
 }
 
 } // namespace
