@@ -60,7 +60,8 @@ class OutputBurst {
   private:
     void Add(std::string_view bytes);
 
-    // A message line of 255 bytes, a colour code every two, fits whole.
+    // A message line of 255 bytes fits whole, a colour sequence before
+    // each byte it shows.
     std::array<char, 2048> bytes_;
     std::size_t size_ = 0;
 };
