@@ -31,23 +31,27 @@ void OptionLine(OutputBurst& menu, char letter, std::string_view rest) {
     SayLn(menu, Cyan, rest);
 }
 
+// The menu up to its prompt, as one burst.
+void ShowMenu(const Str255& bbsName) {
+    OutputBurst menu;
+    SayLn(menu, Cyan, "What would you like to do? ");
+    menu.NewLine();
+    OptionLine(menu, 'R', "ead OLD Auto Message");
+    OptionLine(menu, 'W', "rite NEW Auto Message");
+    OptionLine(menu, 'Q', Str255("uit to ") + bbsName);
+    menu.NewLine();
+    Say(menu, Cyan, "What do you want to do ");
+    Say(menu, Yellow, "<");
+    Say(menu, LightCyan, "RWQ");
+    Say(menu, Yellow, ">");
+    Say(menu, White, " ? ");
+    menu.Send();
+}
+
 void MainMenu() {
     do {
-        // The menu goes as one burst, up to its prompt.
-        OutputBurst menu;
-        SayLn(menu, Cyan, "What would you like to do? ");
-        menu.NewLine();
-        OptionLine(menu, 'R', "ead OLD Auto Message");
-        OptionLine(menu, 'W', "rite NEW Auto Message");
         Str255 bbsName = ProperCase(CallerInfo.BbsName);
-        OptionLine(menu, 'Q', Str255("uit to ") + bbsName);
-        menu.NewLine();
-        Say(menu, Cyan, "What do you want to do ");
-        Say(menu, Yellow, "<");
-        Say(menu, LightCyan, "RWQ");
-        Say(menu, Yellow, ">");
-        Say(menu, White, " ? ");
-        menu.Send();
+        ShowMenu(bbsName);
         AskKey(MenuChoice, "RWQ");
         DoorNewLine();
         if (MenuChoice == 'W') {
