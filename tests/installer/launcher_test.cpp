@@ -131,7 +131,9 @@ LauncherEnd RunLauncherFor(const ScriptRun& run) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         },
         [&] { return inVain = hangsUp && hungUp && quiet.InVain(launcher.Pid()); });
-    if (inVain) {
+    // (A look that found the launcher asleep as it ended is no giving up:
+    // the wait then has its exit code.)
+    if (inVain && end.code == -1) {
         ADD_FAILURE() << "the launcher sleeps on after the hang-up, quiet for "
                       << harness::QuietInVain.count() << " ms: given up";
     }
