@@ -9,9 +9,7 @@
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 using namespace host::launch;
@@ -116,22 +114,6 @@ bool ConsoleDiscarded() {
     return true;
 }
 
-// The directory as the shell names it: absolute, with . and .. taken
-// away as `cd` and `pwd` take them.
-std::string NamedAbsolutely(const std::string& dir) {
-    std::filesystem::path p(dir);
-    if (!p.is_absolute()) {
-        p = std::filesystem::path(CurrentDirectoryNamed()) / p;
-    }
-    p = p.lexically_normal().make_preferred();
-    std::string s = p.string();
-    const std::size_t root = p.root_path().string().size();
-    while (s.size() > std::max<std::size_t>(root, 1) && SeparatesNames(s.back())) {
-        s.pop_back();
-    }
-    return s;
-}
-
 // The door: the program directory's, else the one on PATH, else this
 // program itself.
 std::string DoorProgram() {
@@ -190,7 +172,7 @@ void RunLauncherMode(const std::vector<std::string_view>& args) {
     // The door's lines name the directories the sysop keeps its files in,
     // not the run directory, which is gone by the time anyone reads them.
     DoorStart door;
-    door.environment = {{"TOVRI4_DROPDIR", NamedAbsolutely(Launch.drop)},
+    door.environment = {{"TOVRI4_DROPDIR", DirectoryNamed(Launch.drop)},
                         {"TOVRI4_PROGRAM_DIR", Launch.program}};
     if (!Launch.binding.empty()) {
         door.environment.emplace_back("FOSSIL_COM1", Launch.binding);
@@ -207,7 +189,7 @@ void RunLauncherMode(const std::vector<std::string_view>& args) {
     GoOn();
     if (Launch.checking) {
         SayOut(Launch.name + " --check: a call's run directory, laid out from " +
-               NamedAbsolutely(Launch.drop) + " and " + Launch.program);
+               DirectoryNamed(Launch.drop) + " and " + Launch.program);
         door.args = {"--check"};
         long check = StartDoor(door);
         Finish(check < 0 ? 6 : WaitForDoor(check));

@@ -89,9 +89,11 @@ std::string ModesShown(const std::string& path);
 bool IsFileSystemRoot(const std::string& dir);
 // The path with every link resolved, "" when it cannot be.
 std::string ResolvedPath(const std::string& path);
-// The current directory as the shell that started the launcher names it
-// (its PWD, when that names it), else as the system does.
-std::string CurrentDirectoryNamed();
+// The directory as the shell that started the launcher would name it:
+// absolute, from the current directory as that shell names it (its PWD,
+// when that names it), with . and .. taken away as `cd` takes them, the
+// system's separators, no separator at its end but the root's.
+std::string DirectoryNamed(const std::string& dir);
 // The running user may read it; may run it.
 bool MayRead(const std::string& path);
 bool MayRun(const std::string& path);

@@ -237,16 +237,37 @@ std::string ResolvedPath(const std::string& path) {
     return s;
 }
 
-std::string CurrentDirectoryNamed() {
-    std::string pwd = EnvironmentValue("PWD");
-    if (!pwd.empty() && pwd[0] == '/' && SameFile(pwd, ".")) {
-        return pwd;
+std::string DirectoryNamed(const std::string& dir) {
+    std::string path = dir;
+    if (path.empty() || path[0] != '/') {
+        std::string pwd = EnvironmentValue("PWD");
+        if (pwd.empty() || pwd[0] != '/' || !SameFile(pwd, ".")) {
+            pwd.clear();
+            if (host::detail::CurrentDirectory(pwd) != 0) {
+                pwd = "/";
+            }
+        }
+        path = pwd + "/" + path;
     }
-    std::string dir;
-    if (host::detail::CurrentDirectory(dir) != 0) {
-        return ".";
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        std::size_t end = std::min(path.find('/', at), path.size());
+        std::string name = path.substr(at, end - at);
+        if (name == "..") {
+            if (!names.empty()) {
+                names.pop_back();
+            }
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        at = end + 1;
     }
-    return dir;
+    std::string named;
+    for (const std::string& name : names) {
+        named += "/" + name;
+    }
+    return named.empty() ? "/" : named;
 }
 
 bool MayRead(const std::string& path) {

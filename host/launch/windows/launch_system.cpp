@@ -362,9 +362,23 @@ bool IsFileSystemRoot(const std::string& dir) {
     return CompareStringOrdinal(root.c_str(), -1, named.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-std::string CurrentDirectoryNamed() {
-    std::string dir;
-    return host::detail::CurrentDirectory(dir) == 0 ? dir : ".";
+std::string DirectoryNamed(const std::string& dir) {
+    std::wstring w = Wide(dir.empty() ? "." : dir);
+    DWORD size = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return dir;
+    }
+    std::wstring full(size, L'\0');
+    DWORD got = GetFullPathNameW(w.c_str(), size, full.data(), nullptr);
+    if (got == 0 || got >= size) {
+        return dir;
+    }
+    full.resize(got);
+    // A drive's root keeps its separator (C:\\); nothing else ends with one.
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
+        full.pop_back();
+    }
+    return Narrow(full);
 }
 
 bool MayRead(const std::string& path) {
