@@ -10,6 +10,7 @@
 #include "host/base/file_system.h"
 
 #include "host/base/dos_error.h"
+#include "host/base/windows/wide_text.h"
 #include "host/codec/decimal.h"
 #include "host/codec/letter_case.h"
 
@@ -49,14 +50,6 @@ bool ParentExists(const char* hostPath) {
 
 int LastErrorFor(const std::string& hostPath) {
     return DosErrorOf(static_cast<int>(GetLastError()), hostPath.c_str());
-}
-
-std::wstring Wide(const std::string& path) {
-    int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring w(n > 0 ? static_cast<std::size_t>(n) : 1, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, w.data(), n);
-    w.resize(w.size() - 1);
-    return w;
 }
 
 std::string FullPath(const std::string& path) {

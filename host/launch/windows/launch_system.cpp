@@ -13,6 +13,7 @@
 #include "host/launch/launch_system.h"
 
 #include "host/base/file_system.h"
+#include "host/base/windows/wide_text.h"
 
 #include <windows.h>
 
@@ -50,21 +51,8 @@ Handle Ours(HANDLE h) {
     return reinterpret_cast<Handle>(h);
 }
 
-std::wstring Wide(const std::string& s) {
-    int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring w(n > 0 ? static_cast<std::size_t>(n) : 1, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, w.data(), n);
-    w.resize(w.size() - 1);
-    return w;
-}
-
-std::string Narrow(const std::wstring& w) {
-    int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string s(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
-    WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-    s.resize(s.size() - 1);
-    return s;
-}
+using host::detail::Narrow;
+using host::detail::Wide;
 
 // The system's words for an error, without the full stop and line end.
 std::string Words(DWORD err) {

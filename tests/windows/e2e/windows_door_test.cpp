@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -90,14 +91,19 @@ TEST_F(WindowsDoor, WritesAMessageWithAColourCodeAndWordWrap) {
                                Times(14, "word ") + "word", "wording" + Hard}));
 }
 
-// The caller hangs up: the door ends at once with 1, and an auto message
-// being written never replaces the old one, which stays whole.
-TEST_F(WindowsDoor, AHangUpEndsTheDoorWithOneAndLeavesAutoMsgWhole) {
+// The caller of the node `makeNode` gives hangs up at the menu (its
+// prompt `prompt`) or in the editor: the door ends at once with 1, and an
+// auto message being written never replaces the old one, which stays
+// whole; `after` checks what else the call's end leaves.
+void HangUpAtTheMenuAndInTheEditor(
+    const std::function<harness::Node()>& makeNode,
+    const std::function<harness::StartOptions(const harness::Node&)>& call,
+    const std::string& prompt, const std::function<void(const harness::Node&)>& after = {}) {
     for (const char* keys : {"", "Whalf a message\r"}) {
-        harness::Node node = editor_e2e::EditorNode();
+        harness::Node node = makeNode();
         node.WriteGfile("auto.msg", editor_e2e::OldMessage);
-        harness::Program door(WindowsCall(node));
-        ASSERT_TRUE(door.AwaitLine("? ", 60s)) << Visible(door.LineBytes());
+        harness::Program door(call(node));
+        ASSERT_TRUE(door.AwaitLine(prompt, 60s)) << Visible(door.LineBytes());
         if (*keys != '\0') {
             door.SendLine(keys);
             ASSERT_TRUE(door.AwaitLine("half a message\r\n", 20s)) << Visible(door.LineBytes());
@@ -107,7 +113,16 @@ TEST_F(WindowsDoor, AHangUpEndsTheDoorWithOneAndLeavesAutoMsgWhole) {
         EXPECT_TRUE(linee2e::EndsWithCarrierLost(door.LocalBytes())) << Visible(door.LocalBytes());
         EXPECT_EQ(Visible(node.Gfile("auto.msg")), Visible(editor_e2e::OldMessage)) << keys;
         EXPECT_EQ(node.List("gfiles"), "auto.msg\n") << keys; // no temporary left
+        if (after) {
+            after(node);
+        }
     }
+}
+
+// The caller hangs up: the door ends at once with 1, and an auto message
+// being written never replaces the old one, which stays whole.
+TEST_F(WindowsDoor, AHangUpEndsTheDoorWithOneAndLeavesAutoMsgWhole) {
+    HangUpAtTheMenuAndInTheEditor([] { return editor_e2e::EditorNode(); }, WindowsCall, "? ");
 }
 
 // Waits until a temporary stands beside auto.msg in gfiles/: the new
@@ -295,22 +310,8 @@ TEST_F(WindowsDoor, TheLauncherModeRunsACallFromDoor32Sys) {
 // with 1, the launcher with it, the old message whole and the run
 // directory gone.
 TEST_F(WindowsDoor, AHangUpThroughTheLauncherModeEndsWithOne) {
-    for (const char* keys : {"", "Whalf a message\r"}) {
-        harness::Node node = DropNode();
-        node.WriteGfile("auto.msg", editor_e2e::OldMessage);
-        harness::Program call(DropCall(node));
-        ASSERT_TRUE(call.AwaitLine(MenuPrompt, 60s)) << Visible(call.LineBytes());
-        if (*keys != '\0') {
-            call.SendLine(keys);
-            ASSERT_TRUE(call.AwaitLine("half a message\r\n", 20s)) << Visible(call.LineBytes());
-        }
-        call.HangUp();
-        EXPECT_EQ(call.Wait(20s), 1) << keys;
-        EXPECT_TRUE(linee2e::EndsWithCarrierLost(call.LocalBytes())) << Visible(call.LocalBytes());
-        EXPECT_EQ(Visible(node.Gfile("auto.msg")), Visible(editor_e2e::OldMessage)) << keys;
-        EXPECT_EQ(node.List("gfiles"), "auto.msg\n") << keys;
-        ExpectRunDirectoryGone(node);
-    }
+    HangUpAtTheMenuAndInTheEditor([] { return DropNode(); }, DropCall, MenuPrompt,
+                                  ExpectRunDirectoryGone);
 }
 
 // DOOR32.SYS gives no minutes left: the door's watch ends the call with 2.
