@@ -72,6 +72,18 @@ TEST_F(WindowsDoor, MenuReadAndQuitOverTheInheritedSocket) {
         << Visible(door.LocalBytes());
 }
 
+// What both calls that type "a", a colour code, "b" and sixteen words
+// save: the colour code stored, the words wrapped at the line's end.
+void ExpectTheColouredWrappedMessage(const harness::Node& node) {
+    using namespace harness::editor;
+    editor_e2e::ExpectMessage(
+        node.Gfile("auto.msg"),
+        editor_e2e::FileLines({"a\x03\x05"
+                               "b" +
+                                   Hard,
+                               Times(14, "word ") + "word", "wording" + Hard}));
+}
+
 TEST_F(WindowsDoor, WritesAMessageWithAColourCodeAndWordWrap) {
     using namespace harness::editor;
     harness::Node node = editor_e2e::EditorNode(true);
@@ -83,12 +95,7 @@ TEST_F(WindowsDoor, WritesAMessageWithAColourCodeAndWordWrap) {
     // The word being typed is rubbed out at the end of the line and carried.
     EXPECT_NE(door.LineBytes().find(words15 + "word" + "\b\b\b\b    \r\n"), std::string::npos)
         << Visible(door.LineBytes());
-    editor_e2e::ExpectMessage(
-        node.Gfile("auto.msg"),
-        editor_e2e::FileLines({"a\x03\x05"
-                               "b" +
-                                   Hard,
-                               Times(14, "word ") + "word", "wording" + Hard}));
+    ExpectTheColouredWrappedMessage(node);
 }
 
 // The caller of the node `makeNode` gives hangs up at the menu (its
@@ -291,12 +298,7 @@ TEST_F(WindowsDoor, TheLauncherModeRunsACallFromDoor32Sys) {
     EXPECT_EQ(call.Wait(30s), 0) << call.ErrorBytes();
     EXPECT_NE(call.LineBytes().find("And now back to The Blue-Green Board\r\n"), std::string::npos)
         << Visible(call.LineBytes());
-    editor_e2e::ExpectMessage(
-        node.Gfile("auto.msg"),
-        editor_e2e::FileLines({"a\x03\x05"
-                               "b" +
-                                   Hard,
-                               Times(14, "word ") + "word", "wording" + Hard}));
+    ExpectTheColouredWrappedMessage(node);
     ExpectRunDirectoryGone(node);
     EXPECT_EQ(node.List("node1"), "DOOR32.SYS\nEXITINFO.BBS\n");
     std::string back = node.Read("node1/EXITINFO.BBS");
