@@ -319,9 +319,18 @@ TEST_F(Keys, ReadAnyKeyTakesTheLineFirstAndClearsTheWaitAfterWaiting) {
     caller.join();
 }
 
-TEST_F(Keys, AnIdleCallerHearsOneBellThenThreeAndTheDoorEndsWithThree) {
+// The door's ends, in a death test's child: no watch thread runs beside
+// the fork (a fork with threads may leave the child a lock that nobody
+// holds any more); the child bounds itself.
+class KeysDeathTest : public Keys {
+  protected:
+    std::chrono::milliseconds TimeLimit() const override { return {}; }
+};
+
+TEST_F(KeysDeathTest, AnIdleCallerHearsOneBellThenThreeAndTheDoorEndsWithThree) {
     EXPECT_EXIT(
         {
+            harness::EndAfter(std::chrono::seconds(5));
             FakeClock::Run(9, 5, 100); // a minute every 100 ms
             DoorGetKey();
         },
@@ -329,9 +338,10 @@ TEST_F(Keys, AnIdleCallerHearsOneBellThenThreeAndTheDoorEndsWithThree) {
     EXPECT_EQ(line.Take(), "\a\a\a\a");
 }
 
-TEST_F(Keys, ALostCarrierEndsTheKeyWaitWithOne) {
+TEST_F(KeysDeathTest, ALostCarrierEndsTheKeyWaitWithOne) {
     EXPECT_EXIT(
         {
+            harness::EndAfter(std::chrono::seconds(5));
             // shutdown reaches the socket itself, which the test's own
             // process holds open too.
             std::thread caller([&] {
