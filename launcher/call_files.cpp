@@ -3,8 +3,9 @@
 #include "launcher/host_drop_files.h"
 #include "launcher/launch_state.h"
 
+#include "host/base/dos_dirs.h"
 #include "host/base/launched_files.h"
-#include "host/codec/letter_case.h"
+#include "host/line/line_binding.h"
 
 #include <algorithm>
 #include <optional>
@@ -20,19 +21,6 @@ namespace {
 // The newest written bytes are the call's; of files the host wrote
 // together with them, up to this long before.
 constexpr std::int64_t TogetherSeconds = 10;
-
-// A name as a DOS wildcard with one `?` for any character, any case.
-bool NameMatches(std::string_view name, std::string_view pattern) {
-    if (name.size() != pattern.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (pattern[i] != '?' && UpCase(name[i]) != UpCase(pattern[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string In(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
@@ -58,30 +46,38 @@ std::string NewestOf(const std::vector<std::string>& paths) {
     return found;
 }
 
-// The paths in `dir` whose name matches `pattern`, in name order.
-std::vector<std::string> Matching(const std::string& dir, std::string_view pattern) {
-    std::vector<std::string> names, paths;
-    DirectoryNames(dir, names);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        if (NameMatches(name, pattern)) {
-            paths.push_back(In(dir, name));
-        }
-    }
-    return paths;
+// A directory's names, read once for all the files the call takes from it.
+struct Listing {
+    std::string dir;
+    std::vector<std::string> names; // in name order
+};
+
+Listing ListOf(const std::string& dir) {
+    Listing listing{dir, {}};
+    DirectoryNames(dir, listing.names);
+    std::sort(listing.names.begin(), listing.names.end());
+    return listing;
 }
 
-std::string NewestIn(const std::string& dir, std::string_view pattern) {
-    return NewestOf(Matching(dir, pattern));
+// The newest of the listing's files whose name matches `pattern`.
+std::string NewestIn(const Listing& listing, std::string_view pattern) {
+    std::vector<std::string> paths;
+    for (const std::string& name : listing.names) {
+        if (host::MaskMatches(pattern, name)) {
+            paths.push_back(In(listing.dir, name));
+        }
+    }
+    return NewestOf(paths);
 }
 
 // The run directory's file `name` where the launcher takes it from: the
 // newest of its case variants in the first of its directories that has
 // one, and which directory that is.
-std::pair<std::string, host::LaunchDir> NewestOfRunFile(std::string_view name) {
+std::pair<std::string, host::LaunchDir> NewestOfRunFile(std::string_view name, const Listing& drop,
+                                                        const Listing& program) {
     for (host::LaunchDir from : host::LaunchOrigins(name)) {
-        const std::string& dir = from == host::LaunchDir::Drop ? Launch.drop : Launch.program;
-        if (std::string found = NewestIn(dir, name); !found.empty()) {
+        if (std::string found = NewestIn(from == host::LaunchDir::Drop ? drop : program, name);
+            !found.empty()) {
             return {found, from};
         }
     }
@@ -101,24 +97,24 @@ constexpr std::string_view ChainName = "CHAIN.TXT";
 // is the call's, with those the host wrote together with it; an older one
 // is an earlier call's left behind (a host writes only the kind each door
 // asks for), and is not read. A drop file named alone is the call's.
-DropKinds CallDropFiles() {
+DropKinds CallDropFiles(const Listing& drop) {
     DropKinds kinds;
     if (!Launch.dropFile.empty()) {
         std::string name = Launch.dropFile.substr(LastSeparator(Launch.dropFile) + 1);
-        std::string* kind = NameMatches(name, DorInfoName)   ? &kinds.dorinfo
-                            : NameMatches(name, Door32Name)  ? &kinds.door32
-                            : NameMatches(name, DoorSysName) ? &kinds.doorsys
-                            : NameMatches(name, ChainName)   ? &kinds.chain
-                                                             : nullptr;
+        std::string* kind = host::MaskMatches(DorInfoName, name)   ? &kinds.dorinfo
+                            : host::MaskMatches(Door32Name, name)  ? &kinds.door32
+                            : host::MaskMatches(DoorSysName, name) ? &kinds.doorsys
+                            : host::MaskMatches(ChainName, name)   ? &kinds.chain
+                                                                   : nullptr;
         if (LookAt(Launch.dropFile, true).file) {
             *kind = Launch.dropFile;
         }
         return kinds;
     }
-    kinds.dorinfo = NewestIn(Launch.drop, DorInfoName);
-    kinds.door32 = NewestIn(Launch.drop, Door32Name);
-    kinds.doorsys = NewestIn(Launch.drop, DoorSysName);
-    kinds.chain = NewestIn(Launch.drop, ChainName);
+    kinds.dorinfo = NewestIn(drop, DorInfoName);
+    kinds.door32 = NewestIn(drop, Door32Name);
+    kinds.doorsys = NewestIn(drop, DoorSysName);
+    kinds.chain = NewestIn(drop, ChainName);
     std::string newest = NewestOf({kinds.dorinfo, kinds.door32, kinds.doorsys, kinds.chain});
     if (newest.empty()) {
         return kinds;
@@ -164,7 +160,7 @@ void TakeHostDropFile(const DropKinds& kinds) {
     if (wantUser) {
         Launch.user.clear();
     }
-    bool wantLine = Launch.binding.empty() && EnvironmentValue("FOSSIL_COM1").empty();
+    bool wantLine = Launch.binding.empty() && host::LineBinding(0).empty();
     bool wantDorInfo = kinds.dorinfo.empty();
     std::string hostDrop;
     HostDropFormat format{};
@@ -230,25 +226,27 @@ bool Absolute(std::string_view dir) {
 } // namespace
 
 bool DropFileNamed(const std::string& name) {
-    return NameMatches(name, DorInfoName) || NameMatches(name, Door32Name) ||
-           NameMatches(name, DoorSysName) || NameMatches(name, ChainName);
+    return host::MaskMatches(DorInfoName, name) || host::MaskMatches(Door32Name, name) ||
+           host::MaskMatches(DoorSysName, name) || host::MaskMatches(ChainName, name);
 }
 
 void LayOutRun() {
-    DropKinds kinds = CallDropFiles();
+    const Listing drop = ListOf(Launch.drop);
+    const Listing program = ListOf(Launch.program);
+    DropKinds kinds = CallDropFiles(drop);
     if (!kinds.dorinfo.empty()) {
         CopyIn("dorinfo1.def", kinds.dorinfo);
     }
     TakeHostDropFile(kinds);
     LineIn("usernum.tvr", Launch.user);
-    if (auto [exitInfo, from] = NewestOfRunFile("exitinfo.bbs"); !exitInfo.empty()) {
+    if (auto [exitInfo, from] = NewestOfRunFile("exitinfo.bbs", drop, program); !exitInfo.empty()) {
         // The host's goes back to it.
         if (from == host::LaunchDir::Drop) {
             Launch.hostExit = exitInfo;
         }
         CopyIn("exitinfo.bbs", exitInfo);
     }
-    if (std::string cfg = NewestOfRunFile("tovri4.cfg").first; !cfg.empty()) {
+    if (std::string cfg = NewestOfRunFile("tovri4.cfg", drop, program).first; !cfg.empty()) {
         // A gfiles directory named relative to the program directory still is.
         std::string bytes;
         if (ReadFileStart(cfg, HostDropFileMaxBytes, bytes) != 0) {

@@ -6,8 +6,7 @@
 #include "launcher/run_directory.h"
 
 #include "host/base/program_file.h"
-#include "host/codec/decimal.h"
-#include "host/codec/letter_case.h"
+#include "host/line/line_binding.h"
 
 #include <cstdlib>
 #include <string>
@@ -17,7 +16,6 @@ using namespace host::launch;
 namespace {
 
 constexpr int UsageCode = 2;
-constexpr std::size_t MaxDescriptorDigits = 9;
 
 constexpr std::string_view Usage =
     "usage: tovri4 --drop PATH [--user NUMBER] [--binding BINDING] [--log NAME] "
@@ -68,33 +66,21 @@ void ReadFlags(const std::vector<std::string_view>& args) {
     Launch.runs = Launch.program + "/run";
 }
 
-// The line of COM1 to COM4 as the door will find it bound.
-std::string Bound(int port) {
-    if (port == 1 && !Launch.binding.empty()) {
+// The line of COM1 to COM4 (port 0 to 3) as the door will find it bound.
+std::string Bound(std::uint8_t port) {
+    if (port == 0 && !Launch.binding.empty()) {
         return Launch.binding;
     }
-    std::string var = "FOSSIL_COM" + std::to_string(port);
-    return EnvironmentValue(var.c_str());
+    return host::LineBinding(port);
 }
 
 // The handles the bindings name (fd:N, telnet:N, handle:N): the run
 // directory's lock is never on one of them in the door.
 std::vector<long> HandlesNamed() {
     std::vector<long> named;
-    for (int port = 1; port <= 4; ++port) {
-        std::string bound = Bound(port);
-        std::size_t colon = bound.find(':');
-        if (colon == std::string::npos) {
-            continue;
-        }
-        std::string_view way = std::string_view(bound).substr(0, colon);
-        if (SameIgnoringCase(way, "fd") || SameIgnoringCase(way, "telnet") ||
-            SameIgnoringCase(way, "handle")) {
-            std::int64_t n =
-                host::DecimalNumber(std::string_view(bound).substr(colon + 1), MaxDescriptorDigits);
-            if (n >= 0) {
-                named.push_back(static_cast<long>(n));
-            }
+    for (std::uint8_t port = 0; port < host::LinePortCount; ++port) {
+        if (int n = host::BindingDescriptor(Bound(port)); n >= 0) {
+            named.push_back(n);
         }
     }
     return named;
@@ -106,8 +92,8 @@ bool ConsoleDiscarded() {
     if (!StandardOutputDiscarded()) {
         return false;
     }
-    for (int port = 1; port <= 4; ++port) {
-        if (SameIgnoringCase(Bound(port), "stdio")) {
+    for (std::uint8_t port = 0; port < host::LinePortCount; ++port) {
+        if (host::ParseBinding(Bound(port)).kind == host::BindingKind::Stdio) {
             return false;
         }
     }

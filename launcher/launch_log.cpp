@@ -1,5 +1,6 @@
 #include "launcher/launch_log.h"
 
+#include "launcher/call_files.h"
 #include "launcher/launch_state.h"
 
 #include "host/base/program_file.h"
@@ -14,8 +15,7 @@ namespace {
 constexpr std::string_view DoorsOwn[] = {"run",         "tovri4",   "tovri4.exe", "tovri4.cfg",
                                          "usernum.tvr", "auto.msg", "sysop.log"};
 constexpr std::string_view LaunchersOwn[] = {"tovri4-install", "tovri4-install.exe", "tovri.sh",
-                                             "tovri.bat",      "door32.sys",         "door.sys",
-                                             "chain.txt"};
+                                             "tovri.bat"};
 
 bool Among(std::string_view name, const auto& names) {
     for (std::string_view n : names) {
@@ -24,12 +24,6 @@ bool Among(std::string_view name, const auto& names) {
         }
     }
     return false;
-}
-
-// DORINFO<n>.DEF, whatever its node character.
-bool DorInfoName(std::string_view name) {
-    return name.size() == 12 && SameIgnoringCase(name.substr(0, 7), "dorinfo") &&
-           SameIgnoringCase(name.substr(8), ".def");
 }
 
 // exitinfo.bbs, and the names a give-back makes beside it.
@@ -51,7 +45,7 @@ void OpenCallLog() {
     if (Among(log, DoorsOwn) || ExitInfoName(log)) {
         Fail(6, "the log " + log + " would be one of the door's own files");
     }
-    if (Among(log, LaunchersOwn) || DorInfoName(log)) {
+    if (Among(log, LaunchersOwn) || DropFileNamed(log)) {
         Fail(6, "the log " + log + " would be one of the files the launcher and the installer use");
     }
     std::string file = Launch.program + "/" + log;

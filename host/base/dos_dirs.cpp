@@ -41,17 +41,6 @@ bool Wildcard(std::string_view mask, std::string_view name) {
     return m == mask.size();
 }
 
-// DOS matching of a search mask, which also lets a mask ending in ".*"
-// take names without an extension.
-bool MaskMatches(std::string_view mask, std::string_view name) {
-    if (Wildcard(mask, name)) {
-        return true;
-    }
-    return mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
-           name.find('.') == std::string_view::npos &&
-           Wildcard(mask.substr(0, mask.size() - 2), name);
-}
-
 // The DOS attributes of a directory entry.
 std::uint8_t AttributesOf(const std::string& name, const std::string& full,
                           const detail::PathInfo& info) {
@@ -80,6 +69,15 @@ bool Wanted(std::uint8_t attr, const detail::PathInfo& info, std::uint8_t attrMa
 }
 
 } // namespace
+
+bool MaskMatches(std::string_view mask, std::string_view name) {
+    if (Wildcard(mask, name)) {
+        return true;
+    }
+    return mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+           name.find('.') == std::string_view::npos &&
+           Wildcard(mask.substr(0, mask.size() - 2), name);
+}
 
 int MakeDir(std::string_view name) {
     return detail::MakeDirectory(HostPath(name));

@@ -31,6 +31,11 @@ struct FoundEntry {
 };
 [[nodiscard]] int FindFirst(std::string_view pattern, std::uint8_t attrMask, FoundEntry& found);
 
+// Whether `name` matches the search mask as DOS matches it: * any run of
+// bytes, ? any one, letters without regard to case, and a mask ending in
+// ".*" taking a name without an extension too.
+bool MaskMatches(std::string_view mask, std::string_view name);
+
 // A search for the name, cut to 79 characters, with every attribute in the
 // mask: 0 when it finds an entry, else why not: file not found (2), path
 // not found (3), too many open files (4: the directory could not be
